@@ -1,0 +1,101 @@
+// Random command lines for both programs: numbers at the edges of int,
+// huge and tiny floats, nan and inf, empty and very long strings, unknown
+// and half-given options. Each run must end with one of the documented
+// statuses and never by a signal. Runs that are still going after a while
+// had valid arguments (a viewer on the dummy video driver never quits by
+// itself); they are stopped and count as fine.
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> &valuePool()
+{
+    static const std::vector<std::string> pool = {
+        "0", "1", "-1", "4", "15", "16", "17", "-20", "32", "48", "64", "100", "401", "480", "600",
+        "800x", "100000", "2147483647", "-2147483648", "2147483648", "99999999999999999999",
+        "1e308", "-1e308", "1e-320", "4.9e-324", "1.7976931348623157e308", "nan", "-nan", "inf",
+        "-inf", "NaN", "", " ", "0x10", " 12", "12abc", "-0", "0.5", "-2.2", "1.1", "3", "1",
+        std::string(5000, '7'), std::string(4096, 'x'), "auto", "float", "double", "-", "--",
+        "f.pgm", "out/none/x.png", "/", "a.json",
+    };
+    return pool;
+}
+
+const std::vector<std::string> &benchFlags()
+{
+    static const std::vector<std::string> flags = {
+        "--size", "--view", "--precision", "--frames", "--pgm", "--png", "--json", "--help",
+        "--tour", "--repeat", "--threads", "--scaling", "--scalar", "--window", "--quiet",
+        "--warmup", "--bogus", "-x", "--size=16", "--frames=0",
+    };
+    return flags;
+}
+
+std::string describe(const std::vector<std::string> &args)
+{
+    std::ostringstream out;
+    for (const std::string &a : args)
+        out << " '" << (a.size() > 40 ? a.substr(0, 40) + "...(" + std::to_string(a.size()) + ")" : a) << "'";
+    return out.str();
+}
+
+template <typename T>
+const T &pick(std::mt19937 &rng, const std::vector<T> &v)
+{
+    return v[rng() % v.size()];
+}
+
+std::vector<std::string> randomBenchArgs(std::mt19937 &rng)
+{
+    std::vector<std::string> args;
+    const int words = 1 + rng() % 7;
+    for (int w = 0; w < words; w++)
+        args.push_back(rng() % 3 == 0 ? pick(rng, valuePool()) : pick(rng, benchFlags()));
+    return args;
+}
+
+void fuzz(const char *program, const std::set<int> &statuses, int cases, unsigned start,
+          std::vector<std::string> (*generate)(std::mt19937 &))
+{
+    std::mt19937 rng(start);
+    for (int n = 0; n < cases; n++) {
+        const std::vector<std::string> args = generate(rng);
+        const RunResult r = runProgram(program, args, 3000);
+        SCOPED_TRACE(testing::Message() << "case " << n << " of generator start " << start << ":" << describe(args));
+        ASSERT_FALSE(r.signaled) << "ended by signal " << r.signal;
+        if (!r.timedOut) {
+            EXPECT_TRUE(statuses.count(r.status)) << "undocumented exit status " << r.status;
+        }
+    }
+}
+
+TEST(CommandLineFuzz, BenchEndsWithADocumentedStatus)
+{
+    fuzz(MANDEL_BENCH_PATH, {0, 1, 2}, 250, 7, randomBenchArgs);
+}
+
+#ifdef MANDEL_VIEWER_PATH
+std::vector<std::string> randomViewerArgs(std::mt19937 &rng)
+{
+    std::vector<std::string> args;
+    const int words = rng() % 4;
+    for (int w = 0; w < words; w++)
+        args.push_back(pick(rng, valuePool()));
+    return args;
+}
+
+TEST(CommandLineFuzz, ViewerEndsWithADocumentedStatus)
+{
+    fuzz(MANDEL_VIEWER_PATH, {0, 1, 2}, 120, 11, randomViewerArgs);
+}
+#endif
+
+} // namespace
