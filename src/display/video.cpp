@@ -1,0 +1,44 @@
+// Opening the window. The passes write rows MAXX bytes apart; if the
+// surface's rows are spaced differently they get a buffer of their own
+// and showFrame copies it into the surface row by row.
+#include "display/display.h"
+#include "display/palette.h"
+
+#include "mandel/globals.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+static void useSurfacePixels()
+{
+    unsigned char *pixels = static_cast<unsigned char *>(surface->pixels);
+    if (surface->pitch == MAXX) {
+        buffer = pixels;
+        return;
+    }
+    buffer = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(MAXX) * MAXY));
+    if (buffer == nullptr)
+        panic("Couldn't allocate a %d x %d frame buffer\n", MAXX, MAXY);
+}
+
+void init256()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        panic("Couldn't initialize SDL: %s\n", SDL_GetError());
+    std::atexit(SDL_Quit);
+
+    surface = SDL_SetVideoMode(MAXX, MAXY, 8, SDL_HWSURFACE | SDL_HWPALETTE);
+    if (surface == nullptr)
+        panic("Couldn't set video mode: %s", SDL_GetError());
+    // The lock is kept for the whole run: only this program touches the pixels.
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0)
+        panic("Couldn't lock surface: %s", SDL_GetError());
+    useSurfacePixels();
+
+    SDL_Color palette[256];
+    fillPalette(palette);
+    // A display without a settable palette maps the colours as well as it
+    // can; the result is not an error.
+    SDL_SetColors(surface, palette, 0, 256);
+}

@@ -1,0 +1,17 @@
+// The frame loop and the speed report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Draws the current view again and again, switching precision by its width
+// and zooming while a button is held, until the user quits. Returns the
+// number of frames counted (the one on screen at the quit is not).
+uint32_t frameLoop();
+
+// Writes "Frames/sec:" and the rate of frames over elapsedMs milliseconds
+// into speed, computed in single precision; 0.00 when no time has elapsed.
+void formatSpeed(char *speed, size_t size, uint32_t frames, uint32_t elapsedMs);
+
+// Shows the rate since startTicks in a message box and on standard output.
+void reportSpeed(uint32_t frames, uint32_t startTicks);

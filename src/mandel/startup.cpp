@@ -1,0 +1,101 @@
+#include "mandel/startup.h"
+
+#include "display/message_box.h"
+#include "mandel/captions.h"
+#include "mandel/globals.h"
+#include "render/constants.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+bool alignedTo16(const void *address)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%08x",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(address)));
+    return text[7] == '0';
+}
+
+void checkAlignment(const float *testAlignment)
+{
+    const void *objects[] = {testAlignment, ones, onesf, fours, foursf, allbits};
+    for (const void *object : objects) {
+        if (!alignedTo16(object)) {
+            messageBox(alignmentFailure, alignmentCaption, MESSAGE_ERROR);
+            std::exit(1);
+        }
+    }
+}
+
+void answerHelp(int argc, char *argv[])
+{
+    if (argc < 2 || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
+        return;
+    std::printf("Usage: %s [WIDTH HEIGHT]\n"
+                "Zooms into the Mandelbrot set in a WIDTH x HEIGHT window (default 480 x 360;\n"
+                "both are rounded down to multiples of 16, and only a pair of them counts).\n"
+                "Hold the left button to zoom in, the right button to zoom out; Escape or\n"
+                "closing the window quits and shows the frames per second.\n",
+                argv[0]);
+    std::exit(0);
+}
+
+// atoi's reading of the text, with values beyond int held at its limits
+// instead of wrapping.
+static int sizeArgument(const char *text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void chooseImageSize(int argc, char *argv[])
+{
+    if (argc != 3) {
+        MAXX = 480;
+        MAXY = 360;
+        return;
+    }
+    MAXX = sizeArgument(argv[1]) / 16 * 16;
+    MAXY = sizeArgument(argv[2]) / 16 * 16;
+}
+
+void checkImageSize(int argc, char *argv[])
+{
+    const char *width = argc == 3 ? argv[1] : "480";
+    const char *height = argc == 3 ? argv[2] : "360";
+    if (MAXX < 16 || MAXY < 16) {
+        std::fprintf(stderr,
+                     "mandel: width and height '%s' '%s' give a %d x %d image; each must be at "
+                     "least 16 (both are rounded down to a multiple of 16)\n",
+                     width, height, MAXX, MAXY);
+        std::exit(EXIT_BAD_SIZE);
+    }
+    const long long pixels = static_cast<long long>(MAXX) * MAXY;
+    if (pixels > INT32_MAX) {
+        std::fprintf(stderr,
+                     "mandel: width and height '%s' '%s' give a %d x %d image of %lld pixels; at "
+                     "most %d pixels are accepted\n",
+                     width, height, MAXX, MAXY, pixels, INT32_MAX);
+        std::exit(EXIT_BAD_SIZE);
+    }
+}
+
+void allocatePreviewBuffers()
+{
+    const int bytes = MAXX * MAXY / 16;
+    previewBufferOriginal = static_cast<unsigned char *>(std::malloc(bytes));
+    previewBufferFiltered = static_cast<unsigned char *>(std::malloc(bytes));
+    if (previewBufferOriginal == nullptr || previewBufferFiltered == nullptr) {
+        std::fprintf(stderr, "mandel: out of memory: cannot allocate two preview grids of %d bytes "
+                             "for a %d x %d image\n",
+                     bytes, MAXX, MAXY);
+        std::exit(1);
+    }
+}

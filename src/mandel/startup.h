@@ -1,0 +1,29 @@
+// Start-up checks and the image size.
+#pragma once
+
+// Exit statuses besides 0 and the display's 1.
+constexpr int EXIT_BAD_SIZE = 2;
+
+// Makes sure the kernels' constant vectors and the caller's stack array
+// are 16-byte aligned; otherwise tells the user and exits with status 1.
+void checkAlignment(const float *testAlignment);
+
+// True for an address that is a multiple of 16, judged from its printed
+// form so that the compiler cannot decide it in advance.
+bool alignedTo16(const void *address);
+
+// Prints the usage and exits with status 0 if the first argument asks for
+// help.
+void answerHelp(int argc, char *argv[]);
+
+// Sets MAXX and MAXY: the two arguments rounded down to multiples of 16
+// when exactly two are given, 480 x 360 otherwise.
+void chooseImageSize(int argc, char *argv[]);
+
+// Exits with EXIT_BAD_SIZE and one line on standard error if MAXX x MAXY
+// cannot be drawn: a side below 16 or more pixels than a signed 32-bit
+// count holds.
+void checkImageSize(int argc, char *argv[]);
+
+// Allocates the two preview grids; exits with status 1 if that fails.
+void allocatePreviewBuffers();

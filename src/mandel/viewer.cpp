@@ -1,0 +1,28 @@
+#include "mandel/viewer.h"
+
+#include "display/display.h"
+#include "mandel/captions.h"
+#include "mandel/loop.h"
+#include "mandel/startup.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+
+int SDL_main(int argc, char *argv[])
+{
+    alignas(16) float testAlignment[4] = {};
+    checkAlignment(testAlignment);
+    answerHelp(argc, argv);
+
+    chooseImageSize(argc, argv);
+    checkImageSize(argc, argv);
+    allocatePreviewBuffers();
+    init256();
+    SDL_WM_SetCaption(usage, usage);
+
+    const uint32_t st = SDL_GetTicks();
+    const uint32_t frames = frameLoop();
+    reportSpeed(frames, st);
+    return 0;
+}

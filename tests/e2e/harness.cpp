@@ -1,0 +1,464 @@
+#include "harness.h"
+
+#include "scalar_model.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineAfter(double seconds)
+{
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Windows come and go while the tests look at them; a request about one
+// that has just gone is not a failure of the test.
+int ignoreXErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+// Waits for a child with a deadline; true and its status once it ended.
+bool reap(pid_t pid, double seconds, int *status)
+{
+    return pollUntil(seconds, [&] { return waitpid(pid, status, WNOHANG) == pid; });
+}
+
+void endProcess(pid_t pid)
+{
+    int status;
+    ::kill(pid, SIGTERM);
+    if (!reap(pid, 5.0, &status)) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+// Reads the display number Xvfb writes once it accepts connections.
+int readDisplayNumber(int fd, double seconds)
+{
+    std::string text;
+    const auto deadline = deadlineAfter(seconds);
+    while (Clock::now() < deadline) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char c;
+        const ssize_t n = read(fd, &c, 1);
+        if (n <= 0)
+            return -1;
+        if (c == '\n')
+            return text.empty() ? -1 : std::atoi(text.c_str());
+        text += c;
+    }
+    return -1;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> environmentWith(const std::vector<std::string> &settings)
+{
+    std::vector<std::string> result;
+    for (char **e = environ; *e != nullptr; e++) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string &s : settings)
+            replaced |= entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+        if (!replaced)
+            result.push_back(entry);
+    }
+    result.insert(result.end(), settings.begin(), settings.end());
+    return result;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &texts)
+{
+    std::vector<char *> result;
+    for (std::string &t : texts)
+        result.push_back(&t[0]);
+    result.push_back(nullptr);
+    return result;
+}
+
+int shiftOf(unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        shift++;
+    }
+    return shift;
+}
+
+} // namespace
+
+bool pollUntil(double seconds, const std::function<bool()> &cond)
+{
+    const auto deadline = deadlineAfter(seconds);
+    for (;;) {
+        if (cond())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+XServer::XServer()
+{
+    XSetErrorHandler(ignoreXErrors);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int fd = dup(fds[1]); // without close-on-exec
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string fdText = std::to_string(fd);
+        execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+               "-noreset", "-nolisten", "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid > 0)
+        number = readDisplayNumber(fds[0], 30.0);
+    close(fds[0]);
+    if (number < 0)
+        return;
+    const std::string n = name();
+    pollUntil(10.0, [&] { return (display = XOpenDisplay(n.c_str())) != nullptr; });
+}
+
+XServer::~XServer()
+{
+    if (display != nullptr)
+        XCloseDisplay(display);
+    if (pid > 0)
+        endProcess(pid);
+}
+
+Viewer::Viewer(const std::string &display, const std::vector<std::string> &arguments,
+               const std::vector<std::string> &extraEnv)
+{
+    char pattern[] = "/tmp/mandel-e2e-XXXXXX";
+    directory = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+    outPath = directory + "/stdout";
+    errPath = directory + "/stderr";
+
+    std::vector<std::string> settings = {"DISPLAY=" + display, "OMP_NUM_THREADS=2", "NO_AT_BRIDGE=1"};
+    settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> env = environmentWith(settings);
+    std::vector<std::string> args = {MANDEL_BINARY};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char *> envp = pointers(env), argv = pointers(args);
+
+    pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+bool Viewer::running()
+{
+    if (pid <= 0 || status >= 0)
+        return false;
+    int st;
+    if (waitpid(pid, &st, WNOHANG) != pid)
+        return true;
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return false;
+}
+
+bool Viewer::waitExit(double seconds)
+{
+    return pollUntil(seconds, [&] { return !running(); });
+}
+
+void Viewer::kill()
+{
+    if (running()) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+Viewer::~Viewer()
+{
+    kill();
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    rmdir(directory.c_str());
+}
+
+std::string Viewer::out() const
+{
+    return readFile(outPath);
+}
+
+std::string Viewer::err() const
+{
+    return readFile(errPath);
+}
+
+std::vector<Window> mappedWindows(Display *display)
+{
+    std::vector<Window> result;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return result;
+    for (unsigned k = 0; k < count; k++)
+        if (isMapped(display, children[k]))
+            result.push_back(children[k]);
+    if (children != nullptr)
+        XFree(children);
+    return result;
+}
+
+std::string caption(Display *display, Window window)
+{
+    char *name = nullptr;
+    std::string result;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+        result = name;
+        XFree(name);
+    }
+    return result;
+}
+
+Window waitForWindow(Display *display, const std::string &title, double seconds)
+{
+    Window found = 0;
+    pollUntil(seconds, [&] {
+        for (Window w : mappedWindows(display))
+            if (caption(display, w) == title)
+                found = w;
+        return found != 0;
+    });
+    return found;
+}
+
+Window waitForViewerWindow(Display *display, double seconds)
+{
+    Window found = 0;
+    pollUntil(seconds, [&] {
+        for (Window w : mappedWindows(display)) {
+            const std::string c = caption(display, w);
+            if (!c.empty() && c != "Speed of rendering")
+                found = w;
+        }
+        return found != 0;
+    });
+    return found;
+}
+
+bool isMapped(Display *display, Window window)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
+}
+
+void windowGeometry(Display *display, Window window, int *x, int *y, int *width, int *height)
+{
+    XWindowAttributes a = {};
+    XGetWindowAttributes(display, window, &a);
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child);
+    *width = a.width;
+    *height = a.height;
+}
+
+std::vector<uint32_t> capture(Display *display, Window window)
+{
+    int x, y, width, height;
+    windowGeometry(display, window, &x, &y, &width, &height);
+    std::vector<uint32_t> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    XImage *image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    const int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
+    pixels.resize(static_cast<size_t>(width) * height);
+    for (int j = 0; j < height; j++)
+        for (int i = 0; i < width; i++) {
+            const unsigned long p = XGetPixel(image, i, j);
+            const uint32_t r = (p & image->red_mask) >> rs;
+            const uint32_t g = (p & image->green_mask) >> gs;
+            const uint32_t b = (p & image->blue_mask) >> bs;
+            pixels[static_cast<size_t>(j) * width + i] = r << 16 | g << 8 | b;
+        }
+    XDestroyImage(image);
+    return pixels;
+}
+
+void movePointer(Display *display, Window window, int x, int y)
+{
+    int rx, ry;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+    XSync(display, False);
+}
+
+void setButton(Display *display, unsigned button, bool down)
+{
+    XTestFakeButtonEvent(display, button, down, CurrentTime);
+    XSync(display, False);
+}
+
+void setKey(Display *display, unsigned long keysym, bool down)
+{
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down, CurrentTime);
+    XSync(display, False);
+}
+
+void requestClose(Display *display, Window window)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+void focus(Display *display, Window window)
+{
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
+void watchForMaps(Display *display)
+{
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+}
+
+bool sawMap(Display *display)
+{
+    XSync(display, False);
+    bool mapped = false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        mapped |= event.type == MapNotify;
+    }
+    return mapped;
+}
+
+uint32_t paletteColour(int count)
+{
+    const int slot = count % 128; // the upper half repeats the lower
+    const int band = slot / 16, k = slot % 16;
+    const uint32_t up = 16 * k;
+    const uint32_t ramp = k <= 8 ? 16 * k : 16 * (16 - k);
+    uint32_t r = 0, g = 0, b = 0;
+    switch (band) {
+    case 0: r = up; b = (256 - up) % 256; break;
+    case 1: g = up; break;
+    case 2: b = up; break;
+    case 3: r = g = up; break;
+    case 4: g = b = up; break;
+    case 5: r = b = up; break;
+    case 6: r = g = b = up; break;
+    default: r = g = b = ramp; break;
+    }
+    return r << 16 | g << 8 | b;
+}
+
+View startViewFor(int width, int height)
+{
+    const int q = width / height;
+    return {-2.2, -1.1, 3.0 * q - 2.0, 1.1};
+}
+
+View zoomStep(View v, int width, int height, int x, int y, double direction)
+{
+    const double rx = static_cast<double>(x) / width, ry = static_cast<double>(y) / height;
+    const double w = v.xru - v.xld, h = v.yru - v.yld;
+    View n;
+    n.xld = rx * (w * 0.01) * direction + v.xld;
+    n.xru = (rx - 1.0) * (w * 0.01) * direction + v.xru;
+    n.yld = (1.0 - ry) * (0.01 * h) * direction + v.yld;
+    n.yru = v.yru - (0.01 * h) * ry * direction;
+    return n;
+}
+
+int precisionOf(const View &v)
+{
+    return v.xru - v.xld < 2e-5 ? 1 : 0;
+}
+
+std::vector<uint32_t> expectedPicture(int width, int height, const View &v)
+{
+    const ModelFrame model = modelFrame(width, height, precisionOf(v), v.xld, v.yld, v.xru, v.yru);
+    std::vector<uint32_t> picture(model.pixels.size());
+    for (size_t k = 0; k < picture.size(); k++)
+        picture[k] = paletteColour(model.pixels[k]);
+    return picture;
+}
+
+size_t countDifferences(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int width,
+                        std::string *first)
+{
+    if (a.size() != b.size()) {
+        *first = "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+        return std::max(a.size(), b.size());
+    }
+    size_t differ = 0;
+    for (size_t k = 0; k < a.size(); k++) {
+        if (a[k] == b[k])
+            continue;
+        if (differ++ == 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, "(%zu,%zu): %06x, expected %06x", k % width, k / width,
+                          a[k], b[k]);
+            *first = text;
+        }
+    }
+    return differ;
+}

@@ -1,0 +1,98 @@
+// Driving the real viewer from outside: a private Xvfb per test, the
+// viewer as a child process, real input through XTest, and the caption and
+// pixels read back from the X server. Every wait has a deadline, and every
+// process started here is ended by its PID.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Xlib's own names, without its macros (which collide with GoogleTest's).
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+
+// Polls cond every 10 ms until it holds or the seconds have passed.
+bool pollUntil(double seconds, const std::function<bool()> &cond);
+
+// An Xvfb of its own on a free display, with a client connection to it.
+struct XServer {
+    pid_t pid = -1;
+    int number = -1;
+    Display *display = nullptr;
+
+    XServer();
+    ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+    bool ok() const { return display != nullptr; }
+    std::string name() const { return ":" + std::to_string(number); }
+};
+
+// The viewer binary running on a given display, its output in files.
+struct Viewer {
+    pid_t pid = -1;
+    int status = -1; // exit status once exited, -1 while running or killed
+    std::string directory, outPath, errPath;
+
+    // extraEnv entries are NAME=value, added to or replacing the inherited ones.
+    Viewer(const std::string &display, const std::vector<std::string> &arguments,
+           const std::vector<std::string> &extraEnv = {});
+    ~Viewer();
+    Viewer(const Viewer &) = delete;
+    Viewer &operator=(const Viewer &) = delete;
+
+    bool running();
+    // Waits for the process to end; false (process still there) at the deadline.
+    bool waitExit(double seconds);
+    void kill();
+    std::string out() const;
+    std::string err() const;
+};
+
+// Top-level windows that are mapped, and a wait for one with this caption.
+std::vector<Window> mappedWindows(Display *display);
+std::string caption(Display *display, Window window);
+Window waitForWindow(Display *display, const std::string &title, double seconds);
+// The viewer's window: the mapped top-level one not titled as the report.
+Window waitForViewerWindow(Display *display, double seconds);
+bool isMapped(Display *display, Window window);
+void windowGeometry(Display *display, Window window, int *x, int *y, int *width, int *height);
+
+// The window's pixels as 0xRRGGBB, row by row.
+std::vector<uint32_t> capture(Display *display, Window window);
+
+// Real input. Coordinates are relative to the window's top-left corner.
+void movePointer(Display *display, Window window, int x, int y);
+void setButton(Display *display, unsigned button, bool down);
+void setKey(Display *display, unsigned long keysym, bool down);
+// The window manager's close request: a WM_DELETE_WINDOW client message.
+void requestClose(Display *display, Window window);
+// Gives the window the keyboard focus.
+void focus(Display *display, Window window);
+
+// Starts listening for windows being mapped on the screen, and tells
+// whether any was mapped since.
+void watchForMaps(Display *display);
+bool sawMap(Display *display);
+
+// Palette colour (0xRRGGBB) of an escape count, from the colour table.
+uint32_t paletteColour(int count);
+
+struct View {
+    double xld, yld, xru, yru;
+};
+View startViewFor(int width, int height);
+// One step of 1 % towards (direction 1) or away from (direction -1) the
+// point under the cursor (x, y) of a width x height window.
+View zoomStep(View v, int width, int height, int x, int y, double direction);
+// Precision the viewer uses for a view: double once narrower than 2e-5.
+int precisionOf(const View &v);
+// The picture the viewer must show for the view, as palette colours.
+std::vector<uint32_t> expectedPicture(int width, int height, const View &v);
+
+// Number of differing pixels, and where the first difference is.
+size_t countDifferences(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int width,
+                        std::string *first);

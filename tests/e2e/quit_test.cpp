@@ -1,0 +1,79 @@
+// Ending a run: Escape or a close request brings up the speed report over
+// the still visible window, and dismissing it ends the process cleanly.
+#include "harness.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+enum class Quit { Escape, EscapeWithButtonHeld, CloseRequest };
+
+void quitAndDismiss(Quit how)
+{
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    Display *d = x.display;
+    Viewer viewer(x.name(), {});
+    const Window window = waitForViewerWindow(d, 30.0);
+    ASSERT_NE(window, 0u) << viewer.err();
+    const std::vector<uint32_t> start = expectedPicture(480, 360, startViewFor(480, 360));
+    ASSERT_TRUE(pollUntil(20.0, [&] { return capture(d, window) == start; }));
+
+    // Keyboard focus follows the pointer on a bare X server.
+    movePointer(d, window, 200, 150);
+    if (how == Quit::CloseRequest) {
+        requestClose(d, window);
+    } else {
+        if (how == Quit::EscapeWithButtonHeld)
+            setButton(d, 1, true);
+        setKey(d, XK_Escape, true);
+    }
+    const Window box = waitForWindow(d, "Speed of rendering", 30.0);
+    setKey(d, XK_Escape, false);
+    setButton(d, 1, false);
+    ASSERT_NE(box, 0u) << viewer.err();
+    EXPECT_TRUE(isMapped(d, window)) << "the viewer's window must stay up behind the report";
+    EXPECT_TRUE(viewer.running());
+
+    const std::string out = viewer.out();
+    ASSERT_EQ(out.rfind("Frames/sec:", 0), 0u) << out;
+    const double rate = std::atof(out.c_str() + 11);
+    EXPECT_GT(rate, 0.5) << out;
+    EXPECT_LT(rate, 1e6) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+
+    // Return dismisses the box once it has the focus; try again until the
+    // process has gone, in case the first press came too early.
+    int wx, wy, ww, wh;
+    windowGeometry(d, box, &wx, &wy, &ww, &wh);
+    movePointer(d, box, ww / 2, wh / 4);
+    const bool ended = pollUntil(30.0, [&] {
+        focus(d, box);
+        setKey(d, XK_Return, true);
+        setKey(d, XK_Return, false);
+        return viewer.waitExit(0.5);
+    });
+    ASSERT_TRUE(ended) << "the report did not go away";
+    EXPECT_EQ(viewer.status, 0) << viewer.err();
+}
+
+TEST(Quit, EscapeShowsTheSpeedReport)
+{
+    quitAndDismiss(Quit::Escape);
+}
+
+TEST(Quit, EscapeWinsOverAHeldButton)
+{
+    quitAndDismiss(Quit::EscapeWithButtonHeld);
+}
+
+TEST(Quit, CloseRequestShowsTheSpeedReport)
+{
+    quitAndDismiss(Quit::CloseRequest);
+}
+
+} // namespace
