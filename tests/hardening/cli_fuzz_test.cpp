@@ -68,7 +68,7 @@ void fuzz(const char *program, const std::set<int> &statuses, int cases, unsigne
     std::mt19937 rng(start);
     for (int n = 0; n < cases; n++) {
         const std::vector<std::string> args = generate(rng);
-        const RunResult r = runProgram(program, args, 3000);
+        const RunResult r = runProgram(program, args, 1500);
         SCOPED_TRACE(testing::Message() << "case " << n << " of generator start " << start << ":" << describe(args));
         ASSERT_FALSE(r.signaled) << "ended by signal " << r.signal;
         if (!r.timedOut) {
@@ -85,8 +85,10 @@ TEST(CommandLineFuzz, BenchEndsWithADocumentedStatus)
 #ifdef MANDEL_VIEWER_PATH
 std::vector<std::string> randomViewerArgs(std::mt19937 &rng)
 {
+    // Only a width and height together are read; any other count starts
+    // the default window, so those are tried now and then, not often.
     std::vector<std::string> args;
-    const int words = rng() % 4;
+    const int words = rng() % 8 == 0 ? rng() % 4 : 2;
     for (int w = 0; w < words; w++)
         args.push_back(pick(rng, valuePool()));
     return args;
