@@ -1,27 +1,97 @@
-// mandel-bench: renders frames headless with the viewer's own frame code
-// (preview, culling, the SSE kernels, the OpenMP row loops) into memory of
-// its own, and reports the rendering speed.
+// mandel-bench: renders frames with the viewer's own frame code (preview,
+// culling, the SSE kernels, the OpenMP row loops) and reports how fast, in
+// a way that can be compared from one machine to another.
+#include "chain_floor.h"
+#include "figures.h"
 #include "options.h"
-#include "pending_file.h"
+#include "outputs.h"
+#include "progress.h"
+#include "report_text.h"
+#include "runner.h"
+#include "system_info.h"
+#include "window.h"
+#include "workload.h"
 
 #include "mandel/fpu.h"
-#include "mandel/frame.h"
 #include "mandel/globals.h"
 
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <omp.h>
+#include <string>
 #include <vector>
 
-static bool writePgm(std::FILE *file)
+namespace {
+
+struct Images {
+    std::vector<unsigned char> pixels, original, filtered;
+};
+
+void allocateImage(bool window, Images *images)
 {
-    if (std::fprintf(file, "P5\n%d %d\n255\n", MAXX, MAXY) < 0)
-        return false;
-    const size_t bytes = static_cast<size_t>(MAXX) * MAXY;
-    return std::fwrite(buffer, 1, bytes, file) == bytes;
+    const size_t size = static_cast<size_t>(MAXX) * MAXY;
+    images->original.assign(size / 16, 0);
+    images->filtered.assign(size / 16, 0);
+    previewBufferOriginal = images->original.data();
+    previewBufferFiltered = images->filtered.data();
+    if (window) {
+        openWindow(); // sets surface and buffer
+    } else {
+        images->pixels.assign(size, 0);
+        buffer = images->pixels.data();
+    }
 }
+
+std::string stageName(const char *what, int run, int runs)
+{
+    return std::string(what) + " " + std::to_string(run) + "/" + std::to_string(runs);
+}
+
+// R runs of the workload; false if the window was closed.
+bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const char *label, Progress *progress,
+            const FrameRecords &firstRun, RunSet *set)
+{
+    set->threads = threads;
+    set->runs.resize(repeat);
+    for (int r = 0; r < repeat; r++) {
+        progress->startStage(stageName(label, r + 1, repeat));
+        if (!runWorkload(w, renderer, threads, progress, r == 0 ? firstRun : FrameRecords(), &set->runs[r]))
+            return false;
+    }
+    chooseMedianRun(set);
+    return true;
+}
+
+// Tells where the scalar frame `k` first differs from the vector one.
+void reportMismatch(const Workload &w, size_t k)
+{
+    const size_t size = static_cast<size_t>(MAXX) * MAXY;
+    renderFrame(RENDER_SCALAR, w.frames[k]);
+    const std::vector<unsigned char> scalar(buffer, buffer + size);
+    renderFrame(RENDER_VECTOR, w.frames[k]);
+    size_t first = 0;
+    while (first < size && buffer[first] == scalar[first])
+        first++;
+    const FrameView &v = w.frames[k];
+    if (first < size)
+        std::fprintf(stderr,
+                     "mandel-bench: scalar frame %zu (view %.17g %.17g %.17g %.17g) differs at pixel (%zu, %zu): "
+                     "vector %d, scalar %d\n",
+                     k + 1, v.xld, v.yld, v.xru, v.yru, first % MAXX, first / MAXX, buffer[first], scalar[first]);
+    else
+        std::fprintf(stderr, "mandel-bench: scalar frame %zu differs from the vector one in its preview\n", k + 1);
+}
+
+std::vector<int> scalingThreads(int most)
+{
+    std::vector<int> counts;
+    for (int t = 1; t < most; t *= 2)
+        counts.push_back(t);
+    counts.push_back(most);
+    return counts;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,46 +102,102 @@ int main(int argc, char **argv)
     if (status >= 0)
         return status;
 
-    PendingFile pgm;
-    if (!options.pgmPath.empty() && !openPendingFile(options.pgmPath, &pgm)) {
-        std::fprintf(stderr, "mandel-bench: cannot write '%s': %s\n", options.pgmPath.c_str(),
-                     std::strerror(errno));
+    Outputs outputs;
+    if (!claimOutputs(options, &outputs))
         return EXIT_USAGE;
-    }
 
     MAXX = options.width;
     MAXY = options.height;
-    std::vector<unsigned char> image(static_cast<size_t>(MAXX) * MAXY);
-    std::vector<unsigned char> original(image.size() / 16), filtered(image.size() / 16);
-    buffer = image.data();
-    previewBufferOriginal = original.data();
-    previewBufferFiltered = filtered.data();
+    Images images;
+    allocateImage(options.window, &images);
+    const int threads = options.threads > 0 ? options.threads : omp_get_max_threads();
 
-    double xld, yld, xru, yru;
-    startView(&xld, &yld, &xru, &yru);
-    if (options.haveView) {
-        xld = options.xld;
-        yld = options.yld;
-        xru = options.xru;
-        yru = options.yru;
+    const Workload workload = buildWorkload(options);
+    Report report;
+    report.system = gatherSystemInfo();
+    report.width = MAXX;
+    report.height = MAXY;
+    report.workload = &workload;
+    report.framesPerPhase = options.frames;
+    report.repeat = options.repeat;
+    report.window = options.window;
+    report.vector.threads = threads;
+    report.floor = measureChainFloor();
+    printContext(stdout, report);
+
+    Progress progress(progressWanted(options.quiet));
+    omp_set_num_threads(threads);
+    progress.startStage("warm-up");
+    for (size_t k = 0; k < workload.warmup.size(); k++) {
+        renderFrame(RENDER_VECTOR, workload.warmup[k]);
+        progress.frameDone(workload.warmup[k].phase, static_cast<int>(k + 1),
+                           static_cast<int>(workload.warmup.size()), 0);
     }
-    const int precision = options.precision >= 0 ? options.precision : precisionFor(xld, xru);
 
-    const auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < options.frames; frame++)
-        drawFrame(precision, xld, yld, xru, yru);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::vector<FrameWork> work;
+    std::vector<uint64_t> hashes;
+    FrameRecords records;
+    records.work = &work;
+    if (options.scalar)
+        records.hashes = &hashes;
+    bool open = runSet(workload, RENDER_VECTOR, threads, options.repeat, "run", &progress, records, &report.vector);
+    if (open)
+        report.groups = groupFigures(workload, report.vector.median(), work, report.floor, threads);
 
-    const double seconds = elapsed.count();
-    std::printf("size: %d x %d, %s precision\n", MAXX, MAXY, precision ? "double" : "single");
-    std::printf("frames: %d\n", options.frames);
-    std::printf("seconds: %.3f\n", seconds);
-    std::printf("frames/sec: %.2f\n", seconds > 0 ? options.frames / seconds : 0.0);
+    if (open && options.scalar) {
+        std::vector<uint64_t> scalarHashes;
+        FrameRecords check;
+        check.hashes = &scalarHashes;
+        for (int r = 0; open && r < options.repeat; r++) {
+            report.scalarRuns.threads = threads;
+            report.scalarRuns.runs.emplace_back();
+            progress.startStage(stageName("scalar", r + 1, options.repeat));
+            open = runWorkload(workload, RENDER_SCALAR, threads, &progress, check, &report.scalarRuns.runs.back());
+            for (size_t k = 0; open && k < hashes.size(); k++) {
+                if (scalarHashes[k] != hashes[k]) {
+                    progress.clear();
+                    reportMismatch(workload, k);
+                    abandonOutputs(&outputs);
+                    return EXIT_MISMATCH;
+                }
+            }
+        }
+        if (open) {
+            chooseMedianRun(&report.scalarRuns);
+            report.scalar = scalarRows(workload, report.vector.median(), report.scalarRuns.median());
+        }
+    }
 
-    if (pgm.file != nullptr && !commitPendingFile(&pgm, writePgm(pgm.file))) {
-        std::fprintf(stderr, "mandel-bench: cannot write '%s': %s\n", options.pgmPath.c_str(),
-                     std::strerror(errno));
+    if (open && options.scaling) {
+        double oneThread = 0;
+        for (int t : scalingThreads(threads)) {
+            RunSet set;
+            if (t == threads) {
+                set = report.vector;
+            } else {
+                const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
+                open = runSet(workload, RENDER_VECTOR, t, options.repeat, label.c_str(), &progress, FrameRecords(),
+                              &set);
+                if (!open)
+                    break;
+            }
+            const double seconds = set.median().seconds;
+            if (t == 1)
+                oneThread = seconds;
+            const double speedUp = seconds > 0 ? oneThread / seconds : 0;
+            report.scaling.push_back(ScalingRow{t, seconds, workload.frames.size() / seconds, speedUp, speedUp / t});
+        }
+        omp_set_num_threads(threads);
+    }
+    progress.clear();
+
+    if (!open) {
+        std::fprintf(stderr, "mandel-bench: the window was closed before the run was complete\n");
+        abandonOutputs(&outputs);
         return 1;
     }
-    return 0;
+
+    printReport(stdout, report);
+    std::fflush(stdout);
+    return writeOutputs(options, report, &outputs) ? 0 : 1;
 }

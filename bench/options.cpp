@@ -9,19 +9,43 @@
 
 static const char HELP[] =
     "Usage: mandel-bench [OPTION]...\n"
-    "Renders frames of the Mandelbrot set headless, with the viewer's own frame\n"
-    "code, and reports how fast.\n"
+    "Renders frames of the Mandelbrot set with the viewer's own frame code and\n"
+    "reports how fast. Without --view it runs the tour: from the start view, 1400\n"
+    "frames zooming in at the pixel (3W/10, 9H/20) as the viewer does while the\n"
+    "left button is held, then 1400 frames zooming out again.\n"
     "\n"
+    "Workload:\n"
     "  --size W H           image size; W a positive multiple of 16, H a positive\n"
     "                       multiple of 4 (default 480 360)\n"
+    "  --tour               run the tour (the default when no --view is given)\n"
     "  --view XLD YLD XRU YRU\n"
-    "                       left, bottom, right and top edge of the view\n"
-    "                       (default: the viewer's start view for the size)\n"
+    "                       render one view over and over instead: its left,\n"
+    "                       bottom, right and top edge\n"
     "  --precision P        auto, float or double (default auto: double once the\n"
     "                       view is narrower than 2e-5, as in the viewer)\n"
-    "  --frames N           frames to render (default 100)\n"
+    "  --frames N           frames of the view (default 100), or of each tour\n"
+    "                       phase (default 1400)\n"
+    "  --warmup N           untimed frames before timing starts (default 20)\n"
+    "  --repeat R           runs of the whole workload; the median run is\n"
+    "                       reported with the fastest and slowest (default 3)\n"
+    "Threads:\n"
+    "  --threads N          OpenMP threads (default: the runtime's own, which\n"
+    "                       follows OMP_NUM_THREADS)\n"
+    "  --scaling            also run at 1, 2, 4, ... threads up to that number\n"
+    "Comparisons:\n"
+    "  --scalar             also run a plain scalar implementation of the same\n"
+    "                       arithmetic, check that every frame is identical and\n"
+    "                       report the vector code's speed-up\n"
+    "  --window             show the frames in an SDL window as the viewer does\n"
+    "Output:\n"
+    "  --json FILE          write every figure and the context as JSON\n"
     "  --pgm FILE           write the last frame's escape counts as a binary PGM\n"
-    "  --help               show this text and exit\n";
+    "  --png FILE           write the last frame in the viewer's palette as PNG\n"
+    "  --quiet              no progress line on standard error\n"
+    "  --help               show this text and exit\n"
+    "\n"
+    "Exit status: 0 done, 1 a failure during the run (such as a scalar frame\n"
+    "that differs), 2 bad arguments or an output file that cannot be written.\n";
 
 static int usageError(const char *format, const char *what)
 {
@@ -63,10 +87,38 @@ static bool takeValues(int argc, int *i, int count)
     return true;
 }
 
+// A whole-number option with a lower bound: --frames, --repeat, ...
+static int takeCount(int argc, char **argv, int *i, int least, int *value)
+{
+    const char *opt = argv[*i];
+    if (!takeValues(argc, i, 1))
+        return usageError("%s needs a value", opt);
+    if (!parseInt(argv[*i], value) || *value < least) {
+        std::fprintf(stderr, "mandel-bench: %s: '%s' is not a whole number of at least %d (see --help)\n", opt,
+                     argv[*i], least);
+        return EXIT_USAGE;
+    }
+    return -1;
+}
+
+static int takePath(int argc, char **argv, int *i, std::string *path)
+{
+    const char *opt = argv[*i];
+    if (!takeValues(argc, i, 1))
+        return usageError("%s needs a file name", opt);
+    if (argv[*i][0] == '\0') {
+        std::fprintf(stderr, "mandel-bench: %s: empty file name (see --help)\n", opt);
+        return EXIT_USAGE;
+    }
+    *path = argv[*i];
+    return -1;
+}
+
 int parseBenchOptions(int argc, char **argv, BenchOptions *o)
 {
     for (int i = 1; i < argc; i++) {
         const char *opt = argv[i];
+        int status = -1;
         if (std::strcmp(opt, "--help") == 0 || std::strcmp(opt, "-h") == 0) {
             std::fputs(HELP, stdout);
             return 0;
@@ -89,6 +141,8 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
                     return usageError("--view: '%s' is not a finite number", argv[i + k]);
             o->haveView = true;
             i += 3;
+        } else if (std::strcmp(opt, "--tour") == 0) {
+            o->tour = true;
         } else if (std::strcmp(opt, "--precision") == 0) {
             if (!takeValues(argc, &i, 1))
                 return usageError("%s needs a value: auto, float or double", opt);
@@ -101,19 +155,41 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             else
                 return usageError("--precision: '%s' is not auto, float or double", argv[i]);
         } else if (std::strcmp(opt, "--frames") == 0) {
-            if (!takeValues(argc, &i, 1))
-                return usageError("%s needs a value", opt);
-            if (!parseInt(argv[i], &o->frames) || o->frames < 1)
-                return usageError("--frames: '%s' is not a whole number of at least 1", argv[i]);
+            status = takeCount(argc, argv, &i, 1, &o->frames);
+        } else if (std::strcmp(opt, "--warmup") == 0) {
+            status = takeCount(argc, argv, &i, 0, &o->warmup);
+        } else if (std::strcmp(opt, "--repeat") == 0) {
+            status = takeCount(argc, argv, &i, 1, &o->repeat);
+        } else if (std::strcmp(opt, "--threads") == 0) {
+            status = takeCount(argc, argv, &i, 1, &o->threads);
+        } else if (std::strcmp(opt, "--scaling") == 0) {
+            o->scaling = true;
+        } else if (std::strcmp(opt, "--scalar") == 0) {
+            o->scalar = true;
+        } else if (std::strcmp(opt, "--window") == 0) {
+            o->window = true;
+        } else if (std::strcmp(opt, "--quiet") == 0) {
+            o->quiet = true;
         } else if (std::strcmp(opt, "--pgm") == 0) {
-            if (!takeValues(argc, &i, 1))
-                return usageError("%s needs a file name", opt);
-            if (argv[i][0] == '\0')
-                return usageError("--pgm: %s file name", "empty");
-            o->pgmPath = argv[i];
+            status = takePath(argc, argv, &i, &o->pgmPath);
+        } else if (std::strcmp(opt, "--png") == 0) {
+            status = takePath(argc, argv, &i, &o->pngPath);
+        } else if (std::strcmp(opt, "--json") == 0) {
+            status = takePath(argc, argv, &i, &o->jsonPath);
         } else {
             return usageError("unknown option '%s'", opt);
         }
+        if (status >= 0)
+            return status;
     }
+    if (o->tour && o->haveView)
+        return usageError("%s", "--view and --tour cannot be used together: the tour has views of its own");
+    const std::string *outputs[3] = {&o->pgmPath, &o->pngPath, &o->jsonPath};
+    for (int a = 0; a < 3; a++)
+        for (int b = a + 1; b < 3; b++)
+            if (!outputs[a]->empty() && *outputs[a] == *outputs[b])
+                return usageError("'%s' is given for two outputs", outputs[a]->c_str());
+    if (o->frames == 0)
+        o->frames = runsTour(*o) ? TOUR_FRAMES_PER_PHASE : FIXED_VIEW_FRAMES;
     return -1;
 }

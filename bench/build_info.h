@@ -1,0 +1,12 @@
+// How this program was built; the values come from the build system.
+#pragma once
+
+#ifndef MANDEL_BUILD_TYPE
+#define MANDEL_BUILD_TYPE ""
+#endif
+#ifndef MANDEL_BUILD_FLAGS
+#define MANDEL_BUILD_FLAGS ""
+#endif
+
+// git describe of the source tree when it was built, or "unknown".
+const char *mandelVersion();

@@ -1,0 +1,16 @@
+// The speed limit of the kernels' loop on this machine. Each loop pass
+// depends on the one before (x and y feed the next multiply), so one group
+// can never run faster than one pass per latency of that chain. This
+// measures the chain directly: the kernels' loop body, on a point that
+// never escapes, for many passes in a row.
+#pragma once
+
+struct ChainFloor {
+    double floatSeconds = 0;  // seconds per loop pass, four single-precision lanes
+    double doubleSeconds = 0; // seconds per loop pass, two double-precision lanes
+
+    double secondsFor(int precision) const;
+};
+
+// Times the chain a few times on the calling thread and keeps the fastest.
+ChainFloor measureChainFloor();

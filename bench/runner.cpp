@@ -1,0 +1,72 @@
+#include "runner.h"
+
+#include "progress.h"
+#include "scalar_frame.h"
+#include "window.h"
+
+#include "mandel/frame.h"
+#include "mandel/globals.h"
+
+#include <chrono>
+#include <cstring>
+#include <omp.h>
+
+void renderFrame(Renderer renderer, const FrameView &v)
+{
+    if (renderer == RENDER_SCALAR)
+        drawScalarFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+    else
+        drawFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+}
+
+// FNV-1a over 64-bit words; the sizes are multiples of 16 bytes.
+static uint64_t digest(uint64_t h, const unsigned char *bytes, size_t size)
+{
+    for (size_t k = 0; k + 8 <= size; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + k, 8);
+        h = (h ^ word) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+uint64_t frameDigest()
+{
+    const size_t pixels = static_cast<size_t>(MAXX) * MAXY;
+    uint64_t h = 0xcbf29ce484222325ull;
+    h = digest(h, buffer, pixels);
+    h = digest(h, previewBufferOriginal, pixels / 16);
+    return digest(h, previewBufferFiltered, pixels / 16);
+}
+
+bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progress *progress,
+                 const FrameRecords &records, RunTimes *times)
+{
+    omp_set_num_threads(threads);
+    const size_t n = workload.frames.size();
+    times->frameSeconds.assign(n, 0.0);
+    times->seconds = 0;
+    if (records.work)
+        records.work->resize(n);
+    if (records.hashes)
+        records.hashes->resize(n);
+
+    for (size_t k = 0; k < n; k++) {
+        const FrameView &v = workload.frames[k];
+        const auto start = std::chrono::steady_clock::now();
+        renderFrame(renderer, v);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        times->frameSeconds[k] = elapsed.count();
+        times->seconds += elapsed.count();
+
+        if (records.work)
+            (*records.work)[k] = measureFrameWork(v.precision);
+        if (records.hashes)
+            (*records.hashes)[k] = frameDigest();
+        if (progress)
+            progress->frameDone(v.phase, static_cast<int>(k + 1), static_cast<int>(n), times->seconds);
+        if (windowClosed())
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+// The context printed above the figures: the machine, the compiler and
+// how this program was built.
+#pragma once
+
+#include <string>
+
+struct SystemInfo {
+    std::string cpu;        // model name from /proc/cpuinfo
+    int logicalCpus = 0;    // processors the OpenMP runtime sees
+    int physicalCores = 0;  // distinct cores in /proc/cpuinfo (0 if unknown)
+    std::string compiler;   // name and version
+    std::string buildType;  // CMake build type
+    std::string flags;      // compile flags of the render code
+    std::string version;    // git describe at build time, or "unknown"
+    bool optimised = false; // built with optimisation
+    std::string date;       // of the run, UTC, ISO 8601
+};
+
+SystemInfo gatherSystemInfo();

@@ -1,0 +1,134 @@
+// The real mandel-bench on its command line: every bad argument is one line
+// on standard error, status 2 and no file; a one-frame run writes exactly
+// the frame the scalar model draws, whatever the number of threads.
+#include "run_bench.h"
+#include "scalar_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BadCall {
+    const char *what;
+    std::vector<std::string> args;
+    const char *mentions; // the line must name the problem
+};
+
+const BadCall BAD_CALLS[] = {
+    {"unknown option", {"--bogus"}, "--bogus"},
+    {"option glued to its value", {"--frames=3"}, "--frames=3"},
+    {"missing value", {"--frames"}, "--frames"},
+    {"missing second size", {"--size", "480"}, "--size"},
+    {"missing view edges", {"--view", "0", "0", "1"}, "--view"},
+    {"text for a number", {"--frames", "ten"}, "ten"},
+    {"number with trailing text", {"--repeat", "3x"}, "3x"},
+    {"text for a size", {"--size", "abc", "360"}, "abc"},
+    {"text for an edge", {"--view", "-2", "-1", "one", "1"}, "one"},
+    {"infinite edge", {"--view", "-2", "-1", "inf", "1"}, "inf"},
+    {"width not a multiple of 16", {"--size", "100", "360"}, "100"},
+    {"height not a multiple of 4", {"--size", "480", "362"}, "362"},
+    {"zero width", {"--size", "0", "360"}, "0"},
+    {"negative height", {"--size", "480", "-4"}, "-4"},
+    {"image too large", {"--size", "65536", "65536"}, "--size"},
+    {"no frames", {"--frames", "0"}, "--frames"},
+    {"no runs", {"--repeat", "0"}, "--repeat"},
+    {"no threads", {"--threads", "0"}, "--threads"},
+    {"negative warm-up", {"--warmup", "-1"}, "--warmup"},
+    {"unknown precision", {"--precision", "single"}, "single"},
+    {"tour with a view", {"--tour", "--view", "-2", "-1", "1", "1"}, "--tour"},
+    {"one file for two outputs", {"--pgm", "x", "--png", "x"}, "x"},
+    {"empty file name", {"--json", ""}, "--json"},
+    {"PGM in a missing folder", {"--frames", "1", "--pgm", "no/such/f.pgm"}, "no/such/f.pgm"},
+    {"PGM path is a folder", {"--frames", "1", "--pgm", "."}, "'.'"},
+    {"PNG in a missing folder", {"--frames", "1", "--png", "no/such/f.png"}, "no/such/f.png"},
+    {"JSON in a missing folder", {"--frames", "1", "--json", "no/such/r.json"}, "no/such/r.json"},
+    {"good output, then a bad one",
+     {"--frames", "1", "--pgm", "good.pgm", "--json", "no/such/r.json"},
+     "no/such/r.json"},
+};
+
+TEST(BenchCommandLine, BadArgumentsGiveOneLineStatusTwoAndNoFiles)
+{
+    for (const BadCall &c : BAD_CALLS) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = makeScratchFolder();
+        const BenchRun run = runBench(folder, c.args, 2);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << "the run must not start";
+        EXPECT_TRUE(folderEntries(folder).empty()) << "left behind: " << folderEntries(folder)[0];
+    }
+}
+
+TEST(BenchCommandLine, HelpListsEveryOption)
+{
+    const BenchRun run = runBench(makeScratchFolder(), {"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
+                               "--threads", "--scaling", "--scalar", "--window", "--json", "--pgm", "--png",
+                               "--quiet"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+struct ViewCase {
+    const char *name;
+    int width, height;
+    const char *xld, *yld, *xru, *yru;
+    const char *precision; // nullptr: auto
+    int modelPrecision;
+};
+
+// Views given as text, as a user types them; the model reads them with the
+// same strtod.
+const ViewCase VIEWS[] = {
+    {"start view", 480, 360, "-2.2", "-1.1", "1.0", "1.1", nullptr, 0},
+    {"wide image", 960, 480, "-2.2", "-1.1", "4.0", "1.1", nullptr, 0},
+    {"seahorse valley, small odd image", 112, 92, "-0.7530", "0.0990", "-0.7430", "0.1060", nullptr, 0},
+    {"narrow view chooses double", 192, 144, "-0.743644", "0.131825", "-0.743630", "0.131835", nullptr, 1},
+    {"deep view", 256, 200, "-0.74364388703715104", "0.13182590420532697", "-0.74364388703714304",
+     "0.13182590420533297", nullptr, 1},
+    {"forced double on a wide view", 160, 120, "-2.0", "-1.25", "0.5", "1.25", "double", 1},
+    {"forced float on a narrow view", 160, 120, "-0.7436439", "0.1318259", "-0.7436389", "0.1318299", "float", 0},
+    {"one block high", 64, 4, "-2.0", "-0.1", "0.5", "0.1", nullptr, 0},
+};
+
+std::string pgmOf(const ModelFrame &f)
+{
+    return "P5\n" + std::to_string(f.width) + " " + std::to_string(f.height) + "\n255\n" +
+           std::string(f.pixels.begin(), f.pixels.end());
+}
+
+TEST(BenchCommandLine, OneFramePgmIsTheModelFrameWithOneAndManyThreads)
+{
+    for (const ViewCase &v : VIEWS) {
+        SCOPED_TRACE(v.name);
+        const ModelFrame model = modelFrame(v.width, v.height, v.modelPrecision, std::strtod(v.xld, nullptr),
+                                            std::strtod(v.yld, nullptr), std::strtod(v.xru, nullptr),
+                                            std::strtod(v.yru, nullptr));
+        const std::string expected = pgmOf(model);
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            const std::string folder = makeScratchFolder();
+            std::vector<std::string> args = {"--size", std::to_string(v.width), std::to_string(v.height), "--view",
+                                             v.xld, v.yld, v.xru, v.yru, "--frames", "1", "--pgm", "f.pgm"};
+            if (v.precision) {
+                args.push_back("--precision");
+                args.push_back(v.precision);
+            }
+            const BenchRun run = runBench(folder, args, threads);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::string pgm = readFile(folder + "/f.pgm");
+            ASSERT_EQ(pgm.size(), expected.size());
+            EXPECT_TRUE(pgm == expected) << "the PGM differs from the model frame";
+            EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"f.pgm"});
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+// Runs the real mandel-bench in a folder of its own and collects what it
+// printed and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BenchRun {
+    int status = -1;       // exit status, or -1 when ended by a signal
+    std::string out, err;  // standard output and standard error
+};
+
+// A fresh empty folder under /tmp for one test.
+std::string makeScratchFolder();
+
+// The names in a folder, sorted.
+std::vector<std::string> folderEntries(const std::string &folder);
+
+// Runs mandel-bench with `args` in `folder`, with OMP_NUM_THREADS set to
+// `threads` (0 leaves the variable as it is), on SDL's dummy video driver.
+BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads = 0);
+
+// The whole content of a file ("" if it cannot be read).
+std::string readFile(const std::string &path);
