@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl1.2-dev libgtk-3-dev libpng-dev libgtest-dev
-  xvfb xdotool x11-utils x11-apps xauth
+  xvfb xdotool x11-utils x11-apps xauth libx11-dev libxtst-dev
   valgrind
 )
 

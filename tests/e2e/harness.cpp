@@ -176,7 +176,10 @@ Viewer::Viewer(const std::string &display, const std::vector<std::string> &argum
     outPath = directory + "/stdout";
     errPath = directory + "/stderr";
 
-    std::vector<std::string> settings = {"DISPLAY=" + display, "OMP_NUM_THREADS=2", "NO_AT_BRIDGE=1"};
+    // Two threads that sleep when idle: the tests run side by side with
+    // others, and a team as large as the machine in each would only fight.
+    std::vector<std::string> settings = {"DISPLAY=" + display, "OMP_NUM_THREADS=2", "OMP_WAIT_POLICY=passive",
+                                         "NO_AT_BRIDGE=1"};
     settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
     std::vector<std::string> env = environmentWith(settings);
     std::vector<std::string> args = {MANDEL_BINARY};

@@ -30,16 +30,17 @@ struct Session {
     }
 };
 
-// The picture once the viewer keeps drawing the same frame.
+// The picture once the viewer has drawn the same frame for 300 ms.
 std::vector<uint32_t> steadyPicture(Display *display, Window window)
 {
     std::vector<uint32_t> previous = capture(display, window), now;
-    pollUntil(10.0, [&] {
+    int unchanged = 0;
+    pollUntil(20.0, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         now = capture(display, window);
-        const bool same = now == previous;
+        unchanged = now == previous ? unchanged + 1 : 0;
         previous = now;
-        return same;
+        return unchanged >= 6;
     });
     return now;
 }
@@ -51,20 +52,34 @@ void holdUntilChanged(Session *s, const std::vector<unsigned> &buttons)
     for (unsigned b : buttons)
         setButton(s->x.display, b, true);
     const bool changed = pollUntil(20.0, [&] { return capture(s->x.display, s->window) != before; });
-    for (unsigned b : buttons)
-        setButton(s->x.display, b, false);
+    // Let go in the reverse order, so that the viewer never sees a state
+    // that was not held on the way in.
+    for (auto b = buttons.rbegin(); b != buttons.rend(); ++b)
+        setButton(s->x.display, *b, false);
     ASSERT_TRUE(changed) << "the picture did not change while the button was held";
 }
 
 // Steps the view about (x, y) until the model's picture is the one shown;
-// returns the number of steps, or 0 if none up to the limit fits.
-int stepsToPicture(const std::vector<uint32_t> &shown, View *view, int x, int y, double direction)
+// returns the number of steps, or 0 (and a note on the closest frame) if
+// none up to the limit fits.
+int stepsToPicture(const std::vector<uint32_t> &shown, View *view, int x, int y, double direction,
+                   std::string *note)
 {
+    size_t fewest = shown.size();
+    int closest = 0;
     for (int steps = 1; steps <= 4000; steps++) {
         *view = zoomStep(*view, WIDTH, HEIGHT, x, y, direction);
-        if (expectedPicture(WIDTH, HEIGHT, *view) == shown)
+        const std::vector<uint32_t> expected = expectedPicture(WIDTH, HEIGHT, *view);
+        if (expected == shown)
             return steps;
+        std::string first;
+        const size_t differ = countDifferences(shown, expected, WIDTH, &first);
+        if (differ < fewest) {
+            fewest = differ;
+            closest = steps;
+        }
     }
+    *note = "closest: " + std::to_string(fewest) + " pixels differ after " + std::to_string(closest) + " steps";
     return 0;
 }
 
@@ -79,14 +94,23 @@ TEST(Zoom, HeldButtonsZoomAboutThePointUnderTheCursor)
     const int cx = 40, cy = 100;
     movePointer(s.x.display, s.window, cx, cy);
     holdUntilChanged(&s, {1});
-    const int in = stepsToPicture(steadyPicture(s.x.display, s.window), &view, cx, cy, 1.0);
-    EXPECT_GT(in, 0) << "no number of zoom-in steps about the cursor gives the picture shown";
+    std::string note;
+    const int in = stepsToPicture(steadyPicture(s.x.display, s.window), &view, cx, cy, 1.0, &note);
+    ASSERT_GT(in, 0) << "no number of zoom-in steps about the cursor gives the picture shown; " << note;
 
+    // A late frame may have taken a zoom-in step or two after the picture
+    // above was read, so the zoom out may start from a little further in.
     const int ox = 130, oy = 20;
     movePointer(s.x.display, s.window, ox, oy);
     holdUntilChanged(&s, {3});
-    const int out = stepsToPicture(steadyPicture(s.x.display, s.window), &view, ox, oy, -1.0);
-    EXPECT_GT(out, 0) << "no number of zoom-out steps about the cursor gives the picture shown";
+    const std::vector<uint32_t> shown = steadyPicture(s.x.display, s.window);
+    int out = 0;
+    for (int late = 0; late <= 2 && out == 0; late++) {
+        View v = view;
+        out = stepsToPicture(shown, &v, ox, oy, -1.0, &note);
+        view = zoomStep(view, WIDTH, HEIGHT, cx, cy, 1.0);
+    }
+    EXPECT_GT(out, 0) << "no number of zoom-out steps about the cursor gives the picture shown; " << note;
     EXPECT_TRUE(s.viewer->running());
 }
 
@@ -106,16 +130,19 @@ TEST(Zoom, MiddleButtonIsIgnoredAndLeftWinsOverRight)
     EXPECT_FALSE(changed) << "the middle button moved the view";
 
     holdUntilChanged(&s, {1, 3});
-    EXPECT_GT(stepsToPicture(steadyPicture(s.x.display, s.window), &view, cx, cy, 1.0), 0)
-        << "both buttons held must zoom in";
+    std::string note;
+    EXPECT_GT(stepsToPicture(steadyPicture(s.x.display, s.window), &view, cx, cy, 1.0, &note), 0)
+        << "both buttons held must zoom in; " << note;
 }
 
 TEST(Zoom, PrecisionSwitchesAtTheThresholdAndBack)
 {
     Session s;
-    s.start({});
+    // The small window starts 3.2 units wide like 480 x 360, so the switch
+    // comes after the same 1193 steps, at a fraction of the work per frame.
+    s.start({std::to_string(WIDTH), std::to_string(HEIGHT)});
     Display *d = s.x.display;
-    movePointer(d, s.window, 240, 180);
+    movePointer(d, s.window, WIDTH / 2, HEIGHT / 2);
     setButton(d, 1, true);
     // The usage text stays up until the first double-precision frame.
     std::string seen;
@@ -135,8 +162,8 @@ TEST(Zoom, PrecisionSwitchesAtTheThresholdAndBack)
     // The cursor sat at the centre, so its point (-0.6, 0) stayed in the
     // middle: it is inside the set and shows the colour of slot 0.
     const std::vector<uint32_t> picture = capture(d, s.window);
-    ASSERT_EQ(picture.size(), 480u * 360u);
-    EXPECT_EQ(picture[180 * 480 + 240], 0u);
+    ASSERT_EQ(picture.size(), size_t{WIDTH} * HEIGHT);
+    EXPECT_EQ(picture[HEIGHT / 2 * WIDTH + WIDTH / 2], 0u);
 }
 
 } // namespace
