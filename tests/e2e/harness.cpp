@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -83,18 +84,20 @@ std::string readFile(const std::string &path)
     return s.str();
 }
 
+// The inherited environment with the settings added; a later setting of
+// a name replaces any earlier one.
 std::vector<std::string> environmentWith(const std::vector<std::string> &settings)
 {
     std::vector<std::string> result;
-    for (char **e = environ; *e != nullptr; e++) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string &s : settings)
-            replaced |= entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
-        if (!replaced)
-            result.push_back(entry);
+    for (char **e = environ; *e != nullptr; e++)
+        result.push_back(*e);
+    for (const std::string &s : settings) {
+        const std::string name = s.substr(0, s.find('=') + 1);
+        result.erase(std::remove_if(result.begin(), result.end(),
+                                    [&](const std::string &e) { return e.compare(0, name.size(), name) == 0; }),
+                     result.end());
+        result.push_back(s);
     }
-    result.insert(result.end(), settings.begin(), settings.end());
     return result;
 }
 
@@ -231,6 +234,16 @@ Viewer::~Viewer()
     unlink(outPath.c_str());
     unlink(errPath.c_str());
     rmdir(directory.c_str());
+}
+
+int Viewer::threads() const
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    return 0;
 }
 
 std::string Viewer::out() const

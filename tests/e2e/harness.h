@@ -48,6 +48,8 @@ struct Viewer {
     // Waits for the process to end; false (process still there) at the deadline.
     bool waitExit(double seconds);
     void kill();
+    // Threads of the running process (0 once it has gone).
+    int threads() const;
     std::string out() const;
     std::string err() const;
 };

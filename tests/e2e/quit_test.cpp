@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -74,6 +75,21 @@ TEST(Quit, EscapeWinsOverAHeldButton)
 TEST(Quit, CloseRequestShowsTheSpeedReport)
 {
     quitAndDismiss(Quit::CloseRequest);
+}
+
+// Without a display for the box, the report goes to standard error; SDL
+// turns a termination signal into a quit request like a window close.
+TEST(Quit, WithoutADisplayTheReportGoesToStandardError)
+{
+    Viewer viewer("", {}, {"SDL_VIDEODRIVER=dummy"});
+    // The frame threads only exist once SDL is up and frames are drawn.
+    ASSERT_TRUE(pollUntil(30.0, [&] { return viewer.threads() > 1; })) << viewer.err();
+    ::kill(viewer.pid, SIGTERM);
+    ASSERT_TRUE(viewer.waitExit(30.0));
+    EXPECT_EQ(viewer.status, 0) << viewer.err();
+    const std::string out = viewer.out();
+    ASSERT_EQ(out.rfind("Frames/sec:", 0), 0u) << out;
+    EXPECT_EQ(viewer.err(), "Speed of rendering: " + out);
 }
 
 } // namespace
