@@ -15,6 +15,7 @@
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <omp.h>
@@ -128,10 +129,12 @@ int main(int argc, char **argv)
     Progress progress(progressWanted(options.quiet));
     omp_set_num_threads(threads);
     progress.startStage("warm-up");
+    const auto warmupStart = std::chrono::steady_clock::now();
     for (size_t k = 0; k < workload.warmup.size(); k++) {
         renderFrame(RENDER_VECTOR, workload.warmup[k]);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
         progress.frameDone(workload.warmup[k].phase, static_cast<int>(k + 1),
-                           static_cast<int>(workload.warmup.size()), 0);
+                           static_cast<int>(workload.warmup.size()), elapsed.count());
     }
 
     std::vector<FrameWork> work;

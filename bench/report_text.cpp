@@ -9,7 +9,7 @@ void printContext(std::FILE *out, const Report &r)
         std::fprintf(out, "cores:      %d logical CPUs, %d cores\n", s.logicalCpus, s.physicalCores);
     else
         std::fprintf(out, "cores:      %d logical CPUs\n", s.logicalCpus);
-    std::fprintf(out, "threads:    %d OpenMP threads\n", r.vector.threads);
+    std::fprintf(out, "threads:    %d OpenMP thread%s\n", r.vector.threads, r.vector.threads == 1 ? "" : "s");
     std::fprintf(out, "compiler:   %s\n", s.compiler.c_str());
     std::fprintf(out, "build:      %s, flags: %s\n", s.buildType.c_str(), s.flags.c_str());
     if (!s.optimised)
@@ -60,8 +60,8 @@ void printReport(std::FILE *out, const Report &r)
                      frames / r.vector.maxSeconds(), frames / r.vector.minSeconds());
 
     if (!r.scalar.empty()) {
-        std::fprintf(out, "\nvector kernels against the scalar implementation (%d threads; every frame identical)\n",
-                     r.scalarRuns.threads);
+        std::fprintf(out, "\nvector kernels against the scalar implementation (%d thread%s; every frame identical)\n",
+                     r.scalarRuns.threads, r.scalarRuns.threads == 1 ? "" : "s");
         std::fprintf(out, "%-8s %7s %14s %14s %9s\n", "", "frames", "vector s", "scalar s", "speed-up");
         for (const ScalarRow &s : r.scalar)
             std::fprintf(out, "%-8s %7d %14.3f %14.3f %8.2fx\n", s.name.c_str(), s.frames, s.vectorSeconds,
