@@ -2,6 +2,7 @@
 
 #include "scalar_model.h"
 
+#include <X11/keysym.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -236,14 +237,40 @@ Viewer::~Viewer()
     rmdir(directory.c_str());
 }
 
-int Viewer::threads() const
+long Viewer::statusField(const char *field) const
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = std::string(field) + ":";
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0)
-            return std::atoi(line.c_str() + 8);
+        if (line.rfind(prefix, 0) == 0)
+            return std::atol(line.c_str() + prefix.size());
     return 0;
+}
+
+int Viewer::threads() const
+{
+    return static_cast<int>(statusField("Threads"));
+}
+
+long Viewer::residentKiB() const
+{
+    return statusField("VmRSS");
+}
+
+bool dismissReport(Display *display, Window box, Viewer *viewer)
+{
+    // Return dismisses the box once it has the focus; try again until the
+    // process has gone, in case the first press came too early.
+    int wx, wy, ww, wh;
+    windowGeometry(display, box, &wx, &wy, &ww, &wh);
+    movePointer(display, box, ww / 2, wh / 4);
+    return pollUntil(30.0, [&] {
+        focus(display, box);
+        setKey(display, XK_Return, true);
+        setKey(display, XK_Return, false);
+        return viewer->waitExit(0.5);
+    });
 }
 
 std::string Viewer::out() const

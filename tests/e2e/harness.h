@@ -50,6 +50,10 @@ struct Viewer {
     void kill();
     // Threads of the running process (0 once it has gone).
     int threads() const;
+    // Resident memory in KiB, from /proc.
+    long residentKiB() const;
+    // A numeric field of /proc/PID/status, 0 when absent.
+    long statusField(const char *field) const;
     std::string out() const;
     std::string err() const;
 };
@@ -74,6 +78,8 @@ void setKey(Display *display, unsigned long keysym, bool down);
 void requestClose(Display *display, Window window);
 // Gives the window the keyboard focus.
 void focus(Display *display, Window window);
+// Presses Return on the report box until the viewer has exited.
+bool dismissReport(Display *display, Window box, Viewer *viewer);
 
 // Starts listening for windows being mapped on the screen, and tells
 // whether any was mapped since.

@@ -47,17 +47,7 @@ void quitAndDismiss(Quit how)
     EXPECT_LT(rate, 1e6) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
 
-    // Return dismisses the box once it has the focus; try again until the
-    // process has gone, in case the first press came too early.
-    int wx, wy, ww, wh;
-    windowGeometry(d, box, &wx, &wy, &ww, &wh);
-    movePointer(d, box, ww / 2, wh / 4);
-    const bool ended = pollUntil(30.0, [&] {
-        focus(d, box);
-        setKey(d, XK_Return, true);
-        setKey(d, XK_Return, false);
-        return viewer.waitExit(0.5);
-    });
+    const bool ended = dismissReport(d, box, &viewer);
     ASSERT_TRUE(ended) << "the report did not go away";
     EXPECT_EQ(viewer.status, 0) << viewer.err();
 }
