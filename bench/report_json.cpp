@@ -28,6 +28,7 @@ static void context(JsonWriter *j, const Report &r)
     j->value("build_type", s.buildType);
     j->value("flags", s.flags);
     j->value("optimised", s.optimised);
+    j->value("other_busy_cpus", s.busyCpus);
     j->value("width", r.width);
     j->value("height", r.height);
     j->value("window", r.window);

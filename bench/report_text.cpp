@@ -14,6 +14,10 @@ void printContext(std::FILE *out, const Report &r)
     std::fprintf(out, "build:      %s, flags: %s\n", s.buildType.c_str(), s.flags.c_str());
     if (!s.optimised)
         std::fprintf(out, "WARNING:    this build is not optimised; its figures say little about the machine\n");
+    if (s.busyCpus >= 0)
+        std::fprintf(out, "other work: %.1f CPUs busy just before the run\n", s.busyCpus);
+    if (s.busyCpus > BUSY_CPUS)
+        std::fprintf(out, "WARNING:    other programs are running; figures with many threads will suffer\n");
     const Workload &w = *r.workload;
     std::fprintf(out, "image:      %d x %d%s\n", r.width, r.height, r.window ? ", in a window" : "");
     if (w.tour)

@@ -2,10 +2,12 @@
 
 #include "build_info.h"
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <omp.h>
 #include <set>
+#include <thread>
 #include <utility>
 
 static std::string valueOf(const std::string &line)
@@ -47,6 +49,38 @@ static std::string compilerName()
 #endif
 }
 
+// Busy and total time of all CPUs from /proc/stat, in clock ticks.
+static bool cpuTimes(double *busy, double *total)
+{
+    std::ifstream in("/proc/stat");
+    std::string cpu;
+    in >> cpu;
+    if (cpu != "cpu")
+        return false;
+    double field, sum = 0, idle = 0;
+    for (int k = 0; k < 8 && in >> field; k++) {
+        sum += field;
+        if (k == 3 || k == 4) // idle, iowait
+            idle += field;
+    }
+    *busy = sum - idle;
+    *total = sum;
+    return sum > 0;
+}
+
+// How many CPUs other programs keep busy, over a quarter of a second while
+// this one does nothing.
+static double otherWork(int cpus)
+{
+    double busy0, total0, busy1, total1;
+    if (!cpuTimes(&busy0, &total0))
+        return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    if (!cpuTimes(&busy1, &total1) || total1 <= total0)
+        return -1;
+    return (busy1 - busy0) / (total1 - total0) * cpus;
+}
+
 SystemInfo gatherSystemInfo()
 {
     SystemInfo info;
@@ -63,5 +97,6 @@ SystemInfo gatherSystemInfo()
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
     info.date = date;
+    info.busyCpus = otherWork(info.logicalCpus);
     return info;
 }

@@ -14,6 +14,11 @@ struct SystemInfo {
     std::string version;    // git describe at build time, or "unknown"
     bool optimised = false; // built with optimisation
     std::string date;       // of the run, UTC, ISO 8601
+    double busyCpus = -1;   // CPUs kept busy by other work just before the run, -1 if unknown
 };
+
+// More than this much other work shares the cores: threads that wait for
+// each other at every frame make the all-core figures unreliable.
+constexpr double BUSY_CPUS = 0.5;
 
 SystemInfo gatherSystemInfo();
