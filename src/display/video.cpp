@@ -22,8 +22,19 @@ static void useSurfacePixels()
         panic("Couldn't allocate a %d x %d frame buffer\n", MAXX, MAXY);
 }
 
+// SDL 1.2 as shipped on top of SDL 2 (sdl12-compat) presents frames
+// through OpenGL by default, at several times the cost of a plain copy on a
+// software renderer. Ask it for the copy, unless the user chose otherwise;
+// the classic SDL 1.2 does not read these settings.
+static void preferSoftwarePresentation()
+{
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
 void init256()
 {
+    preferSoftwarePresentation();
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         panic("Couldn't initialize SDL: %s\n", SDL_GetError());
     std::atexit(SDL_Quit);

@@ -34,6 +34,10 @@ TEST(Soak, TwentyThousandFramesKeepMemoryFlatAndEndCleanly)
     const Window window = waitForViewerWindow(d, 30.0);
     ASSERT_NE(window, 0u) << viewer.err();
     const auto start = std::chrono::steady_clock::now();
+    // Once the first frame is up the window has settled where it stays (some
+    // SDL versions move it to the centre of the screen after mapping it).
+    const std::vector<uint32_t> first = expectedPicture(WIDTH, HEIGHT, startViewFor(WIDTH, HEIGHT));
+    ASSERT_TRUE(pollUntil(30.0, [&] { return capture(d, window) == first; }));
 
     // The first stretch measures the frame rate: the caption changes after
     // a known number of zoom-in frames.
