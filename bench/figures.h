@@ -55,6 +55,7 @@ struct ScalingRow {
     double framesPerSecond;
     double speedUp;    // over one thread
     double efficiency; // speed-up / threads
+    double chainEfficiency; // per thread, against the chain floor
 };
 
 struct ScalarRow {

@@ -188,7 +188,9 @@ int main(int argc, char **argv)
             if (t == 1)
                 oneThread = seconds;
             const double speedUp = seconds > 0 ? oneThread / seconds : 0;
-            report.scaling.push_back(ScalingRow{t, seconds, workload.frames.size() / seconds, speedUp, speedUp / t});
+            const double chain = report.groups.empty() ? 0 : report.groups[0].chainSeconds;
+            report.scaling.push_back(
+                ScalingRow{t, seconds, workload.frames.size() / seconds, speedUp, speedUp / t, chain / (seconds * t)});
         }
         omp_set_num_threads(threads);
     }

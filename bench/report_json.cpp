@@ -116,6 +116,7 @@ std::string reportJson(const Report &r)
             j.value("frames_per_second", s.framesPerSecond);
             j.value("speed_up", s.speedUp);
             j.value("efficiency", s.efficiency);
+            j.value("chain_efficiency", s.chainEfficiency);
             j.endObject();
         }
         j.endArray();

@@ -74,9 +74,12 @@ void printReport(std::FILE *out, const Report &r)
 
     if (!r.scaling.empty()) {
         std::fprintf(out, "\nscaling (median of %d runs each)\n", r.repeat);
-        std::fprintf(out, "%7s %10s %9s %10s\n", "threads", "frames/s", "speed-up", "efficiency");
+        std::fprintf(out, "%7s %10s %9s %10s %5s\n", "threads", "frames/s", "speed-up", "efficiency", "eff.");
         for (const ScalingRow &s : r.scaling)
-            std::fprintf(out, "%7d %10.2f %8.2fx %10.2f\n", s.threads, s.framesPerSecond, s.speedUp, s.efficiency);
+            std::fprintf(out, "%7d %10.2f %8.2fx %10.2f %5.2f\n", s.threads, s.framesPerSecond, s.speedUp,
+                         s.efficiency, s.chainEfficiency);
+        std::fprintf(out, "(efficiency: speed-up / threads; eff.: per thread, against the chain floor, which\n"
+                          " does not depend on the clock the processor happens to run at)\n");
     }
 
     std::fprintf(out, "\nframes: %.0f\nseconds: %.3f\nframes/sec: %.2f\n", frames,
