@@ -41,9 +41,19 @@ TEST(Soak, TwentyThousandFramesKeepMemoryFlatAndEndCleanly)
 
     // The first stretch measures the frame rate: the caption changes after
     // a known number of zoom-in frames.
+    // A press that SDL drops (it may arrive before SDL counts the pointer
+    // as inside the window) is given again until the picture moves.
     movePointer(d, window, WIDTH / 2, HEIGHT / 2);
-    const auto zoomStart = std::chrono::steady_clock::now();
-    setButton(d, 1, true);
+    auto zoomStart = std::chrono::steady_clock::now();
+    bool moving = false;
+    for (int attempt = 0; attempt < 10 && !moving; attempt++) {
+        setButton(d, 1, false);
+        movePointer(d, window, WIDTH / 2 + attempt % 2, HEIGHT / 2);
+        zoomStart = std::chrono::steady_clock::now();
+        setButton(d, 1, true);
+        moving = pollUntil(3.0, [&] { return capture(d, window) != first; });
+    }
+    ASSERT_TRUE(moving) << "holding the left button does not zoom";
     const bool switched =
         pollUntil(300.0, [&] { return caption(d, window) == "Double-precision mode (SSE)"; });
     setButton(d, 1, false);
