@@ -22,19 +22,23 @@ static void useSurfacePixels()
         panic("Couldn't allocate a %d x %d frame buffer\n", MAXX, MAXY);
 }
 
-// SDL 1.2 as shipped on top of SDL 2 (sdl12-compat) presents frames
-// through OpenGL by default, at several times the cost of a plain copy on a
-// software renderer. Ask it for the copy, unless the user chose otherwise;
-// the classic SDL 1.2 does not read these settings.
-static void preferSoftwarePresentation()
+// SDL 1.2 as shipped on top of SDL 2 (sdl12-compat) differs in two ways
+// that matter here, each with a setting that the classic SDL 1.2 ignores.
+// It presents frames through OpenGL by default, at several times the cost
+// of a plain copy on a software renderer. And it drops a button press that
+// gives the window the focus, so on a click-to-focus desktop a button held
+// down on an inactive window would not zoom until pressed a second time, as
+// it does with the classic SDL 1.2. The user's own settings win.
+static void settleSdl2Behaviour()
 {
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
 }
 
 void init256()
 {
-    preferSoftwarePresentation();
+    settleSdl2Behaviour();
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         panic("Couldn't initialize SDL: %s\n", SDL_GetError());
     std::atexit(SDL_Quit);

@@ -142,6 +142,11 @@ TEST(Zoom, PrecisionSwitchesAtTheThresholdAndBack)
     // comes after the same 1193 steps, at a fraction of the work per frame.
     s.start({std::to_string(WIDTH), std::to_string(HEIGHT)});
     Display *d = s.x.display;
+    // Wait for the first frame: by then the window stays where it is (some
+    // SDL versions move it to the centre of the screen after mapping it),
+    // so the pointer is put inside it.
+    const std::vector<uint32_t> first = expectedPicture(WIDTH, HEIGHT, startViewFor(WIDTH, HEIGHT));
+    ASSERT_TRUE(pollUntil(20.0, [&] { return capture(d, s.window) == first; }));
     movePointer(d, s.window, WIDTH / 2, HEIGHT / 2);
     setButton(d, 1, true);
     // The usage text stays up until the first double-precision frame.
