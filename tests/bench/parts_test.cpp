@@ -2,6 +2,7 @@
 // from a finished frame, its scalar baseline, the tour's views; and the
 // statistics and JSON it reports.
 #include "frame_work.h"
+#include "image_fixture.h"
 #include "json_check.h"
 #include "json_writer.h"
 #include "options.h"
@@ -22,23 +23,6 @@
 
 namespace {
 
-struct Image {
-    std::vector<uint8_t> pixels, original, filtered;
-
-    void resize(int width, int height)
-    {
-        MAXX = width;
-        MAXY = height;
-        surface = nullptr;
-        pixels.assign(static_cast<size_t>(width) * height, 0xee);
-        original.assign(pixels.size() / 16, 0xee);
-        filtered.assign(pixels.size() / 16, 0xee);
-        buffer = pixels.data();
-        previewBufferOriginal = original.data();
-        previewBufferFiltered = filtered.data();
-    }
-};
-
 struct View {
     const char *name;
     int width, height, precision;
@@ -57,7 +41,7 @@ const View VIEWS[] = {
 
 TEST(FrameWork, CountsFromTheFrameMatchTheModelsCounters)
 {
-    Image image;
+    ImageStorage image;
     for (const View &v : VIEWS) {
         SCOPED_TRACE(v.name);
         image.resize(v.width, v.height);
@@ -77,7 +61,7 @@ TEST(FrameWork, LaneUseOfOneGroupByHand)
     // A 16 x 4 image whose preview is all escaped at once: counts 1, so
     // every lane passes twice and nothing is wasted, except in the group
     // that we give one slow lane below.
-    Image image;
+    ImageStorage image;
     image.resize(16, 4);
     std::fill(image.original.begin(), image.original.end(), 1);
     std::fill(image.filtered.begin(), image.filtered.end(), 1);
@@ -93,7 +77,7 @@ TEST(FrameWork, LaneUseOfOneGroupByHand)
 
 TEST(ScalarBaseline, DrawsTheModelFrameWithOneAndManyThreads)
 {
-    Image image;
+    ImageStorage image;
     const int defaultThreads = omp_get_max_threads();
     for (const View &v : VIEWS) {
         SCOPED_TRACE(v.name);
