@@ -1,7 +1,9 @@
 #include "mandel/frame.h"
 
 #include "mandel/globals.h"
+#include "render/kernel_choice.h"
 #include "render/passes.h"
+#include "render/wide.h"
 
 void startView(double *xld, double *yld, double *xru, double *yru)
 {
@@ -21,6 +23,10 @@ int precisionFor(double xld, double xru)
 
 void drawFrame(int precision, double xld, double yld, double xru, double yru)
 {
+    if (frameKernel != KERNEL_SSE) {
+        drawWideFrame(frameKernel, precision, xld, yld, xru, yru);
+        return;
+    }
     preMandel(xld, yld, xru, yru);
     if (precision == PRECISION_DOUBLE)
         mandelDouble(xld, yld, xru, yru);

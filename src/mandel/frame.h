@@ -19,7 +19,8 @@ void startView(double *xld, double *yld, double *xru, double *yru);
 // The precision the viewer chooses for a view: only its width counts.
 int precisionFor(double xld, double xru);
 
-// preMandel, then the full pass of the given precision, shown on screen.
+// preMandel, then the full pass of the given precision, shown on screen;
+// with a wide kernel chosen in frameKernel, the same frame drawn by it.
 void drawFrame(int precision, double xld, double yld, double xru, double yru);
 
 // One zoom step about the cursor (x, y) in window pixels for the poll

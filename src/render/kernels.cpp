@@ -1,15 +1,12 @@
-// The two SSE kernels. Each loop pass, on all lanes at once:
-//   t = x*y; xx = x*x; yy = y*y; m = xx + yy       (m = |z|^2 of the iterate)
-//   x = (xx - yy) + re; y = (t + t) + im            (the next iterate)
-//   mask = m < 4; counter += mask & 1.0
-// then leave when no lane's mask is set, or when the budget runs out, in
-// which case lanes still inside are cleared to 0. The order of operations
-// fixes the results bit for bit; the build forbids contraction into FMA.
-// An escaped lane keeps iterating (towards inf and NaN) but never counts
-// again, since both compare false.
+// The two SSE kernels. Each pass is loopStep (render/step.h) with a float
+// counter that gains mask AND 1.0; the loop leaves when no lane's mask is
+// set, or when the budget runs out, in which case lanes still inside are
+// cleared to 0. An escaped lane keeps iterating (towards inf and NaN) and
+// counts again only if its iterate comes back inside.
 #include "render/kernels.h"
 
 #include "render/constants.h"
+#include "render/step.h"
 
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -32,26 +29,19 @@ void CoreLoopFloat(double xcur, double ycur, double xstep, unsigned char **p)
     const __m128 one = _mm_load_ps(onesf);
     __m128 x = _mm_setzero_ps();
     __m128 y = _mm_setzero_ps();
-    __m128 counter = _mm_setzero_ps();
+    FloatLaneCounter counter = {_mm_setzero_ps(), one};
     int budget = ITERATION_BUDGET;
     for (;;) {
-        const __m128 t = _mm_mul_ps(x, y);
-        const __m128 xx = _mm_mul_ps(x, x);
-        const __m128 yy = _mm_mul_ps(y, y);
-        const __m128 m = _mm_add_ps(xx, yy);
-        x = _mm_add_ps(_mm_sub_ps(xx, yy), vre);
-        y = _mm_add_ps(_mm_add_ps(t, t), vim);
-        const __m128 mask = _mm_cmplt_ps(m, four);
-        counter = _mm_add_ps(counter, _mm_and_ps(mask, one));
+        const __m128 mask = loopStep(x, y, vre, vim, four, counter);
         if (_mm_movemask_ps(mask) == 0)
             break;
         if (--budget == 0) {
             const __m128 all = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i *>(allbits)));
-            counter = _mm_and_ps(counter, _mm_xor_ps(mask, all));
+            counter.value = _mm_and_ps(counter.value, _mm_xor_ps(mask, all));
             break;
         }
     }
-    _mm_store_ps(outputs, counter);
+    _mm_store_ps(outputs, counter.value);
 
     unsigned char *out = *p;
     for (int k = 0; k < 4; k++)
@@ -71,26 +61,19 @@ void CoreLoopDouble(double xcur, double ycur, double xstep, unsigned char **p)
     const __m128d one = _mm_load_pd(ones);
     __m128d x = _mm_setzero_pd();
     __m128d y = _mm_setzero_pd();
-    __m128d counter = _mm_setzero_pd();
+    DoubleLaneCounter counter = {_mm_setzero_pd(), one};
     int budget = ITERATION_BUDGET;
     for (;;) {
-        const __m128d t = _mm_mul_pd(x, y);
-        const __m128d xx = _mm_mul_pd(x, x);
-        const __m128d yy = _mm_mul_pd(y, y);
-        const __m128d m = _mm_add_pd(xx, yy);
-        x = _mm_add_pd(_mm_sub_pd(xx, yy), vre);
-        y = _mm_add_pd(_mm_add_pd(t, t), vim);
-        const __m128d mask = _mm_cmplt_pd(m, four);
-        counter = _mm_add_pd(counter, _mm_and_pd(mask, one));
+        const __m128d mask = loopStep(x, y, vre, vim, four, counter);
         if (_mm_movemask_pd(mask) == 0)
             break;
         if (--budget == 0) {
             const __m128d all = _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i *>(allbits)));
-            counter = _mm_and_pd(counter, _mm_xor_pd(mask, all));
+            counter.value = _mm_and_pd(counter.value, _mm_xor_pd(mask, all));
             break;
         }
     }
-    _mm_store_pd(outputs, counter);
+    _mm_store_pd(outputs, counter.value);
 
     unsigned char *out = *p;
     out[0] = static_cast<unsigned char>(static_cast<int>(outputs[0]));

@@ -11,6 +11,8 @@ void preMandel(double xld, double yld, double xru, double yru);
 // The second half of preMandel: previewBufferFiltered cell = the OR of the
 // same cell of previewBufferOriginal and its edge neighbours inside the grid.
 void dilatePreview(int MINI_MAXX, int MINI_MAXY);
+// The same for grid row j alone, which reads rows j - 1 .. j + 1.
+void dilatePreviewRow(int j, int MINI_MAXX, int MINI_MAXY);
 
 // Draw the whole frame into buffer, four pixels at a time, filling with 0
 // every 4x4 block whose filtered preview cell is 0, then show it.

@@ -10,26 +10,30 @@
 #include "mandel/globals.h"
 #include "render/kernels.h"
 
+void dilatePreviewRow(int j, int MINI_MAXX, int MINI_MAXY)
+{
+    const unsigned char *pSrc = previewBufferOriginal + j * MINI_MAXX;
+    unsigned char *pDst = previewBufferFiltered + j * MINI_MAXX;
+    for (int i = 0; i < MINI_MAXX; i++) {
+        unsigned char v = *pSrc;
+        if (j > 0)
+            v |= pSrc[-MINI_MAXX]; // up
+        if (j < MINI_MAXY - 1)
+            v |= pSrc[MINI_MAXX]; // down
+        if (i > 0)
+            v |= pSrc[-1]; // left
+        if (i < MINI_MAXX - 1)
+            v |= pSrc[1]; // right
+        *pDst = v;
+        pSrc++;
+        pDst++;
+    }
+}
+
 void dilatePreview(int MINI_MAXX, int MINI_MAXY)
 {
-    const unsigned char *pSrc = previewBufferOriginal;
-    unsigned char *pDst = previewBufferFiltered;
-    for (int j = 0; j < MINI_MAXY; j++) {
-        for (int i = 0; i < MINI_MAXX; i++) {
-            unsigned char v = *pSrc;
-            if (j > 0)
-                v |= pSrc[-MINI_MAXX]; // up
-            if (j < MINI_MAXY - 1)
-                v |= pSrc[MINI_MAXX]; // down
-            if (i > 0)
-                v |= pSrc[-1]; // left
-            if (i < MINI_MAXX - 1)
-                v |= pSrc[1]; // right
-            *pDst = v;
-            pSrc++;
-            pDst++;
-        }
-    }
+    for (int j = 0; j < MINI_MAXY; j++)
+        dilatePreviewRow(j, MINI_MAXX, MINI_MAXY);
 }
 
 void preMandel(double xld, double yld, double xru, double yru)

@@ -6,6 +6,7 @@
 // coordinates overflow single precision and the lanes turn into infinities
 // and NaNs. Frames must stay well-formed and exact all the way.
 #include "image_fixture.h"
+#include "kernel_fixture.h"
 #include "mandel/frame.h"
 #include "scalar_model.h"
 
@@ -21,7 +22,10 @@ struct ZoomRun {
     int result; // ZOOM_IN or ZOOM_OUT
 };
 
-TEST(ExtremeZoom, TwentyThousandStepsStayWellFormedAndExact)
+class ExtremeZoom : public EveryKernel {};
+INSTANTIATE_FOR_EVERY_KERNEL(ExtremeZoom);
+
+TEST_P(ExtremeZoom, TwentyThousandStepsStayWellFormedAndExact)
 {
     const int width = 480, height = 360;
     const int cursorX = 3 * width / 10, cursorY = 9 * height / 20;

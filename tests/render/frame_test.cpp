@@ -1,6 +1,8 @@
 // Whole frames, preview and pass, compared pixel for pixel with the scalar
-// model, in both precisions and with any number of threads.
+// model, in both precisions, with any number of threads and on every
+// kernel.
 #include "image_fixture.h"
+#include "kernel_fixture.h"
 #include "mandel/frame.h"
 #include "render/passes.h"
 #include "scalar_model.h"
@@ -34,7 +36,10 @@ void renderInto(ImageStorage *image, const FrameCase &c)
     drawFrame(c.precision, c.xld, c.yld, c.xru, c.yru);
 }
 
-TEST(Frames, MatchScalarModelPixelForPixel)
+class Frames : public EveryKernel {};
+INSTANTIATE_FOR_EVERY_KERNEL(Frames);
+
+TEST_P(Frames, MatchScalarModelPixelForPixel)
 {
     ImageStorage image;
     bool sawWidenedBlock = false;
@@ -55,7 +60,7 @@ TEST(Frames, MatchScalarModelPixelForPixel)
     EXPECT_TRUE(sawWidenedBlock) << "some block must be computed only because of a neighbour";
 }
 
-TEST(Frames, OneThreadAndManyThreadsDrawTheSameFrame)
+TEST_P(Frames, OneThreadAndManyThreadsDrawTheSameFrame)
 {
     ImageStorage image;
     const int defaultThreads = omp_get_max_threads();
@@ -71,7 +76,7 @@ TEST(Frames, OneThreadAndManyThreadsDrawTheSameFrame)
     omp_set_num_threads(defaultThreads);
 }
 
-TEST(Frames, PrecisionFollowsTheWidthOfTheView)
+TEST(Precision, FollowsTheWidthOfTheView)
 {
     EXPECT_EQ(precisionFor(0.0, 2e-5), PRECISION_FLOAT);
     EXPECT_EQ(precisionFor(0.0, 1.9999e-5), PRECISION_DOUBLE);

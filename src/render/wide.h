@@ -1,0 +1,41 @@
+// The wide kernels' frame path: the same frames as preMandel followed by
+// mandelFloat or mandelDouble, bit for bit, with several groups of lanes in
+// flight on every thread.
+//
+// What stays exactly as the SSE path has it: the groups (four float lanes,
+// or two double lanes, formed from the same additions along each row,
+// skipped blocks included), each group's own exit pass and its own budget
+// of 239 passes, and the counts it leaves. What differs is only how the
+// groups are scheduled: each thread keeps a few vectors busy and, when a
+// group leaves its slot, fills the slot with the next group of its work,
+// across rows and chunks, so the vectors stay full until the thread's work
+// runs out.
+//
+// One parallel region per frame, with the team OpenMP gives by default:
+// the preview rows, a barrier, then the image rows. Both are handed out on
+// demand in chunks of four consecutive rows, and the thread that takes
+// image rows 4c .. 4c + 3 first writes row c of the filtered preview, the
+// only row they consult (it needs preview rows c - 1 .. c + 1, complete
+// after the barrier).
+#pragma once
+
+// One frame's shared state: the view and the next chunk of each pass.
+struct WideJob {
+    double xld, yld, xru, yru;
+    int previewChunk; // next chunk of four preview rows to hand out
+    int passChunk;    // next chunk of four image rows
+};
+
+// preMandel and the full pass of the given precision with a wide kernel
+// (KERNEL_SSE_MULTI or KERNEL_AVX2, which the processor must have), then
+// shows the frame.
+void drawWideFrame(int kernel, int precision, double xld, double yld, double xru, double yru);
+
+// One thread's share of each pass, taking chunks until none is left.
+void previewSseMulti(WideJob *job);
+void floatPassSseMulti(WideJob *job);
+void doublePassSseMulti(WideJob *job);
+// The same on AVX2; call only when the processor has it.
+void previewAvx2(WideJob *job);
+void floatPassAvx2(WideJob *job);
+void doublePassAvx2(WideJob *job);

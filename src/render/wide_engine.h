@@ -1,0 +1,318 @@
+// The wide kernels' engine: K vectors in flight, each holding SLOTS groups
+// of lanes, fed from a thread's work in the order the SSE passes walk it.
+//
+// Every group runs as if it ran alone. Its slot starts it at x = y = 0 with
+// a zero counter and its own budget end, 239 passes after it came in. Each
+// pass iterates all vectors with loopStep and gathers the masks of all
+// lanes into one word w, a field of FIELD bits per slot. A group leaves at
+// the first pass on which its own field is zero (whatever the other slots
+// do), or at the end of its own budget, where the lanes still inside are
+// cleared, exactly the SSE kernel's rule; its lanes count up to that pass
+// and no further. The slot then takes the next group of the work at once.
+// A slot with no work left iterates the point 0, which never leaves.
+//
+// Included by one source file per instruction set, and everything here has
+// internal linkage (see render/step.h).
+#pragma once
+
+#include "mandel/globals.h"
+#include "render/kernels.h"
+#include "render/passes.h"
+#include "render/step.h"
+#include "render/wide.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// A group of the float pass: four lanes, one row.
+struct FloatGroup {
+    __m128 re;
+    float im;
+    unsigned char *out;
+};
+
+// A group of the preview or of the double pass: two lanes.
+struct DoubleGroup {
+    __m128d re;
+    double im;
+    unsigned char *out;
+};
+
+// Calls f(std::integral_constant<int, I>()) for I = 0 .. N - 1, so that the
+// vector and slot indices are constants in the code it generates.
+template <int... I, typename F>
+MANDEL_INLINE void unrolled(std::integer_sequence<int, I...>, F &&f)
+{
+    (f(std::integral_constant<int, I>()), ...);
+}
+
+template <int N, typename F>
+MANDEL_INLINE void forEach(F &&f)
+{
+    unrolled(std::make_integer_sequence<int, N>(), f);
+}
+
+// The next chunk of four rows for this thread.
+MANDEL_INLINE int takeChunk(int *next)
+{
+    return __atomic_fetch_add(next, 1, __ATOMIC_RELAXED);
+}
+
+// The preview's groups, row by row: two cells each at xcur and
+// xstep + xcur, xcur moving on by (xstep + xstep) as in preMandel.
+class PreviewWork {
+public:
+    explicit PreviewWork(WideJob *job)
+        : job(job), cols(MAXX / 4), rows(MAXY / 4), xstep((job->xru - job->xld) / cols),
+          ystep((job->yru - job->yld) / rows), xstep2(xstep + xstep), i(cols)
+    {
+    }
+
+    MANDEL_INLINE bool next(DoubleGroup *g)
+    {
+        if (i == cols && !nextRow())
+            return false;
+        g->re = _mm_set_pd(xstep + xcur, xcur);
+        g->im = ycur;
+        g->out = row + i;
+        xcur = xstep2 + xcur;
+        i += 2;
+        return true;
+    }
+
+private:
+    bool nextRow()
+    {
+        if (++j >= chunkEnd) {
+            if (exhausted)
+                return false;
+            j = 4 * takeChunk(&job->previewChunk);
+            exhausted = j >= rows;
+            if (exhausted)
+                return false;
+            chunkEnd = j + 4 < rows ? j + 4 : rows;
+        }
+        xcur = job->xld;
+        ycur = job->yru - j * ystep;
+        row = previewBufferOriginal + j * cols;
+        i = 0;
+        return true;
+    }
+
+    WideJob *job;
+    const int cols, rows;
+    const double xstep, ystep, xstep2;
+    int i, j = -1, chunkEnd = 0;
+    bool exhausted = false;
+    double xcur = 0, ycur = 0;
+    unsigned char *row = nullptr;
+};
+
+// The image rows of a chunk, and the filtered preview row they consult,
+// which the thread taking the chunk writes first.
+class ImageRows {
+public:
+    explicit ImageRows(WideJob *job)
+        : job(job), xstep((job->xru - job->xld) / MAXX), ystep((job->yru - job->yld) / MAXY),
+          xstep2(xstep + xstep), xstep3(xstep * 3.0), xstep4(xstep * 4.0)
+    {
+    }
+
+protected:
+    // Moves to the next row of the thread's work; false once there is none.
+    bool nextRow()
+    {
+        if (++j >= chunkEnd) {
+            if (exhausted)
+                return false;
+            const int chunk = takeChunk(&job->passChunk);
+            j = 4 * chunk;
+            exhausted = j >= MAXY;
+            if (exhausted)
+                return false;
+            chunkEnd = j + 4 < MAXY ? j + 4 : MAXY;
+            if (chunk < MAXY / 4)
+                dilatePreviewRow(chunk, MAXX / 4, MAXY / 4);
+        }
+        xcur = job->xld;
+        ycur = job->yru - j * ystep;
+        row = buffer + j * MAXX;
+        cell = previewBufferFiltered + (MAXX / 4) * (j / 4);
+        i = 0;
+        return true;
+    }
+
+    WideJob *job;
+    const double xstep, ystep, xstep2, xstep3, xstep4;
+    int j = -1, chunkEnd = 0, i = MAXX;
+    bool exhausted = false;
+    double xcur = 0, ycur = 0;
+    unsigned char *row = nullptr;
+    const unsigned char *cell = nullptr;
+};
+
+// mandelFloat's groups: lanes xcur, xstep + xcur, (xstep + xstep) + xcur,
+// xstep * 3.0 + xcur formed in double and rounded; xcur moves on by
+// xstep * 4.0 past every block, computed or skipped.
+class FloatWork : public ImageRows {
+public:
+    explicit FloatWork(WideJob *job) : ImageRows(job), low(_mm_set_pd(xstep, -0.0)), high(_mm_set_pd(xstep3, xstep2))
+    {
+    }
+
+    MANDEL_INLINE bool next(FloatGroup *g)
+    {
+        for (;;) {
+            if (i == MAXX) {
+                if (!nextRow())
+                    return false;
+                ycurf = static_cast<float>(ycur);
+            }
+            const bool culled = *cell++ == 0;
+            unsigned char *p = row + i;
+            const __m128d x = _mm_set1_pd(xcur);
+            xcur = xstep4 + xcur;
+            i += 4;
+            if (culled) {
+                std::memset(p, 0, 4);
+                continue;
+            }
+            // -0.0 + xcur is xcur itself, whatever its sign.
+            g->re = _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(low, x)), _mm_cvtpd_ps(_mm_add_pd(high, x)));
+            g->im = ycurf;
+            g->out = p;
+            return true;
+        }
+    }
+
+private:
+    const __m128d low, high;
+    float ycurf = 0;
+};
+
+// mandelDouble's groups: two per computed block, at xcur and at
+// (xstep + xstep) + xcur, each moving xcur on by (xstep + xstep); a skipped
+// block moves it on by xstep * 4.0.
+class DoubleWork : public ImageRows {
+public:
+    explicit DoubleWork(WideJob *job) : ImageRows(job) {}
+
+    MANDEL_INLINE bool next(DoubleGroup *g)
+    {
+        if (second) {
+            second = false;
+            take(g, row + i - 2);
+            return true;
+        }
+        for (;;) {
+            if (i == MAXX && !nextRow())
+                return false;
+            unsigned char *p = row + i;
+            i += 4;
+            if (*cell++ == 0) {
+                std::memset(p, 0, 4);
+                xcur = xstep4 + xcur;
+                continue;
+            }
+            take(g, p);
+            second = true;
+            return true;
+        }
+    }
+
+private:
+    MANDEL_INLINE void take(DoubleGroup *g, unsigned char *p)
+    {
+        g->re = _mm_set_pd(xstep + xcur, xcur);
+        g->im = ycur;
+        g->out = p;
+        xcur = xstep2 + xcur;
+    }
+
+    bool second = false;
+};
+
+// Bytes 0..3 of the result: 0xff for each of the low four bits of b that
+// is set.
+MANDEL_INLINE uint32_t byteMask4(uint32_t b)
+{
+    return ((b * 0x00204081u) & 0x01010101u) * 0xffu;
+}
+
+// The engine. Lanes describes one vector type: V, its counter C, Group,
+// SLOTS groups per vector of FIELD lanes each, and per-slot set-up and
+// read-out.
+template <typename Lanes, int K, typename Work>
+void runWide(Work &work)
+{
+    using V = typename Lanes::V;
+    using C = typename Lanes::C;
+    using Group = typename Lanes::Group;
+    constexpr int S = Lanes::SLOTS, F = Lanes::FIELD, N = K * S;
+    static_assert(N * F <= 32, "the masks of all slots fit one word");
+    constexpr uint32_t FIELD_BITS = (1u << F) - 1;
+    constexpr uint32_t ALL = N * F == 32 ? ~0u : (1u << N * F) - 1;
+    constexpr uint32_t LOW = ALL / FIELD_BITS; // the lowest bit of every field
+    constexpr uint32_t HIGH = LOW << (F - 1);  // the highest
+
+    V x[K] = {}, y[K] = {}, re[K] = {}, im[K] = {};
+    C counter[K] = {};
+    unsigned char *out[N] = {};
+    int end[N];
+    int live = 0, pass = 0, nextEnd;
+
+    // Puts the next group of the work into slot s, or the point 0.
+    auto fill = [&](auto s) __attribute__((always_inline)) {
+        constexpr int k = decltype(s)::value / S, h = decltype(s)::value % S;
+        Group g;
+        if (work.next(&g)) {
+            Lanes::template load<h>(x[k], y[k], counter[k], re[k], im[k], g);
+            out[s] = g.out;
+            end[s] = pass + ITERATION_BUDGET;
+            live++;
+        } else {
+            Lanes::template idle<h>(x[k], y[k], counter[k], re[k], im[k]);
+            end[s] = INT_MAX;
+        }
+    };
+    forEach<N>([&](auto s) __attribute__((always_inline)) { fill(s); });
+
+    const V four = Lanes::fours();
+    while (live > 0) {
+        nextEnd = INT_MAX;
+        forEach<N>([&](auto s) __attribute__((always_inline)) { nextEnd = end[s] < nextEnd ? end[s] : nextEnd; });
+        for (;;) {
+            uint32_t w = 0;
+            forEach<K>([&](auto k) __attribute__((always_inline)) {
+                const V mask = loopStep(x[k], y[k], re[k], im[k], four, counter[k]);
+                w |= static_cast<uint32_t>(vmovemask(mask)) << (k * S * F);
+            });
+            pass++;
+            // Some field of w is zero: the classic test for a zero byte, on
+            // fields of F bits. It can flag more fields than are zero, but
+            // never none when one is.
+            if (__builtin_expect((((w - LOW) & ~w & HIGH) != 0) | (pass == nextEnd), 0)) {
+                // Exactly the zero fields: their top bit in `gone`.
+                uint32_t gone = ~((((w & ~HIGH) + (ALL & ~HIGH)) | w)) & HIGH;
+                forEach<N>([&](auto s) __attribute__((always_inline)) {
+                    constexpr int k = decltype(s)::value / S, h = decltype(s)::value % S;
+                    constexpr int shift = decltype(s)::value * F;
+                    if (!(gone >> shift & (1u << (F - 1))) && end[s] != pass)
+                        return;
+                    // At the budget's end the lanes still inside read 0.
+                    const uint32_t inside = w >> shift & FIELD_BITS;
+                    Lanes::store(out[s], Lanes::template counts<h>(counter[k]) & ~byteMask4(inside));
+                    live--;
+                    fill(s);
+                });
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
