@@ -1,9 +1,15 @@
-// The speed limit of the kernels' loop on this machine. Each loop pass
-// depends on the one before (x and y feed the next multiply), so one group
-// can never run faster than one pass per latency of that chain. This
-// measures the chain directly: the kernels' loop body, on a point that
-// never escapes, for many passes in a row.
+// The speed limits of the kernels' loop on this machine.
+//
+// The chain floor: each loop pass depends on the one before (x and y feed
+// the next multiply), so one group can never run faster than one pass per
+// latency of that chain. It is measured directly: the kernels' loop step,
+// on a point that never escapes, for many passes in a row.
+//
+// The throughput floor (throughput_floor.h): the same step on enough
+// independent vectors to keep the core's vector units busy.
 #pragma once
+
+#include <functional>
 
 struct ChainFloor {
     double floatSeconds = 0;  // seconds per loop pass, four single-precision lanes
@@ -14,3 +20,6 @@ struct ChainFloor {
 
 // Times the chain a few times on the calling thread and keeps the fastest.
 ChainFloor measureChainFloor();
+
+// The fastest of a few timed calls of run, in seconds.
+double fastestSeconds(const std::function<void()> &run);

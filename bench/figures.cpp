@@ -41,6 +41,11 @@ double GroupFigures::efficiency() const
     return ratio(chainSeconds, time.total * threads);
 }
 
+double GroupFigures::throughputEfficiency() const
+{
+    return ratio(throughputSeconds, time.total * threads);
+}
+
 double RunSet::minSeconds() const
 {
     double best = runs[0].seconds;
@@ -68,7 +73,7 @@ void chooseMedianRun(RunSet *set)
 
 std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes &times,
                                        const std::vector<FrameWork> &work, const ChainFloor &floor,
-                                       int threads)
+                                       const ThroughputFloor &throughput, int threads)
 {
     // Group 0 is every frame, then one per phase, then one per precision.
     const int groupCount = 1 + PHASE_COUNT + 2;
@@ -89,6 +94,7 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes 
             groups[g].work.add(work[k]);
             groups[g].pixels += pixels;
             groups[g].chainSeconds += work[k].passes * floor.secondsFor(v.precision);
+            groups[g].throughputSeconds += work[k].passes * throughput.secondsFor(v.precision);
         }
     }
     std::vector<GroupFigures> present;

@@ -7,6 +7,7 @@
 #include "runner.h"
 #include "stats.h"
 #include "system_info.h"
+#include "throughput_floor.h"
 #include "workload.h"
 
 #include <string>
@@ -18,7 +19,8 @@ struct GroupFigures {
     TimeStats time;
     long long pixels = 0;
     FrameWork work;
-    double chainSeconds = 0; // what the work takes at one loop pass per chain latency
+    double chainSeconds = 0;      // what the work takes at one loop pass per chain latency
+    double throughputSeconds = 0; // what it takes at the throughput floor
     int threads = 1;
 
     double framesPerSecond() const;
@@ -27,6 +29,7 @@ struct GroupFigures {
     double culledShare() const;         // of the 4x4 blocks
     double laneUse() const;             // lane passes up to each lane's own escape, of all lane passes
     double efficiency() const;          // per thread, against the chain floor
+    double throughputEfficiency() const; // per thread, against the throughput floor
 };
 
 // R runs of the workload with one renderer at one thread count.
@@ -47,7 +50,7 @@ void chooseMedianRun(RunSet *set);
 // that order.
 std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes &times,
                                        const std::vector<FrameWork> &work, const ChainFloor &floor,
-                                       int threads);
+                                       const ThroughputFloor &throughput, int threads);
 
 struct ScalingRow {
     int threads;
@@ -69,6 +72,13 @@ struct ScalarRow {
 // the two median runs.
 std::vector<ScalarRow> scalarRows(const Workload &workload, const RunTimes &vector, const RunTimes &scalar);
 
+// The runs of one kernel, side by side with the others.
+struct KernelFigures {
+    int kernel = 0;
+    RunSet runs;
+    std::vector<GroupFigures> groups; // of its median run
+};
+
 struct Report {
     SystemInfo system;
     int width = 0, height = 0;
@@ -77,8 +87,10 @@ struct Report {
     int repeat = 0;
     bool window = false;
     ChainFloor floor;
-    RunSet vector;
-    std::vector<GroupFigures> groups; // of the median vector run
+    ThroughputFloor throughput;
+    RunSet vector;                    // of the first kernel run
+    std::vector<GroupFigures> groups; // of its median run
+    std::vector<KernelFigures> kernels; // every kernel run, the first one included
     std::vector<ScalingRow> scaling;  // empty without --scaling
     std::vector<ScalarRow> scalar;    // empty without --scalar
     RunSet scalarRuns;

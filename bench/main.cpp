@@ -1,6 +1,6 @@
 // mandel-bench: renders frames with the viewer's own frame code (preview,
-// culling, the SSE kernels, the OpenMP row loops) and reports how fast, in
-// a way that can be compared from one machine to another.
+// culling, the kernels, the OpenMP row loops) and reports how fast, in a
+// way that can be compared from one machine to another.
 #include "chain_floor.h"
 #include "figures.h"
 #include "options.h"
@@ -14,6 +14,7 @@
 
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
+#include "render/kernel_choice.h"
 
 #include <chrono>
 #include <cstdio>
@@ -63,7 +64,62 @@ bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const
     return true;
 }
 
-// Tells where the scalar frame `k` first differs from the vector one.
+// R runs of every kernel, side by side: each run of the workload goes
+// through all kernels before the next begins, so that a change in the
+// machine's speed touches them alike. The first run of the first kernel
+// records the kernels' work (the same for all: the frames are), and with
+// `hashes` each kernel's first run records its frames. False if the window
+// was closed.
+bool runKernels(const Workload &w, const std::vector<int> &kernels, int threads, int repeat, Progress *progress,
+                std::vector<FrameWork> *work, std::vector<std::vector<uint64_t>> *hashes,
+                std::vector<KernelFigures> *out)
+{
+    out->assign(kernels.size(), KernelFigures());
+    for (size_t n = 0; n < kernels.size(); n++) {
+        (*out)[n].kernel = kernels[n];
+        (*out)[n].runs.threads = threads;
+        (*out)[n].runs.runs.resize(repeat);
+    }
+    for (int r = 0; r < repeat; r++) {
+        for (size_t n = 0; n < kernels.size(); n++) {
+            frameKernel = kernels[n];
+            std::string label = stageName("run", r + 1, repeat);
+            if (kernels.size() > 1)
+                label += std::string(", ") + kernelName(kernels[n]);
+            progress->startStage(label);
+            FrameRecords records;
+            if (r == 0) {
+                records.work = n == 0 ? work : nullptr;
+                records.hashes = hashes ? &(*hashes)[n] : nullptr;
+            }
+            if (!runWorkload(w, RENDER_VECTOR, threads, progress, records, &(*out)[n].runs.runs[r]))
+                return false;
+        }
+    }
+    for (KernelFigures &k : *out)
+        chooseMedianRun(&k.runs);
+    frameKernel = kernels[0];
+    return true;
+}
+
+void warmUp(const Workload &w, const std::vector<int> &kernels, Progress *progress)
+{
+    progress->startStage("warm-up");
+    const int frames = static_cast<int>(w.warmup.size() * kernels.size());
+    int done = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int kernel : kernels) {
+        frameKernel = kernel;
+        for (const FrameView &v : w.warmup) {
+            renderFrame(RENDER_VECTOR, v);
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            progress->frameDone(v.phase, ++done, frames, elapsed.count());
+        }
+    }
+    frameKernel = kernels[0];
+}
+
+// Tells where the scalar frame `k` first differs from the current kernel's.
 void reportMismatch(const Workload &w, size_t k)
 {
     const size_t size = static_cast<size_t>(MAXX) * MAXY;
@@ -74,13 +130,50 @@ void reportMismatch(const Workload &w, size_t k)
     while (first < size && buffer[first] == scalar[first])
         first++;
     const FrameView &v = w.frames[k];
+    const char *kernel = kernelName(frameKernel);
     if (first < size)
         std::fprintf(stderr,
                      "mandel-bench: scalar frame %zu (view %.17g %.17g %.17g %.17g) differs at pixel (%zu, %zu): "
-                     "vector %d, scalar %d\n",
-                     k + 1, v.xld, v.yld, v.xru, v.yru, first % MAXX, first / MAXX, buffer[first], scalar[first]);
+                     "vector %d (%s kernel), scalar %d\n",
+                     k + 1, v.xld, v.yld, v.xru, v.yru, first % MAXX, first / MAXX, buffer[first], kernel,
+                     scalar[first]);
     else
-        std::fprintf(stderr, "mandel-bench: scalar frame %zu differs from the vector one in its preview\n", k + 1);
+        std::fprintf(stderr, "mandel-bench: scalar frame %zu differs from the %s kernel's in its preview\n", k + 1,
+                     kernel);
+}
+
+// Outcomes of the scalar baseline.
+enum ScalarOutcome { SCALAR_SAME, SCALAR_CLOSED, SCALAR_DIFFERS };
+
+// R runs of the scalar implementation, each frame checked against every
+// kernel's.
+ScalarOutcome runScalar(const Workload &w, const std::vector<int> &kernels,
+                        const std::vector<std::vector<uint64_t>> &hashes, int threads, int repeat, Progress *progress,
+                        Report *report)
+{
+    std::vector<uint64_t> scalarHashes;
+    FrameRecords check;
+    check.hashes = &scalarHashes;
+    report->scalarRuns.threads = threads;
+    for (int r = 0; r < repeat; r++) {
+        report->scalarRuns.runs.emplace_back();
+        progress->startStage(stageName("scalar", r + 1, repeat));
+        if (!runWorkload(w, RENDER_SCALAR, threads, progress, check, &report->scalarRuns.runs.back()))
+            return SCALAR_CLOSED;
+        for (size_t n = 0; n < kernels.size(); n++) {
+            for (size_t k = 0; k < hashes[n].size(); k++) {
+                if (scalarHashes[k] != hashes[n][k]) {
+                    progress->clear();
+                    frameKernel = kernels[n];
+                    reportMismatch(w, k);
+                    return SCALAR_DIFFERS;
+                }
+            }
+        }
+    }
+    chooseMedianRun(&report->scalarRuns);
+    report->scalar = scalarRows(w, report->vector.median(), report->scalarRuns.median());
+    return SCALAR_SAME;
 }
 
 std::vector<int> scalingThreads(int most)
@@ -90,6 +183,31 @@ std::vector<int> scalingThreads(int most)
         counts.push_back(t);
     counts.push_back(most);
     return counts;
+}
+
+// The first kernel at 1, 2, 4, ... threads; false if the window was closed.
+bool runScaling(const Workload &w, int threads, int repeat, Progress *progress, Report *report)
+{
+    double oneThread = 0;
+    for (int t : scalingThreads(threads)) {
+        RunSet set;
+        if (t == threads) {
+            set = report->vector;
+        } else {
+            const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
+            if (!runSet(w, RENDER_VECTOR, t, repeat, label.c_str(), progress, FrameRecords(), &set))
+                return false;
+        }
+        const double seconds = set.median().seconds;
+        if (t == 1)
+            oneThread = seconds;
+        const double speedUp = seconds > 0 ? oneThread / seconds : 0;
+        const double chain = report->groups.empty() ? 0 : report->groups[0].chainSeconds;
+        report->scaling.push_back(
+            ScalingRow{t, seconds, w.frames.size() / seconds, speedUp, speedUp / t, chain / (seconds * t)});
+    }
+    omp_set_num_threads(threads);
+    return true;
 }
 
 } // namespace
@@ -124,76 +242,38 @@ int main(int argc, char **argv)
     report.window = options.window;
     report.vector.threads = threads;
     report.floor = measureChainFloor();
+    report.throughput = measureThroughputFloor();
+    report.kernels.resize(options.kernels.size());
+    for (size_t n = 0; n < options.kernels.size(); n++)
+        report.kernels[n].kernel = options.kernels[n];
     printContext(stdout, report);
 
     Progress progress(progressWanted(options.quiet));
     omp_set_num_threads(threads);
-    progress.startStage("warm-up");
-    const auto warmupStart = std::chrono::steady_clock::now();
-    for (size_t k = 0; k < workload.warmup.size(); k++) {
-        renderFrame(RENDER_VECTOR, workload.warmup[k]);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
-        progress.frameDone(workload.warmup[k].phase, static_cast<int>(k + 1),
-                           static_cast<int>(workload.warmup.size()), elapsed.count());
-    }
+    warmUp(workload, options.kernels, &progress);
 
     std::vector<FrameWork> work;
-    std::vector<uint64_t> hashes;
-    FrameRecords records;
-    records.work = &work;
-    if (options.scalar)
-        records.hashes = &hashes;
-    bool open = runSet(workload, RENDER_VECTOR, threads, options.repeat, "run", &progress, records, &report.vector);
-    if (open)
-        report.groups = groupFigures(workload, report.vector.median(), work, report.floor, threads);
+    std::vector<std::vector<uint64_t>> hashes(options.kernels.size());
+    bool open = runKernels(workload, options.kernels, threads, options.repeat, &progress, &work,
+                           options.scalar ? &hashes : nullptr, &report.kernels);
+    if (open) {
+        for (KernelFigures &k : report.kernels)
+            k.groups = groupFigures(workload, k.runs.median(), work, report.floor, report.throughput, threads);
+        report.vector = report.kernels[0].runs;
+        report.groups = report.kernels[0].groups;
+    }
 
     if (open && options.scalar) {
-        std::vector<uint64_t> scalarHashes;
-        FrameRecords check;
-        check.hashes = &scalarHashes;
-        for (int r = 0; open && r < options.repeat; r++) {
-            report.scalarRuns.threads = threads;
-            report.scalarRuns.runs.emplace_back();
-            progress.startStage(stageName("scalar", r + 1, options.repeat));
-            open = runWorkload(workload, RENDER_SCALAR, threads, &progress, check, &report.scalarRuns.runs.back());
-            for (size_t k = 0; open && k < hashes.size(); k++) {
-                if (scalarHashes[k] != hashes[k]) {
-                    progress.clear();
-                    reportMismatch(workload, k);
-                    abandonOutputs(&outputs);
-                    return EXIT_MISMATCH;
-                }
-            }
+        const ScalarOutcome scalar =
+            runScalar(workload, options.kernels, hashes, threads, options.repeat, &progress, &report);
+        if (scalar == SCALAR_DIFFERS) {
+            abandonOutputs(&outputs);
+            return EXIT_MISMATCH;
         }
-        if (open) {
-            chooseMedianRun(&report.scalarRuns);
-            report.scalar = scalarRows(workload, report.vector.median(), report.scalarRuns.median());
-        }
+        open = scalar == SCALAR_SAME;
     }
-
-    if (open && options.scaling) {
-        double oneThread = 0;
-        for (int t : scalingThreads(threads)) {
-            RunSet set;
-            if (t == threads) {
-                set = report.vector;
-            } else {
-                const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
-                open = runSet(workload, RENDER_VECTOR, t, options.repeat, label.c_str(), &progress, FrameRecords(),
-                              &set);
-                if (!open)
-                    break;
-            }
-            const double seconds = set.median().seconds;
-            if (t == 1)
-                oneThread = seconds;
-            const double speedUp = seconds > 0 ? oneThread / seconds : 0;
-            const double chain = report.groups.empty() ? 0 : report.groups[0].chainSeconds;
-            report.scaling.push_back(
-                ScalingRow{t, seconds, workload.frames.size() / seconds, speedUp, speedUp / t, chain / (seconds * t)});
-        }
-        omp_set_num_threads(threads);
-    }
+    if (open && options.scaling)
+        open = runScaling(workload, threads, options.repeat, &progress, &report);
     progress.clear();
 
     if (!open) {

@@ -28,6 +28,10 @@ static const char HELP[] =
     "  --warmup N           untimed frames before timing starts (default 20)\n"
     "  --repeat R           runs of the whole workload; the median run is\n"
     "                       reported with the fastest and slowest (default 3)\n"
+    "  --kernel NAME        the frame kernel: sse (the viewer's own, the default),\n"
+    "                       sse-multi, avx2, auto (the widest this processor\n"
+    "                       has) or all: every kernel it has, side by side,\n"
+    "                       compared in one table\n"
     "Threads:\n"
     "  --threads N          OpenMP threads (default: the runtime's own, which\n"
     "                       follows OMP_NUM_THREADS)\n"
@@ -101,6 +105,40 @@ static int takeCount(int argc, char **argv, int *i, int least, int *value)
     return -1;
 }
 
+// --kernel NAME: one kernel, or all that the processor has.
+static int takeKernels(int argc, char **argv, int *i, std::vector<int> *kernels)
+{
+    const unsigned available = availableKernels();
+    char names[128];
+    listKernels(available, names, sizeof names);
+    if (!takeValues(argc, i, 1)) {
+        std::fprintf(stderr, "mandel-bench: --kernel needs a value: %s or all (see --help)\n", names);
+        return EXIT_USAGE;
+    }
+    const char *name = argv[*i];
+    kernels->clear();
+    if (std::strcmp(name, "all") == 0) {
+        for (int k = 0; k < KERNEL_COUNT; k++)
+            if (available & 1u << k)
+                kernels->push_back(k);
+        return -1;
+    }
+    int kernel = KERNEL_SSE;
+    const int found = kernelFromName(name, available, &kernel);
+    if (found == KERNEL_UNKNOWN) {
+        std::fprintf(stderr, "mandel-bench: --kernel: '%s' is not a kernel; kernels available here: %s, all\n", name,
+                     names);
+        return EXIT_USAGE;
+    }
+    if (found == KERNEL_UNAVAILABLE) {
+        std::fprintf(stderr, "mandel-bench: --kernel: this processor cannot run %s; kernels available here: %s, all\n",
+                     name, names);
+        return EXIT_USAGE;
+    }
+    kernels->push_back(kernel);
+    return -1;
+}
+
 static int takePath(int argc, char **argv, int *i, std::string *path)
 {
     const char *opt = argv[*i];
@@ -162,6 +200,8 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takeCount(argc, argv, &i, 1, &o->repeat);
         } else if (std::strcmp(opt, "--threads") == 0) {
             status = takeCount(argc, argv, &i, 1, &o->threads);
+        } else if (std::strcmp(opt, "--kernel") == 0) {
+            status = takeKernels(argc, argv, &i, &o->kernels);
         } else if (std::strcmp(opt, "--scaling") == 0) {
             o->scaling = true;
         } else if (std::strcmp(opt, "--scalar") == 0) {

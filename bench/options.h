@@ -1,7 +1,10 @@
 // Command line of mandel-bench.
 #pragma once
 
+#include "render/kernel_choice.h"
+
 #include <string>
+#include <vector>
 
 struct BenchOptions {
     int width = 480;
@@ -17,6 +20,7 @@ struct BenchOptions {
     bool scaling = false;  // also run at 1, 2, 4, ... threads
     bool scalar = false;   // also run the scalar implementation and compare
     bool window = false;   // show the frames in an SDL window
+    std::vector<int> kernels = {KERNEL_SSE}; // run side by side; the first is the one reported in full
     bool quiet = false;    // no progress line
     std::string pgmPath;
     std::string pngPath;

@@ -1,6 +1,7 @@
 #include "report_json.h"
 
 #include "json_writer.h"
+#include "report_kernels.h"
 
 static void timeStats(JsonWriter *j, const TimeStats &t)
 {
@@ -41,6 +42,7 @@ static void context(JsonWriter *j, const Report &r)
     j->value("frames", static_cast<long long>(r.workload->frames.size()));
     j->value("warmup_frames", static_cast<long long>(r.workload->warmup.size()));
     j->value("repeat", r.repeat);
+    kernelContextJson(j, r);
     j->endObject();
 }
 
@@ -58,6 +60,7 @@ static void groups(JsonWriter *j, const std::vector<GroupFigures> &list)
         j->value("loop_passes_per_second", g.iterationsPerSecond());
         j->value("lane_use", g.laneUse());
         j->value("efficiency", g.efficiency());
+        j->value("throughput_efficiency", g.throughputEfficiency());
         j->endObject();
     }
     j->endArray();
@@ -88,6 +91,7 @@ std::string reportJson(const Report &r)
     j.endObject();
 
     groups(&j, r.groups);
+    kernelsJson(&j, r);
 
     if (!r.scalar.empty()) {
         j.beginObject("scalar");

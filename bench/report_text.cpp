@@ -1,5 +1,9 @@
 #include "report_text.h"
 
+#include "report_kernels.h"
+
+#include "render/kernel_choice.h"
+
 void printContext(std::FILE *out, const Report &r)
 {
     const SystemInfo &s = r.system;
@@ -26,8 +30,13 @@ void printContext(std::FILE *out, const Report &r)
     else
         std::fprintf(out, "workload:   %zu frames of a fixed view\n", w.frames.size());
     std::fprintf(out, "warm-up:    %zu frames; runs: %d\n", w.warmup.size(), r.repeat);
+    std::fprintf(out, "kernel%s:%s", r.kernels.size() == 1 ? "" : "s", r.kernels.size() == 1 ? "     " : "    ");
+    for (size_t n = 0; n < r.kernels.size(); n++)
+        std::fprintf(out, "%s%s", n ? ", " : "", kernelName(r.kernels[n].kernel));
+    std::fprintf(out, "%s\n", r.kernels.size() == 1 ? "" : " (side by side; the tables below are the first one's)");
     std::fprintf(out, "chain floor: %.3f ns per loop pass in float, %.3f ns in double (one thread)\n",
                  r.floor.floatSeconds * 1e9, r.floor.doubleSeconds * 1e9);
+    printThroughputFloor(out, r);
     std::fflush(out);
 }
 
@@ -62,6 +71,8 @@ void printReport(std::FILE *out, const Report &r)
     if (r.repeat > 1)
         std::fprintf(out, "\nruns: %d; median %.2f frames/s (slowest %.2f, fastest %.2f)\n", r.repeat, fps,
                      frames / r.vector.maxSeconds(), frames / r.vector.minSeconds());
+
+    printKernels(out, r);
 
     if (!r.scalar.empty()) {
         std::fprintf(out, "\nvector kernels against the scalar implementation (%d thread%s; every frame identical)\n",

@@ -62,21 +62,11 @@ struct DoubleLaneCounter {
 MANDEL_INLINE void countInside(FloatLaneCounter &c, __m128 mask) { c.value = _mm_add_ps(c.value, _mm_and_ps(mask, c.one)); }
 MANDEL_INLINE void countInside(DoubleLaneCounter &c, __m128d mask) { c.value = _mm_add_pd(c.value, _mm_and_pd(mask, c.one)); }
 
-// The wide kernels' counter: integer lanes as wide as the mask's, which
-// gain 1 by subtracting the mask (all ones is -1). A count never exceeds
-// 239, so it equals the float counter's exactly.
-MANDEL_INLINE void countInside(__m128i &c, __m128 mask) { c = _mm_sub_epi32(c, _mm_castps_si128(mask)); }
-MANDEL_INLINE void countInside(__m128i &c, __m128d mask) { c = _mm_sub_epi64(c, _mm_castpd_si128(mask)); }
-#ifdef __AVX2__
-MANDEL_INLINE void countInside(__m256i &c, __m256 mask) { c = _mm256_sub_epi32(c, _mm256_castps_si256(mask)); }
-MANDEL_INLINE void countInside(__m256i &c, __m256d mask) { c = _mm256_sub_epi64(c, _mm256_castpd_si256(mask)); }
-#endif
-
-// One pass: iterates x, y, counts the lanes whose current iterate is inside
-// and returns the mask of those lanes. The mask is taken before x and y
-// move on (it depends on m alone), which saves the SSE loop a register copy.
-template <typename V, typename Counter>
-MANDEL_INLINE V loopStep(V &x, V &y, V re, V im, V four, Counter &counter)
+// One pass: iterates x, y and returns the mask of the lanes whose current
+// iterate is inside. The mask is taken before x and y move on (it depends
+// on m alone), which saves the SSE loop a register copy.
+template <typename V>
+MANDEL_INLINE V iterate(V &x, V &y, V re, V im, V four)
 {
     const V t = vmul(x, y);
     const V xx = vmul(x, x);
@@ -85,8 +75,73 @@ MANDEL_INLINE V loopStep(V &x, V &y, V re, V im, V four, Counter &counter)
     const V mask = vless(m, four);
     x = vadd(vsub(xx, yy), re);
     y = vadd(vadd(t, t), im);
+    return mask;
+}
+
+// The SSE kernels' pass: one vector, its own counter.
+template <typename V, typename Counter>
+MANDEL_INLINE V loopStep(V &x, V &y, V re, V im, V four, Counter &counter)
+{
+    const V mask = iterate(x, y, re, im, four);
     countInside(counter, mask);
     return mask;
+}
+
+// The wide kernels' pass, loopStep4: four vectors at once. Their masks are
+// packed with signed saturation into one byte per float lane (two equal
+// bytes per double lane), and one byte counter counts them all by
+// subtracting the packed mask (all ones is -1). Counts never exceed 239,
+// so bytes hold them exactly. Packing works within each 128-bit half, so
+// byte 4s + b holds lane b of group s, where group s is half s / 4 of
+// vector s % 4 (four float lanes, or two double lanes each doubled). The
+// result is the packed mask's sign bits: bits 4s .. 4s + 3 are group s's.
+MANDEL_INLINE __m128i packMasks(__m128 m0, __m128 m1, __m128 m2, __m128 m3)
+{
+    return _mm_packs_epi16(_mm_packs_epi32(_mm_castps_si128(m0), _mm_castps_si128(m1)),
+                           _mm_packs_epi32(_mm_castps_si128(m2), _mm_castps_si128(m3)));
+}
+MANDEL_INLINE __m128i packMasks(__m128d m0, __m128d m1, __m128d m2, __m128d m3)
+{
+    return _mm_packs_epi16(_mm_packs_epi32(_mm_castpd_si128(m0), _mm_castpd_si128(m1)),
+                           _mm_packs_epi32(_mm_castpd_si128(m2), _mm_castpd_si128(m3)));
+}
+MANDEL_INLINE void countPacked(__m128i &c, __m128i packed) { c = _mm_sub_epi8(c, packed); }
+// Four SSE vectors hold four groups: the fields of the other four read as
+// inside.
+MANDEL_INLINE unsigned packedSigns(__m128i packed) { return static_cast<unsigned>(_mm_movemask_epi8(packed)) | 0xffff0000u; }
+#ifdef __AVX2__
+MANDEL_INLINE __m256i packMasks(__m256 m0, __m256 m1, __m256 m2, __m256 m3)
+{
+    return _mm256_packs_epi16(_mm256_packs_epi32(_mm256_castps_si256(m0), _mm256_castps_si256(m1)),
+                              _mm256_packs_epi32(_mm256_castps_si256(m2), _mm256_castps_si256(m3)));
+}
+MANDEL_INLINE __m256i packMasks(__m256d m0, __m256d m1, __m256d m2, __m256d m3)
+{
+    return _mm256_packs_epi16(_mm256_packs_epi32(_mm256_castpd_si256(m0), _mm256_castpd_si256(m1)),
+                              _mm256_packs_epi32(_mm256_castpd_si256(m2), _mm256_castpd_si256(m3)));
+}
+MANDEL_INLINE void countPacked(__m256i &c, __m256i packed) { c = _mm256_sub_epi8(c, packed); }
+MANDEL_INLINE unsigned packedSigns(__m256i packed) { return static_cast<unsigned>(_mm256_movemask_epi8(packed)); }
+#endif
+
+template <typename V, typename Bytes>
+MANDEL_INLINE unsigned loopStep4(V *x, V *y, const V *re, const V *im, V four, Bytes &counter)
+{
+    const V m0 = iterate(x[0], y[0], re[0], im[0], four);
+    const V m1 = iterate(x[1], y[1], re[1], im[1], four);
+    const V m2 = iterate(x[2], y[2], re[2], im[2], four);
+    const V m3 = iterate(x[3], y[3], re[3], im[3], four);
+    const Bytes packed = packMasks(m0, m1, m2, m3);
+    countPacked(counter, packed);
+    return packedSigns(packed);
+}
+
+// Some group's four bits of loopStep4's result are all zero: the classic
+// test for a zero byte, on fields of four bits. It may flag more groups than are out, but never
+// none when one is.
+MANDEL_INLINE bool someGroupOut(unsigned w)
+{
+    return ((w - 0x11111111u) & ~w & 0x88888888u) != 0;
 }
 
 } // namespace

@@ -1,15 +1,16 @@
-// The wide kernels' engine: K vectors in flight, each holding SLOTS groups
-// of lanes, fed from a thread's work in the order the SSE passes walk it.
+// The wide kernels' engine: four vectors in flight, each holding SLOTS
+// groups of lanes (one per 128 bits), fed from a thread's work in the order
+// the SSE passes walk it.
 //
 // Every group runs as if it ran alone. Its slot starts it at x = y = 0 with
-// a zero counter and its own budget end, 239 passes after it came in. Each
-// pass iterates all vectors with loopStep and gathers the masks of all
-// lanes into one word w, a field of FIELD bits per slot. A group leaves at
-// the first pass on which its own field is zero (whatever the other slots
-// do), or at the end of its own budget, where the lanes still inside are
-// cleared, exactly the SSE kernel's rule; its lanes count up to that pass
-// and no further. The slot then takes the next group of the work at once.
-// A slot with no work left iterates the point 0, which never leaves.
+// a zero count and its own budget end, 239 passes after it came in. Each
+// pass is loopStep4: all four vectors iterate, and the masks of all lanes
+// come back as one word w, four bits per slot (render/step.h). A group
+// leaves at the first pass on which its own bits are all zero, whatever
+// the other slots do, or at the end of its own budget, where the lanes
+// still inside are cleared, exactly the SSE kernel's rule; its counts are
+// read at that pass. The slot then takes the next group of the work at
+// once. A slot with no work left iterates the point 0, which never leaves.
 //
 // Included by one source file per instruction set, and everything here has
 // internal linkage (see render/step.h).
@@ -243,39 +244,35 @@ MANDEL_INLINE uint32_t byteMask4(uint32_t b)
     return ((b * 0x00204081u) & 0x01010101u) * 0xffu;
 }
 
-// The engine. Lanes describes one vector type: V, its counter C, Group,
-// SLOTS groups per vector of FIELD lanes each, and per-slot set-up and
-// read-out.
-template <typename Lanes, int K, typename Work>
+// The engine. Lanes describes one vector type: V, the byte counter Bytes,
+// Group, SLOTS groups per vector, and the per-slot set-up and read-out.
+// Slot s is half s / 4 of vector s % 4, as loopStep4 lays them out.
+template <typename Lanes, typename Work>
 void runWide(Work &work)
 {
     using V = typename Lanes::V;
-    using C = typename Lanes::C;
+    using Bytes = typename Lanes::Bytes;
     using Group = typename Lanes::Group;
-    constexpr int S = Lanes::SLOTS, F = Lanes::FIELD, N = K * S;
-    static_assert(N * F <= 32, "the masks of all slots fit one word");
-    constexpr uint32_t FIELD_BITS = (1u << F) - 1;
-    constexpr uint32_t ALL = N * F == 32 ? ~0u : (1u << N * F) - 1;
-    constexpr uint32_t LOW = ALL / FIELD_BITS; // the lowest bit of every field
-    constexpr uint32_t HIGH = LOW << (F - 1);  // the highest
+    constexpr int N = 4 * Lanes::SLOTS;
 
-    V x[K] = {}, y[K] = {}, re[K] = {}, im[K] = {};
-    C counter[K] = {};
+    V x[4] = {}, y[4] = {}, re[4] = {}, im[4] = {};
+    Bytes counter = {};
     unsigned char *out[N] = {};
     int end[N];
-    int live = 0, pass = 0, nextEnd;
+    int live = 0, pass = 0;
 
     // Puts the next group of the work into slot s, or the point 0.
     auto fill = [&](auto s) __attribute__((always_inline)) {
-        constexpr int k = decltype(s)::value / S, h = decltype(s)::value % S;
+        constexpr int k = decltype(s)::value % 4, h = decltype(s)::value / 4;
         Group g;
         if (work.next(&g)) {
-            Lanes::template load<h>(x[k], y[k], counter[k], re[k], im[k], g);
+            Lanes::template load<h>(x[k], y[k], re[k], im[k], g);
+            Lanes::template clearCounts<decltype(s)::value>(counter);
             out[s] = g.out;
             end[s] = pass + ITERATION_BUDGET;
             live++;
         } else {
-            Lanes::template idle<h>(x[k], y[k], counter[k], re[k], im[k]);
+            Lanes::template idle<h>(x[k], y[k], re[k], im[k]);
             end[s] = INT_MAX;
         }
     };
@@ -283,29 +280,22 @@ void runWide(Work &work)
 
     const V four = Lanes::fours();
     while (live > 0) {
-        nextEnd = INT_MAX;
+        int nextEnd = INT_MAX;
         forEach<N>([&](auto s) __attribute__((always_inline)) { nextEnd = end[s] < nextEnd ? end[s] : nextEnd; });
         for (;;) {
-            uint32_t w = 0;
-            forEach<K>([&](auto k) __attribute__((always_inline)) {
-                const V mask = loopStep(x[k], y[k], re[k], im[k], four, counter[k]);
-                w |= static_cast<uint32_t>(vmovemask(mask)) << (k * S * F);
-            });
+            const unsigned w = loopStep4(x, y, re, im, four, counter);
             pass++;
-            // Some field of w is zero: the classic test for a zero byte, on
-            // fields of F bits. It can flag more fields than are zero, but
-            // never none when one is.
-            if (__builtin_expect((((w - LOW) & ~w & HIGH) != 0) | (pass == nextEnd), 0)) {
-                // Exactly the zero fields: their top bit in `gone`.
-                uint32_t gone = ~((((w & ~HIGH) + (ALL & ~HIGH)) | w)) & HIGH;
+            if (__builtin_expect(someGroupOut(w) | (pass == nextEnd), 0)) {
+                // Exactly the groups that are out: the top bit of each
+                // field of w that is zero.
+                const unsigned out4 = ~(((w & 0x77777777u) + 0x77777777u) | w) & 0x88888888u;
                 forEach<N>([&](auto s) __attribute__((always_inline)) {
-                    constexpr int k = decltype(s)::value / S, h = decltype(s)::value % S;
-                    constexpr int shift = decltype(s)::value * F;
-                    if (!(gone >> shift & (1u << (F - 1))) && end[s] != pass)
+                    constexpr int shift = 4 * decltype(s)::value;
+                    if (!(out4 >> shift & 8u) && end[s] != pass)
                         return;
                     // At the budget's end the lanes still inside read 0.
-                    const uint32_t inside = w >> shift & FIELD_BITS;
-                    Lanes::store(out[s], Lanes::template counts<h>(counter[k]) & ~byteMask4(inside));
+                    const uint32_t counts = Lanes::template countsOf<decltype(s)::value>(counter) & ~byteMask4(w >> shift & 15u);
+                    Lanes::store(out[s], counts);
                     live--;
                     fill(s);
                 });

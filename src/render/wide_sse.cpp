@@ -1,84 +1,76 @@
-// The sse-multi kernel: SSE2 vectors, one group each, several in flight.
+// The sse-multi kernel: four SSE2 vectors in flight, one group each.
 #include "render/wide_engine.h"
 
 namespace {
 
-// Vectors in flight: enough independent chains to cover the latency of
-// one pass, few enough to stay in the sixteen registers.
-constexpr int SSE_VECTORS = 4;
+// The byte counter: group s's four count bytes, and clearing them.
+struct SseCounter {
+    template <int S>
+    static MANDEL_INLINE uint32_t countsOf(__m128i counter)
+    {
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(counter, 4 * S)));
+    }
 
-struct SseFloatLanes {
+    template <int S>
+    static MANDEL_INLINE void clearCounts(__m128i &counter)
+    {
+        const __m128i keep = _mm_set_epi32(S == 3 ? 0 : -1, S == 2 ? 0 : -1, S == 1 ? 0 : -1, S == 0 ? 0 : -1);
+        counter = _mm_and_si128(counter, keep);
+    }
+};
+
+struct SseFloatLanes : SseCounter {
     using V = __m128;
-    using C = __m128i;
+    using Bytes = __m128i;
     using Group = FloatGroup;
-    static constexpr int SLOTS = 1, FIELD = 4;
+    static constexpr int SLOTS = 1;
 
     static MANDEL_INLINE V fours() { return _mm_set1_ps(4.0f); }
 
     template <int H>
-    static MANDEL_INLINE void load(V &x, V &y, C &c, V &re, V &im, const Group &g)
+    static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)
     {
-        x = _mm_setzero_ps();
-        y = _mm_setzero_ps();
-        c = _mm_setzero_si128();
+        x = y = _mm_setzero_ps();
         re = g.re;
         im = _mm_set1_ps(g.im);
     }
 
     template <int H>
-    static MANDEL_INLINE void idle(V &x, V &y, C &c, V &re, V &im)
+    static MANDEL_INLINE void idle(V &x, V &y, V &re, V &im)
     {
         x = y = re = im = _mm_setzero_ps();
-        c = _mm_setzero_si128();
     }
 
-    template <int H>
-    static MANDEL_INLINE uint32_t counts(C c)
-    {
-        const __m128i words = _mm_packs_epi32(c, c);
-        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-    }
-
-    static MANDEL_INLINE void store(unsigned char *out, uint32_t bytes) { std::memcpy(out, &bytes, 4); }
+    static MANDEL_INLINE void store(unsigned char *out, uint32_t counts) { std::memcpy(out, &counts, 4); }
 };
 
-struct SseDoubleLanes {
+struct SseDoubleLanes : SseCounter {
     using V = __m128d;
-    using C = __m128i;
+    using Bytes = __m128i;
     using Group = DoubleGroup;
-    static constexpr int SLOTS = 1, FIELD = 2;
+    static constexpr int SLOTS = 1;
 
     static MANDEL_INLINE V fours() { return _mm_set1_pd(4.0); }
 
     template <int H>
-    static MANDEL_INLINE void load(V &x, V &y, C &c, V &re, V &im, const Group &g)
+    static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)
     {
-        x = _mm_setzero_pd();
-        y = _mm_setzero_pd();
-        c = _mm_setzero_si128();
+        x = y = _mm_setzero_pd();
         re = g.re;
         im = _mm_set1_pd(g.im);
     }
 
     template <int H>
-    static MANDEL_INLINE void idle(V &x, V &y, C &c, V &re, V &im)
+    static MANDEL_INLINE void idle(V &x, V &y, V &re, V &im)
     {
         x = y = re = im = _mm_setzero_pd();
-        c = _mm_setzero_si128();
     }
 
-    template <int H>
-    static MANDEL_INLINE uint32_t counts(C c)
+    // Each double lane's count is in two bytes: 0 and 2.
+    static MANDEL_INLINE void store(unsigned char *out, uint32_t counts)
     {
-        const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(c)) & 0xff;
-        const uint32_t high = static_cast<uint32_t>(_mm_extract_epi16(c, 4)) & 0xff;
-        return low | high << 8;
-    }
-
-    static MANDEL_INLINE void store(unsigned char *out, uint32_t bytes)
-    {
-        out[0] = static_cast<unsigned char>(bytes);
-        out[1] = static_cast<unsigned char>(bytes >> 8);
+        out[0] = static_cast<unsigned char>(counts);
+        out[1] = static_cast<unsigned char>(counts >> 16);
     }
 };
 
@@ -87,17 +79,17 @@ struct SseDoubleLanes {
 void previewSseMulti(WideJob *job)
 {
     PreviewWork work(job);
-    runWide<SseDoubleLanes, SSE_VECTORS>(work);
+    runWide<SseDoubleLanes>(work);
 }
 
 void floatPassSseMulti(WideJob *job)
 {
     FloatWork work(job);
-    runWide<SseFloatLanes, SSE_VECTORS>(work);
+    runWide<SseFloatLanes>(work);
 }
 
 void doublePassSseMulti(WideJob *job)
 {
     DoubleWork work(job);
-    runWide<SseDoubleLanes, SSE_VECTORS>(work);
+    runWide<SseDoubleLanes>(work);
 }
