@@ -23,7 +23,7 @@ __attribute__((noinline)) void independentChains(int passes, const V *re, V im, 
         bool out = false;
 #pragma GCC unroll 4
         for (int set = 0; set < SETS; set++)
-            out |= someGroupOut(loopStep4(x + 4 * set, y + 4 * set, re + 4 * set, ims + 4 * set, four, counter[set]));
+            out |= someGroupOut(packedSigns(loopStep4(x + 4 * set, y + 4 * set, re + 4 * set, ims + 4 * set, four, counter[set])));
         if (out)
             break;
     }

@@ -93,8 +93,9 @@ MANDEL_INLINE V loopStep(V &x, V &y, V re, V im, V four, Counter &counter)
 // subtracting the packed mask (all ones is -1). Counts never exceed 239,
 // so bytes hold them exactly. Packing works within each 128-bit half, so
 // byte 4s + b holds lane b of group s, where group s is half s / 4 of
-// vector s % 4 (four float lanes, or two double lanes each doubled). The
-// result is the packed mask's sign bits: bits 4s .. 4s + 3 are group s's.
+// vector s % 4 (four float lanes, or two double lanes each doubled).
+// loopStep4 returns the packed mask; its sign bits (packedSigns) have
+// group s's lanes in bits 4s .. 4s + 3.
 MANDEL_INLINE __m128i packMasks(__m128 m0, __m128 m1, __m128 m2, __m128 m3)
 {
     return _mm_packs_epi16(_mm_packs_epi32(_mm_castps_si128(m0), _mm_castps_si128(m1)),
@@ -125,7 +126,7 @@ MANDEL_INLINE unsigned packedSigns(__m256i packed) { return static_cast<unsigned
 #endif
 
 template <typename V, typename Bytes>
-MANDEL_INLINE unsigned loopStep4(V *x, V *y, const V *re, const V *im, V four, Bytes &counter)
+MANDEL_INLINE Bytes loopStep4(V *x, V *y, const V *re, const V *im, V four, Bytes &counter)
 {
     const V m0 = iterate(x[0], y[0], re[0], im[0], four);
     const V m1 = iterate(x[1], y[1], re[1], im[1], four);
@@ -133,12 +134,12 @@ MANDEL_INLINE unsigned loopStep4(V *x, V *y, const V *re, const V *im, V four, B
     const V m3 = iterate(x[3], y[3], re[3], im[3], four);
     const Bytes packed = packMasks(m0, m1, m2, m3);
     countPacked(counter, packed);
-    return packedSigns(packed);
+    return packed;
 }
 
-// Some group's four bits of loopStep4's result are all zero: the classic
-// test for a zero byte, on fields of four bits. It may flag more groups than are out, but never
-// none when one is.
+// Some group's four bits of packedSigns are all zero: the classic test for
+// a zero byte, on fields of four bits. It may flag more groups than are
+// out, but never none when one is.
 MANDEL_INLINE bool someGroupOut(unsigned w)
 {
     return ((w - 0x11111111u) & ~w & 0x88888888u) != 0;

@@ -5,11 +5,12 @@
 
 namespace {
 
+// The byte counter on AVX2: slot s's counts are its dword s.
 struct Avx2Counter {
-    template <int S>
-    static MANDEL_INLINE uint32_t countsOf(__m256i counter)
+    // The counts of every slot, with the lanes inside in `packed` read as 0.
+    static MANDEL_INLINE void storeFinal(uint32_t *counts, __m256i counter, __m256i packed)
     {
-        return static_cast<uint32_t>(_mm256_extract_epi32(counter, S));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(counts), _mm256_andnot_si256(packed, counter));
     }
 
     template <int S>

@@ -237,16 +237,13 @@ private:
     bool second = false;
 };
 
-// Bytes 0..3 of the result: 0xff for each of the low four bits of b that
-// is set.
-MANDEL_INLINE uint32_t byteMask4(uint32_t b)
-{
-    return ((b * 0x00204081u) & 0x01010101u) * 0xffu;
-}
-
 // The engine. Lanes describes one vector type: V, the byte counter Bytes,
-// Group, SLOTS groups per vector, and the per-slot set-up and read-out.
-// Slot s is half s / 4 of vector s % 4, as loopStep4 lays them out.
+// Group, SLOTS groups per vector, and how a slot takes a group (load),
+// stops (idle) and gives its counts (storeFinal, store).
+//
+// Which slot leaves cannot be predicted, but the code of each slot is its
+// own, with the vector index a constant: the vectors whose groups go on
+// are not touched and keep iterating while a slot is refilled.
 template <typename Lanes, typename Work>
 void runWide(Work &work)
 {
@@ -261,7 +258,8 @@ void runWide(Work &work)
     int end[N];
     int live = 0, pass = 0;
 
-    // Puts the next group of the work into slot s, or the point 0.
+    // Slot s takes the next group of the work, or the point 0 once there
+    // is none.
     auto fill = [&](auto s) __attribute__((always_inline)) {
         constexpr int k = decltype(s)::value % 4, h = decltype(s)::value / 4;
         Group g;
@@ -283,21 +281,27 @@ void runWide(Work &work)
         int nextEnd = INT_MAX;
         forEach<N>([&](auto s) __attribute__((always_inline)) { nextEnd = end[s] < nextEnd ? end[s] : nextEnd; });
         for (;;) {
-            const unsigned w = loopStep4(x, y, re, im, four, counter);
+            const Bytes packed = loopStep4(x, y, re, im, four, counter);
+            const unsigned w = packedSigns(packed);
             pass++;
             if (__builtin_expect(someGroupOut(w) | (pass == nextEnd), 0)) {
                 // Exactly the groups that are out: the top bit of each
-                // field of w that is zero.
-                const unsigned out4 = ~(((w & 0x77777777u) + 0x77777777u) | w) & 0x88888888u;
+                // field of w that is zero; then those at their budget's end.
+                unsigned leaving = ~(((w & 0x77777777u) + 0x77777777u) | w) & 0x88888888u;
+                if (pass == nextEnd)
+                    forEach<N>([&](auto s) __attribute__((always_inline)) {
+                        leaving |= static_cast<unsigned>(end[s] == pass) << (4 * s + 3);
+                    });
+                // At the budget's end the lanes still inside read 0; a
+                // group that is out has none.
+                alignas(32) uint32_t counts[8];
+                Lanes::storeFinal(counts, counter, packed);
                 forEach<N>([&](auto s) __attribute__((always_inline)) {
-                    constexpr int shift = 4 * decltype(s)::value;
-                    if (!(out4 >> shift & 8u) && end[s] != pass)
-                        return;
-                    // At the budget's end the lanes still inside read 0.
-                    const uint32_t counts = Lanes::template countsOf<decltype(s)::value>(counter) & ~byteMask4(w >> shift & 15u);
-                    Lanes::store(out[s], counts);
-                    live--;
-                    fill(s);
+                    if (leaving >> (4 * decltype(s)::value + 3) & 1) {
+                        Lanes::store(out[s], counts[s]);
+                        live--;
+                        fill(s);
+                    }
                 });
                 break;
             }

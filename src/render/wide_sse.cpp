@@ -3,12 +3,12 @@
 
 namespace {
 
-// The byte counter: group s's four count bytes, and clearing them.
+// The byte counter on SSE2: slot s's counts are its dword s.
 struct SseCounter {
-    template <int S>
-    static MANDEL_INLINE uint32_t countsOf(__m128i counter)
+    // The counts of every slot, with the lanes inside in `packed` read as 0.
+    static MANDEL_INLINE void storeFinal(uint32_t *counts, __m128i counter, __m128i packed)
     {
-        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(counter, 4 * S)));
+        _mm_store_si128(reinterpret_cast<__m128i *>(counts), _mm_andnot_si128(packed, counter));
     }
 
     template <int S>
