@@ -1,0 +1,133 @@
+// Groups that share a vector of a wide kernel, each leaving at its own
+// pass, and the choice of kernel by name.
+//
+// On one thread the full pass hands the engine row 0's groups first, in
+// order, and avx2 puts group k and group k + 4 into the two halves of
+// vector k. Row 0 of these views lies on the real axis, and the scalar
+// model shows what shares a vector there: a group that runs its whole
+// budget beside one that escapes within a few passes, and one that
+// escapes after a hundred and more beside one that is out within a few. If either
+// group's exit or budget ended the other, its counts would differ from
+// the model's.
+#include "image_fixture.h"
+#include "kernel_fixture.h"
+#include "mandel/frame.h"
+#include "scalar_model.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 32, HEIGHT = 8;
+
+struct SharedCase {
+    const char *name;
+    int precision;
+    double xld; // the view is 3.2 wide: a pixel step of 0.1
+};
+
+// Found with the scalar model.
+const SharedCase SHARED[] = {
+    {"float", PRECISION_FLOAT, -0.94975000000000553},
+    {"double", PRECISION_DOUBLE, -0.34975000000007161},
+};
+
+// The passes of row 0's first eight groups, as the full pass walks them.
+std::vector<int> rowZeroPasses(const SharedCase &c)
+{
+    const double xstep = 3.2 / WIDTH;
+    std::vector<int> passes;
+    double xcur = c.xld;
+    unsigned char counts[4];
+    while (passes.size() < 8) {
+        if (c.precision == PRECISION_FLOAT) {
+            passes.push_back(modelKernelFloat(xcur, 0.0, xstep, counts));
+            xcur = xstep * 4.0 + xcur;
+        } else {
+            passes.push_back(modelKernelDouble(xcur, 0.0, xstep, counts));
+            xcur = (xstep + xstep) + xcur;
+        }
+    }
+    return passes;
+}
+
+class SharedVectors : public EveryKernel {};
+INSTANTIATE_FOR_EVERY_KERNEL(SharedVectors);
+
+TEST_P(SharedVectors, EachGroupLeavesAtItsOwnPass)
+{
+    const int defaultThreads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    ImageStorage image;
+    for (const SharedCase &c : SHARED) {
+        SCOPED_TRACE(c.name);
+        // Rows 4-7 lie at -2i and beyond, where every cell escapes at
+        // once, so no block of rows 0-3 is culled.
+        const double xld = c.xld, xru = c.xld + 3.2, yld = -4.0, yru = 0.0;
+        ASSERT_EQ((xru - xld) / WIDTH, 3.2 / WIDTH);
+        const std::vector<int> passes = rowZeroPasses(c);
+        bool budgetBesideEscape = false, lateBesideEarly = false;
+        for (int k = 0; k < 4; k++) {
+            budgetBesideEscape |= passes[k] == 239 && passes[k + 4] <= 8;
+            lateBesideEarly |= passes[k] >= 100 && passes[k] < 239 && passes[k + 4] <= 8;
+        }
+        EXPECT_TRUE(budgetBesideEscape) << "a group that runs out of budget beside one out within 8 passes";
+        EXPECT_TRUE(lateBesideEarly) << "a group that escapes after 100 passes beside one out within 8";
+
+        image.resize(WIDTH, HEIGHT);
+        drawFrame(c.precision, xld, yld, xru, yru);
+        const ModelFrame model = modelFrame(WIDTH, HEIGHT, c.precision, xld, yld, xru, yru);
+        EXPECT_EQ(model.groupsCulled, 0);
+        EXPECT_EQ(image.original, model.preview);
+        EXPECT_EQ(image.filtered, model.filtered);
+        EXPECT_EQ(image.pixels, model.pixels);
+    }
+    omp_set_num_threads(defaultThreads);
+}
+
+TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
+{
+    const unsigned sseOnly = 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI;
+    const unsigned all = sseOnly | 1u << KERNEL_AVX2;
+    const struct {
+        const char *name;
+        unsigned available;
+        int result, kernel;
+    } cases[] = {
+        {"sse", all, KERNEL_FOUND, KERNEL_SSE},
+        {"sse-multi", sseOnly, KERNEL_FOUND, KERNEL_SSE_MULTI},
+        {"avx2", all, KERNEL_FOUND, KERNEL_AVX2},
+        {"avx2", sseOnly, KERNEL_UNAVAILABLE, -1},
+        {"auto", all, KERNEL_FOUND, KERNEL_AVX2},
+        {"auto", sseOnly, KERNEL_FOUND, KERNEL_SSE_MULTI},
+        {"AVX2", all, KERNEL_UNKNOWN, -1},
+        {"", all, KERNEL_UNKNOWN, -1},
+        {"all", all, KERNEL_UNKNOWN, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.name << "' among " << c.available);
+        int kernel = -1;
+        EXPECT_EQ(kernelFromName(c.name, c.available, &kernel), c.result);
+        EXPECT_EQ(kernel, c.kernel);
+    }
+}
+
+TEST(KernelChoice, TheListNamesWhatThisProcessorRuns)
+{
+    char text[64];
+    listKernels(1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI, text, sizeof text);
+    EXPECT_STREQ(text, "sse, sse-multi, auto");
+    listKernels(1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI | 1u << KERNEL_AVX2, text, sizeof text);
+    EXPECT_STREQ(text, "sse, sse-multi, avx2, auto");
+    listKernels(availableKernels(), text, 8);
+    EXPECT_EQ(std::strlen(text), 7u) << "cut to the space given";
+    EXPECT_TRUE(availableKernels() & 1u << KERNEL_SSE);
+    EXPECT_TRUE(availableKernels() & 1u << KERNEL_SSE_MULTI) << "SSE2 is part of x86-64";
+    EXPECT_EQ(std::string(kernelLabel(KERNEL_AVX2)), "AVX2");
+}
+
+} // namespace
