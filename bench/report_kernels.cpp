@@ -47,8 +47,8 @@ void printKernels(std::FILE *out, const Report &r)
 {
     std::fprintf(out, "\nkernels side by side (median of %d run%s each, %d thread%s)\n", r.repeat,
                  r.repeat == 1 ? "" : "s", r.vector.threads, r.vector.threads == 1 ? "" : "s");
-    std::fprintf(out, "%-10s %-7s %6s %10s %9s %6s %6s\n", "kernel", "frames", "", "frames/s", "speed-up", "chain",
-                 "thrpt");
+    std::fprintf(out, "%-10s %-7s %6s %10s %9s %6s %6s\n", "kernel", "group", "frames", "frames/s", "speed-up",
+                 "chain", "thrpt");
     int previous = -1;
     for (const KernelRow &k : kernelRows(r)) {
         char speedUp[16] = "-";

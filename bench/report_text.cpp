@@ -33,7 +33,10 @@ void printContext(std::FILE *out, const Report &r)
     std::fprintf(out, "kernel%s:%s", r.kernels.size() == 1 ? "" : "s", r.kernels.size() == 1 ? "     " : "    ");
     for (size_t n = 0; n < r.kernels.size(); n++)
         std::fprintf(out, "%s%s", n ? ", " : "", kernelName(r.kernels[n].kernel));
-    std::fprintf(out, "%s\n", r.kernels.size() == 1 ? "" : " (side by side; the tables below are the first one's)");
+    if (r.kernels.size() > 1)
+        std::fprintf(out, " (run side by side; all but the kernels table are for %s)",
+                     kernelName(r.kernels[0].kernel));
+    std::fprintf(out, "\n");
     std::fprintf(out, "chain floor: %.3f ns per loop pass in float, %.3f ns in double (one thread)\n",
                  r.floor.floatSeconds * 1e9, r.floor.doubleSeconds * 1e9);
     printThroughputFloor(out, r);
@@ -75,8 +78,9 @@ void printReport(std::FILE *out, const Report &r)
     printKernels(out, r);
 
     if (!r.scalar.empty()) {
-        std::fprintf(out, "\nvector kernels against the scalar implementation (%d thread%s; every frame identical)\n",
-                     r.scalarRuns.threads, r.scalarRuns.threads == 1 ? "" : "s");
+        std::fprintf(out, "\nvector kernels against the scalar implementation (%d thread%s; every frame identical%s)\n",
+                     r.scalarRuns.threads, r.scalarRuns.threads == 1 ? "" : "s",
+                     r.kernels.size() > 1 ? " on every kernel" : "");
         std::fprintf(out, "%-8s %7s %14s %14s %9s\n", "", "frames", "vector s", "scalar s", "speed-up");
         for (const ScalarRow &s : r.scalar)
             std::fprintf(out, "%-8s %7d %14.3f %14.3f %8.2fx\n", s.name.c_str(), s.frames, s.vectorSeconds,

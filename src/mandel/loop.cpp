@@ -4,6 +4,7 @@
 #include "display/message_box.h"
 #include "mandel/captions.h"
 #include "mandel/frame.h"
+#include "render/kernel_choice.h"
 
 #include <SDL.h>
 
@@ -13,6 +14,20 @@
 static void setCaption(const char *text)
 {
     SDL_WM_SetCaption(text, text);
+}
+
+// The caption of a precision on the kernel drawing the frames.
+static const char *precisionCaption(int precision)
+{
+    const bool single = precision == PRECISION_FLOAT;
+    switch (frameKernel) {
+    case KERNEL_SSE_MULTI:
+        return single ? floatsSseMulti : doublesSseMulti;
+    case KERNEL_AVX2:
+        return single ? floatsAvx2 : doublesAvx2;
+    default:
+        return single ? floats : doubles;
+    }
 }
 
 uint32_t frameLoop()
@@ -25,7 +40,7 @@ uint32_t frameLoop()
     for (;;) {
         const int precision = precisionFor(xld, xru);
         if (precision != mode)
-            setCaption(precision == PRECISION_DOUBLE ? doubles : floats);
+            setCaption(precisionCaption(precision));
         drawFrame(precision, xld, yld, xru, yru);
         mode = precision;
 

@@ -4,6 +4,7 @@
 #include "mandel/captions.h"
 #include "mandel/globals.h"
 #include "render/constants.h"
+#include "render/kernel_choice.h"
 
 #include <climits>
 #include <cstdint>
@@ -38,7 +39,11 @@ void answerHelp(int argc, char *argv[])
                 "Zooms into the Mandelbrot set in a WIDTH x HEIGHT window (default 480 x 360;\n"
                 "both are rounded down to multiples of 16, and only a pair of them counts).\n"
                 "Hold the left button to zoom in, the right button to zoom out; Escape or\n"
-                "closing the window quits and shows the frames per second.\n",
+                "closing the window quits and shows the frames per second.\n"
+                "\n"
+                "MANDEL_KERNEL in the environment chooses the frame kernel: sse (the\n"
+                "default), sse-multi, avx2 or auto (the widest this processor has). All\n"
+                "draw the same frames; only the speed differs.\n",
                 argv[0]);
     std::exit(0);
 }
@@ -85,6 +90,25 @@ void checkImageSize(int argc, char *argv[])
                      width, height, MAXX, MAXY, pixels, INT32_MAX);
         std::exit(EXIT_BAD_SIZE);
     }
+}
+
+void chooseKernel()
+{
+    const char *name = std::getenv("MANDEL_KERNEL");
+    if (name == nullptr || name[0] == '\0')
+        return;
+    const unsigned available = availableKernels();
+    const int found = kernelFromName(name, available, &frameKernel);
+    if (found == KERNEL_FOUND)
+        return;
+    char names[128];
+    listKernels(available, names, sizeof names);
+    if (found == KERNEL_UNKNOWN)
+        std::fprintf(stderr, "mandel: MANDEL_KERNEL '%s' is not a kernel; kernels available here: %s\n", name, names);
+    else
+        std::fprintf(stderr, "mandel: MANDEL_KERNEL '%s': this processor cannot run it; kernels available here: %s\n",
+                     name, names);
+    std::exit(EXIT_BAD_KERNEL);
 }
 
 void allocatePreviewBuffers()

@@ -3,6 +3,7 @@
 
 // Exit statuses besides 0 and the display's 1.
 constexpr int EXIT_BAD_SIZE = 2;
+constexpr int EXIT_BAD_KERNEL = 2;
 
 // Makes sure the kernels' constant vectors and the caller's stack array
 // are 16-byte aligned; otherwise tells the user and exits with status 1.
@@ -24,6 +25,12 @@ void chooseImageSize(int argc, char *argv[]);
 // cannot be drawn: a side below 16 or more pixels than a signed 32-bit
 // count holds.
 void checkImageSize(int argc, char *argv[]);
+
+// Sets frameKernel from MANDEL_KERNEL (sse when it is unset or empty).
+// Exits with EXIT_BAD_KERNEL and one line on standard error, listing the
+// kernels this processor has, for a name that is not a kernel or one the
+// processor cannot run.
+void chooseKernel();
 
 // Allocates the two preview grids; exits with status 1 if that fails.
 void allocatePreviewBuffers();

@@ -17,6 +17,7 @@ int SDL_main(int argc, char *argv[])
 
     chooseImageSize(argc, argv);
     checkImageSize(argc, argv);
+    chooseKernel();
     allocatePreviewBuffers();
     init256();
     SDL_WM_SetCaption(usage, usage);

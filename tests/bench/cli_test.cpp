@@ -40,6 +40,8 @@ const BadCall BAD_CALLS[] = {
     {"no threads", {"--threads", "0"}, "--threads"},
     {"negative warm-up", {"--warmup", "-1"}, "--warmup"},
     {"unknown precision", {"--precision", "single"}, "single"},
+    {"unknown kernel", {"--kernel", "avx512"}, "'avx512' is not a kernel; kernels available here: sse, sse-multi"},
+    {"kernel without a name", {"--kernel"}, "--kernel needs a value"},
     {"tour with a view", {"--tour", "--view", "-2", "-1", "1", "1"}, "--tour"},
     {"one file for two outputs", {"--pgm", "x", "--png", "x"}, "x"},
     {"empty file name", {"--json", ""}, "--json"},
@@ -72,7 +74,7 @@ TEST(BenchCommandLine, HelpListsEveryOption)
     EXPECT_EQ(run.status, 0);
     for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
                                "--threads", "--scaling", "--scalar", "--window", "--json", "--pgm", "--png",
-                               "--quiet"})
+                               "--quiet", "--kernel"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
@@ -104,7 +106,7 @@ std::string pgmOf(const ModelFrame &f)
            std::string(f.pixels.begin(), f.pixels.end());
 }
 
-TEST(BenchCommandLine, OneFramePgmIsTheModelFrameWithOneAndManyThreads)
+TEST(BenchCommandLine, OneFramePgmIsTheModelFrameWithOneAndManyThreadsOnEitherKernel)
 {
     for (const ViewCase &v : VIEWS) {
         SCOPED_TRACE(v.name);
@@ -112,11 +114,17 @@ TEST(BenchCommandLine, OneFramePgmIsTheModelFrameWithOneAndManyThreads)
                                             std::strtod(v.yld, nullptr), std::strtod(v.xru, nullptr),
                                             std::strtod(v.yru, nullptr));
         const std::string expected = pgmOf(model);
-        for (int threads : {1, 8}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads");
+        const struct {
+            const char *kernel;
+            int threads;
+        } runs[] = {{"sse", 1}, {"sse", 8}, {"auto", 8}};
+        for (const auto &r : runs) {
+            SCOPED_TRACE(testing::Message() << r.kernel << " kernel, " << r.threads << " threads");
+            const int threads = r.threads;
             const std::string folder = makeScratchFolder();
             std::vector<std::string> args = {"--size", std::to_string(v.width), std::to_string(v.height), "--view",
-                                             v.xld, v.yld, v.xru, v.yru, "--frames", "1", "--pgm", "f.pgm"};
+                                             v.xld, v.yld, v.xru, v.yru, "--frames", "1", "--pgm", "f.pgm",
+                                             "--kernel", r.kernel};
             if (v.precision) {
                 args.push_back("--precision");
                 args.push_back(v.precision);

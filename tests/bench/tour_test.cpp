@@ -162,4 +162,36 @@ TEST(BenchTour, ShortRunWithEveryReportPrintsThemAll)
     EXPECT_EQ(json.find("inf"), std::string::npos);
 }
 
+TEST(BenchTour, EveryKernelRunsSideBySideWithEachFrameCheckedAgainstTheScalarCode)
+{
+    const std::string folder = makeScratchFolder();
+    const BenchRun run = runBench(folder,
+                                  {"--size", "160", "120", "--frames", "3", "--repeat", "2", "--warmup", "1",
+                                   "--kernel", "all", "--scalar", "--json", "k.json"},
+                                  2);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> kernels = {"sse", "sse-multi"};
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back("avx2");
+    std::string line = "kernels:    ";
+    for (size_t k = 0; k < kernels.size(); k++)
+        line += (k ? ", " : "") + kernels[k];
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    for (const char *text : {"throughput floor:", "kernels side by side", "every frame identical"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << " missing from\n" << run.out;
+    // A row for all frames of each kernel; the first is the base of the
+    // speed-ups.
+    for (const std::string &k : kernels)
+        EXPECT_NE(run.out.find("\n" + k + std::string(11 - k.size(), ' ') + "all "), std::string::npos) << k;
+    EXPECT_NE(run.out.find("1.00x"), std::string::npos);
+
+    const std::string json = readFile(folder + "/k.json");
+    EXPECT_EQ(jsonProblem(json), "") << json;
+    for (const char *key : {"\"kernel\": \"sse\"", "\"throughput_floor\"", "\"float_ns_per_group_pass\"",
+                            "\"throughput_efficiency\"", "\"speed_up_over_sse\"", "\"frames_identical\": true"})
+        EXPECT_NE(json.find(key), std::string::npos) << key;
+    for (const std::string &k : kernels)
+        EXPECT_NE(json.find("\"kernel\": \"" + k + "\""), std::string::npos) << k;
+}
+
 } // namespace

@@ -108,6 +108,24 @@ TEST(StartUp, UnusableSizesAreRefusedBeforeAnyWindow)
     EXPECT_FALSE(sawMap(x.display));
 }
 
+TEST(StartUp, KernelsThatCannotRunAreRefusedBeforeAnyWindow)
+{
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    watchForMaps(x.display);
+    for (const char *name : {"bogus", "SSE", "avx512"}) {
+        SCOPED_TRACE(name);
+        Viewer viewer(x.name(), {}, {std::string("MANDEL_KERNEL=") + name});
+        ASSERT_TRUE(viewer.waitExit(30.0));
+        EXPECT_EQ(viewer.status, 2);
+        const std::string err = viewer.err();
+        EXPECT_NE(err.find(std::string("MANDEL_KERNEL '") + name + "' is not a kernel"), std::string::npos) << err;
+        EXPECT_NE(err.find("kernels available here: sse, sse-multi"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    }
+    EXPECT_FALSE(sawMap(x.display));
+}
+
 TEST(StartUp, DisplayFailureEndsWithStatusOneAndNoWindow)
 {
     XServer x;

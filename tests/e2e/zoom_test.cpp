@@ -21,10 +21,10 @@ struct Session {
     std::unique_ptr<Viewer> viewer;
     Window window = 0;
 
-    void start(const std::vector<std::string> &arguments)
+    void start(const std::vector<std::string> &arguments, const std::vector<std::string> &environment = {})
     {
         ASSERT_TRUE(x.ok());
-        viewer = std::make_unique<Viewer>(x.name(), arguments);
+        viewer = std::make_unique<Viewer>(x.name(), arguments, environment);
         window = waitForViewerWindow(x.display, 30.0);
         ASSERT_NE(window, 0u) << viewer->err();
     }
@@ -135,12 +135,16 @@ TEST(Zoom, MiddleButtonIsIgnoredAndLeftWinsOverRight)
         << "both buttons held must zoom in; " << note;
 }
 
-TEST(Zoom, PrecisionSwitchesAtTheThresholdAndBack)
+// Zooms in at the centre until the caption changes from the usage text,
+// then out until it changes back; the captions are those of the kernel
+// chosen in the environment.
+void switchPrecisionAndBack(const std::vector<std::string> &environment, const std::string &doubles,
+                            const std::string &floats)
 {
     Session s;
     // The small window starts 3.2 units wide like 480 x 360, so the switch
     // comes after the same 1193 steps, at a fraction of the work per frame.
-    s.start({std::to_string(WIDTH), std::to_string(HEIGHT)});
+    s.start({std::to_string(WIDTH), std::to_string(HEIGHT)}, environment);
     Display *d = s.x.display;
     // Wait for the first frame: by then the window stays where it is (some
     // SDL versions move it to the centre of the screen after mapping it),
@@ -157,18 +161,30 @@ TEST(Zoom, PrecisionSwitchesAtTheThresholdAndBack)
     });
     setButton(d, 1, false);
     ASSERT_TRUE(toDouble) << "still the usage caption after four minutes of zooming in";
-    EXPECT_EQ(seen, "Double-precision mode (SSE)");
+    EXPECT_EQ(seen, doubles);
 
     setButton(d, 3, true);
-    const bool toSingle = pollUntil(240.0, [&] { return caption(d, s.window) != "Double-precision mode (SSE)"; });
+    const bool toSingle = pollUntil(240.0, [&] { return caption(d, s.window) != doubles; });
     setButton(d, 3, false);
     ASSERT_TRUE(toSingle);
-    EXPECT_EQ(caption(d, s.window), "Single-precision mode (SSE)");
+    EXPECT_EQ(caption(d, s.window), floats);
     // The cursor sat at the centre, so its point (-0.6, 0) stayed in the
     // middle: it is inside the set and shows the colour of slot 0.
     const std::vector<uint32_t> picture = capture(d, s.window);
     ASSERT_EQ(picture.size(), size_t{WIDTH} * HEIGHT);
     EXPECT_EQ(picture[HEIGHT / 2 * WIDTH + WIDTH / 2], 0u);
+}
+
+TEST(Zoom, PrecisionSwitchesAtTheThresholdAndBack)
+{
+    switchPrecisionAndBack({}, "Double-precision mode (SSE)", "Single-precision mode (SSE)");
+}
+
+TEST(Zoom, CaptionsNameTheAvx2Kernel)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor cannot run the avx2 kernel";
+    switchPrecisionAndBack({"MANDEL_KERNEL=avx2"}, "Double-precision mode (AVX2)", "Single-precision mode (AVX2)");
 }
 
 } // namespace
