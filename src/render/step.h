@@ -95,7 +95,8 @@ MANDEL_INLINE V loopStep(V &x, V &y, V re, V im, V four, Counter &counter)
 // byte 4s + b holds lane b of group s, where group s is half s / 4 of
 // vector s % 4 (four float lanes, or two double lanes each doubled).
 // loopStep4 returns the packed mask; its sign bits (packedSigns) have
-// group s's lanes in bits 4s .. 4s + 3.
+// group s's lanes in bits 4s .. 4s + 3. The light batches count the packed
+// mask only where a group is still live; the slots count all of it.
 MANDEL_INLINE __m128i packMasks(__m128 m0, __m128 m1, __m128 m2, __m128 m3)
 {
     return _mm_packs_epi16(_mm_packs_epi32(_mm_castps_si128(m0), _mm_castps_si128(m1)),
@@ -125,14 +126,21 @@ MANDEL_INLINE void countPacked(__m256i &c, __m256i packed) { c = _mm256_sub_epi8
 MANDEL_INLINE unsigned packedSigns(__m256i packed) { return static_cast<unsigned>(_mm256_movemask_epi8(packed)); }
 #endif
 
-template <typename V, typename Bytes>
-MANDEL_INLINE Bytes loopStep4(V *x, V *y, const V *re, const V *im, V four, Bytes &counter)
+template <typename V>
+MANDEL_INLINE auto loopStep4(V *x, V *y, const V *re, const V *im, V four)
 {
     const V m0 = iterate(x[0], y[0], re[0], im[0], four);
     const V m1 = iterate(x[1], y[1], re[1], im[1], four);
     const V m2 = iterate(x[2], y[2], re[2], im[2], four);
     const V m3 = iterate(x[3], y[3], re[3], im[3], four);
-    const Bytes packed = packMasks(m0, m1, m2, m3);
+    return packMasks(m0, m1, m2, m3);
+}
+
+// The same, counted: every lane inside gains one.
+template <typename V, typename Bytes>
+MANDEL_INLINE Bytes loopStep4(V *x, V *y, const V *re, const V *im, V four, Bytes &counter)
+{
+    const Bytes packed = loopStep4(x, y, re, im, four);
     countPacked(counter, packed);
     return packed;
 }

@@ -19,12 +19,22 @@
 // after the barrier).
 #pragma once
 
-// One frame's shared state: the view and the next chunk of each pass.
+// One frame's shared state: the view, the next chunk of each pass, and
+// which groups run in light batches rather than in the slots: those whose
+// block escaped within lightCount passes in the preview. The schedule
+// never changes the counts; lightCount only decides the speed.
 struct WideJob {
     double xld, yld, xru, yru;
-    int previewChunk; // next chunk of four preview rows to hand out
-    int passChunk;    // next chunk of four image rows
+    int previewChunk;   // next chunk of four preview rows to hand out
+    int passChunk;      // next chunk of four image rows
+    unsigned lightCount;
 };
+
+// The light threshold frames are drawn with. Neighbouring points take
+// similar numbers of passes where they escape that fast, so a batch of
+// them ends at about the same time. Measured: 24 suits both the start
+// view and the zoomed views of the tour.
+constexpr unsigned LIGHT_COUNT = 24;
 
 // preMandel and the full pass of the given precision with a wide kernel
 // (KERNEL_SSE_MULTI or KERNEL_AVX2, which the processor must have), then

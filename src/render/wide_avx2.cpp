@@ -18,6 +18,22 @@ struct Avx2Counter {
     {
         counter = _mm256_blend_epi32(counter, _mm256_setzero_si256(), 1 << S);
     }
+
+    // All ones in the dwords of the first n slots.
+    static MANDEL_INLINE __m256i firstSlots(int n)
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    }
+
+    static MANDEL_INLINE __m256i andBytes(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+
+    // live without the slots whose lanes are all out in packed.
+    static MANDEL_INLINE __m256i withoutOut(__m256i packed, __m256i live)
+    {
+        return _mm256_andnot_si256(_mm256_cmpeq_epi32(packed, _mm256_setzero_si256()), live);
+    }
+
+    static MANDEL_INLINE bool none(__m256i live) { return _mm256_testz_si256(live, live); }
 };
 
 // The blend masks of one half: four 32-bit elements, or two 64-bit ones.
@@ -33,6 +49,14 @@ struct Avx2FloatLanes : Avx2Counter {
     static constexpr int SLOTS = 2;
 
     static MANDEL_INLINE V fours() { return _mm256_set1_ps(4.0f); }
+
+    // Vector k of a batch: groups k and k + 4.
+    template <int K>
+    static MANDEL_INLINE void join(const Group *g, V &re, V &im)
+    {
+        re = _mm256_set_m128(g[K + 4].re, g[K].re);
+        im = _mm256_set_m128(_mm_set1_ps(g[K + 4].im), _mm_set1_ps(g[K].im));
+    }
 
     template <int H>
     static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)
@@ -62,6 +86,13 @@ struct Avx2DoubleLanes : Avx2Counter {
     static constexpr int SLOTS = 2;
 
     static MANDEL_INLINE V fours() { return _mm256_set1_pd(4.0); }
+
+    template <int K>
+    static MANDEL_INLINE void join(const Group *g, V &re, V &im)
+    {
+        re = _mm256_set_m128d(g[K + 4].re, g[K].re);
+        im = _mm256_set_m128d(_mm_set1_pd(g[K + 4].im), _mm_set1_pd(g[K].im));
+    }
 
     template <int H>
     static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)

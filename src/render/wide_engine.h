@@ -34,6 +34,7 @@ struct FloatGroup {
     __m128 re;
     float im;
     unsigned char *out;
+    bool light; // its block's preview count says it will be short
 };
 
 // A group of the preview or of the double pass: two lanes.
@@ -41,7 +42,14 @@ struct DoubleGroup {
     __m128d re;
     double im;
     unsigned char *out;
+    bool light;
 };
+
+// A preview count 1 .. limit, in one comparison (0 wraps round).
+MANDEL_INLINE bool escapesWithin(unsigned char count, unsigned limit)
+{
+    return count - 1u < limit;
+}
 
 // Calls f(std::integral_constant<int, I>()) for I = 0 .. N - 1, so that the
 // vector and slot indices are constants in the code it generates.
@@ -80,6 +88,7 @@ public:
         g->re = _mm_set_pd(xstep + xcur, xcur);
         g->im = ycur;
         g->out = row + i;
+        g->light = false;
         xcur = xstep2 + xcur;
         i += 2;
         return true;
@@ -173,6 +182,7 @@ public:
                     return false;
                 ycurf = static_cast<float>(ycur);
             }
+            const bool isLight = escapesWithin(previewBufferOriginal[cell - previewBufferFiltered], job->lightCount);
             const bool culled = *cell++ == 0;
             unsigned char *p = row + i;
             const __m128d x = _mm_set1_pd(xcur);
@@ -186,6 +196,7 @@ public:
             g->re = _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(low, x)), _mm_cvtpd_ps(_mm_add_pd(high, x)));
             g->im = ycurf;
             g->out = p;
+            g->light = isLight;
             return true;
         }
     }
@@ -214,6 +225,7 @@ public:
                 return false;
             unsigned char *p = row + i;
             i += 4;
+            isLight = escapesWithin(previewBufferOriginal[cell - previewBufferFiltered], job->lightCount);
             if (*cell++ == 0) {
                 std::memset(p, 0, 4);
                 xcur = xstep4 + xcur;
@@ -231,15 +243,77 @@ private:
         g->re = _mm_set_pd(xstep + xcur, xcur);
         g->im = ycur;
         g->out = p;
+        g->light = isLight;
         xcur = xstep2 + xcur;
     }
 
-    bool second = false;
+    bool second = false, isLight = false;
+};
+
+// Light groups run in batches of their own, a whole set of slots at a
+// time, each batch to its end with no exit branch per group: a group is
+// frozen by the live mask at the pass it leaves (its counter stops; after
+// 239 passes the lanes still inside read 0), and the batch is looked at
+// only every four passes. Most light groups leave within a few passes,
+// where a mispredicted exit each would cost more than their arithmetic.
+template <typename Lanes>
+class LightBatch {
+public:
+    using Group = typename Lanes::Group;
+    static constexpr int N = 4 * Lanes::SLOTS;
+
+    MANDEL_INLINE void add(const Group &g)
+    {
+        groups[count++] = g;
+        if (count == N)
+            run();
+    }
+
+    // Runs the groups added so far.
+    __attribute__((noinline)) void run()
+    {
+        using V = typename Lanes::V;
+        using Bytes = typename Lanes::Bytes;
+        if (count == 0)
+            return;
+        for (int s = count; s < N; s++)
+            std::memset(&groups[s], 0, sizeof groups[s]);
+        V x[4] = {}, y[4] = {}, re[4], im[4];
+        forEach<4>([&](auto k) __attribute__((always_inline)) { Lanes::template join<k>(groups, re[k], im[k]); });
+        const V four = Lanes::fours();
+        Bytes counter = {}, live = Lanes::firstSlots(count), packed = {};
+        auto pass = [&]() __attribute__((always_inline)) {
+            packed = loopStep4(x, y, re, im, four);
+            countPacked(counter, Lanes::andBytes(packed, live));
+            live = Lanes::withoutOut(packed, live);
+        };
+        int passes = 0;
+        while (passes + 4 <= ITERATION_BUDGET) {
+            pass(), pass(), pass(), pass();
+            passes += 4;
+            if (Lanes::none(live))
+                break;
+        }
+        while (passes < ITERATION_BUDGET && !Lanes::none(live)) {
+            pass();
+            passes++;
+        }
+        alignas(32) uint32_t counts[8];
+        Lanes::storeFinal(counts, counter, Lanes::andBytes(packed, live));
+        for (int s = 0; s < count; s++)
+            Lanes::store(groups[s].out, counts[s]);
+        count = 0;
+    }
+
+private:
+    Group groups[N];
+    int count = 0;
 };
 
 // The engine. Lanes describes one vector type: V, the byte counter Bytes,
-// Group, SLOTS groups per vector, and how a slot takes a group (load),
-// stops (idle) and gives its counts (storeFinal, store).
+// Group, SLOTS groups per vector, how a slot takes a group (load), stops
+// (idle) and gives its counts (storeFinal, store), and what LightBatch
+// needs (join, firstSlots, andBytes, withoutOut, none).
 //
 // Which slot leaves cannot be predicted, but the code of each slot is its
 // own, with the vector index a constant: the vectors whose groups go on
@@ -252,24 +326,29 @@ void runWide(Work &work)
     using Group = typename Lanes::Group;
     constexpr int N = 4 * Lanes::SLOTS;
 
+    LightBatch<Lanes> batch;
     V x[4] = {}, y[4] = {}, re[4] = {}, im[4] = {};
     Bytes counter = {};
     unsigned char *out[N] = {};
     int end[N];
     int live = 0, pass = 0;
 
-    // Slot s takes the next group of the work, or the point 0 once there
-    // is none.
+    // Slot s takes the next group of the work that is not light, or the
+    // point 0 once there is none; light groups on the way go to the batch.
     auto fill = [&](auto s) __attribute__((always_inline)) {
         constexpr int k = decltype(s)::value % 4, h = decltype(s)::value / 4;
         Group g;
-        if (work.next(&g)) {
+        bool got;
+        while ((got = work.next(&g)) && g.light)
+            batch.add(g);
+        if (got) {
             Lanes::template load<h>(x[k], y[k], re[k], im[k], g);
             Lanes::template clearCounts<decltype(s)::value>(counter);
             out[s] = g.out;
             end[s] = pass + ITERATION_BUDGET;
             live++;
         } else {
+            batch.run();
             Lanes::template idle<h>(x[k], y[k], re[k], im[k]);
             end[s] = INT_MAX;
         }

@@ -31,7 +31,7 @@ static void passShare(int kernel, int precision, WideJob *job)
 
 void drawWideFrame(int kernel, int precision, double xld, double yld, double xru, double yru)
 {
-    WideJob job = {xld, yld, xru, yru, 0, 0};
+    WideJob job = {xld, yld, xru, yru, 0, 0, LIGHT_COUNT};
 #pragma omp parallel
     {
         previewShare(kernel, &job);

@@ -17,6 +17,19 @@ struct SseCounter {
         const __m128i keep = _mm_set_epi32(S == 3 ? 0 : -1, S == 2 ? 0 : -1, S == 1 ? 0 : -1, S == 0 ? 0 : -1);
         counter = _mm_and_si128(counter, keep);
     }
+
+    // All ones in the dwords of the first n slots.
+    static MANDEL_INLINE __m128i firstSlots(int n) { return _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_set_epi32(3, 2, 1, 0)); }
+
+    static MANDEL_INLINE __m128i andBytes(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
+
+    // live without the slots whose lanes are all out in packed.
+    static MANDEL_INLINE __m128i withoutOut(__m128i packed, __m128i live)
+    {
+        return _mm_andnot_si128(_mm_cmpeq_epi32(packed, _mm_setzero_si128()), live);
+    }
+
+    static MANDEL_INLINE bool none(__m128i live) { return _mm_movemask_epi8(live) == 0; }
 };
 
 struct SseFloatLanes : SseCounter {
@@ -26,6 +39,14 @@ struct SseFloatLanes : SseCounter {
     static constexpr int SLOTS = 1;
 
     static MANDEL_INLINE V fours() { return _mm_set1_ps(4.0f); }
+
+    // Vector k of a batch: group k.
+    template <int K>
+    static MANDEL_INLINE void join(const Group *g, V &re, V &im)
+    {
+        re = g[K].re;
+        im = _mm_set1_ps(g[K].im);
+    }
 
     template <int H>
     static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)
@@ -51,6 +72,13 @@ struct SseDoubleLanes : SseCounter {
     static constexpr int SLOTS = 1;
 
     static MANDEL_INLINE V fours() { return _mm_set1_pd(4.0); }
+
+    template <int K>
+    static MANDEL_INLINE void join(const Group *g, V &re, V &im)
+    {
+        re = g[K].re;
+        im = _mm_set1_pd(g[K].im);
+    }
 
     template <int H>
     static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)

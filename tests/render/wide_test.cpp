@@ -12,10 +12,10 @@
 #include "image_fixture.h"
 #include "kernel_fixture.h"
 #include "mandel/frame.h"
+#include "render/wide.h"
 #include "scalar_model.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstring>
 #include <vector>
@@ -55,13 +55,27 @@ std::vector<int> rowZeroPasses(const SharedCase &c)
     return passes;
 }
 
+// A wide kernel's frame on the calling thread alone, with a light count
+// of its own.
+void drawOnOneThread(int kernel, unsigned lightCount, int precision, double xld, double yld, double xru, double yru)
+{
+    WideJob job = {xld, yld, xru, yru, 0, 0, lightCount};
+    if (kernel == KERNEL_AVX2) {
+        previewAvx2(&job);
+        (precision == PRECISION_DOUBLE ? doublePassAvx2 : floatPassAvx2)(&job);
+    } else {
+        previewSseMulti(&job);
+        (precision == PRECISION_DOUBLE ? doublePassSseMulti : floatPassSseMulti)(&job);
+    }
+}
+
 class SharedVectors : public EveryKernel {};
-INSTANTIATE_FOR_EVERY_KERNEL(SharedVectors);
+INSTANTIATE_FOR_WIDE_KERNELS(SharedVectors);
+
+const unsigned SCHEDULES[] = {0, LIGHT_COUNT, 255};
 
 TEST_P(SharedVectors, EachGroupLeavesAtItsOwnPass)
 {
-    const int defaultThreads = omp_get_max_threads();
-    omp_set_num_threads(1);
     ImageStorage image;
     for (const SharedCase &c : SHARED) {
         SCOPED_TRACE(c.name);
@@ -78,15 +92,44 @@ TEST_P(SharedVectors, EachGroupLeavesAtItsOwnPass)
         EXPECT_TRUE(budgetBesideEscape) << "a group that runs out of budget beside one out within 8 passes";
         EXPECT_TRUE(lateBesideEarly) << "a group that escapes after 100 passes beside one out within 8";
 
-        image.resize(WIDTH, HEIGHT);
-        drawFrame(c.precision, xld, yld, xru, yru);
         const ModelFrame model = modelFrame(WIDTH, HEIGHT, c.precision, xld, yld, xru, yru);
         EXPECT_EQ(model.groupsCulled, 0);
-        EXPECT_EQ(image.original, model.preview);
-        EXPECT_EQ(image.filtered, model.filtered);
-        EXPECT_EQ(image.pixels, model.pixels);
+        for (unsigned lightCount : SCHEDULES) {
+            SCOPED_TRACE(testing::Message() << "light count " << lightCount);
+            image.resize(WIDTH, HEIGHT);
+            drawOnOneThread(GetParam(), lightCount, c.precision, xld, yld, xru, yru);
+            EXPECT_EQ(image.original, model.preview);
+            EXPECT_EQ(image.filtered, model.filtered);
+            EXPECT_EQ(image.pixels, model.pixels);
+        }
     }
-    omp_set_num_threads(defaultThreads);
+}
+
+// Views where the preview's hint is often wrong too: a boundary region
+// where light and long groups sit side by side, a view straddling the
+// set, and a deep one with no light group at all.
+TEST_P(SharedVectors, BothSchedulesDrawTheModelFrame)
+{
+    const struct {
+        const char *name;
+        int width, height, precision;
+        double xld, yld, xru, yru;
+    } views[] = {
+        {"start view", 160, 120, PRECISION_FLOAT, -2.2, -1.1, 1.0, 1.1},
+        {"seahorse valley", 112, 96, PRECISION_FLOAT, -0.7530, 0.0990, -0.7430, 0.1060},
+        {"start view in double", 96, 64, PRECISION_DOUBLE, -2.2, -1.1, 1.0, 1.1},
+        {"mini-brot, double", 80, 64, PRECISION_DOUBLE, -1.7687, -0.0005, -1.7677, 0.0005},
+    };
+    ImageStorage image;
+    for (const auto &v : views)
+        for (unsigned lightCount : SCHEDULES) {
+            SCOPED_TRACE(testing::Message() << v.name << ", light count " << lightCount);
+            image.resize(v.width, v.height);
+            drawOnOneThread(GetParam(), lightCount, v.precision, v.xld, v.yld, v.xru, v.yru);
+            const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.xld, v.yld, v.xru, v.yru);
+            EXPECT_EQ(image.original, model.preview);
+            EXPECT_EQ(image.pixels, model.pixels);
+        }
 }
 
 TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)

@@ -32,3 +32,6 @@ inline std::string kernelTestName(const testing::TestParamInfo<int> &info)
 #define INSTANTIATE_FOR_EVERY_KERNEL(suite)                                                                  \
     INSTANTIATE_TEST_SUITE_P(Kernels, suite, testing::Values(KERNEL_SSE, KERNEL_SSE_MULTI, KERNEL_AVX2),        \
                              kernelTestName)
+// The same for the wide kernels alone.
+#define INSTANTIATE_FOR_WIDE_KERNELS(suite)                                                                   \
+    INSTANTIATE_TEST_SUITE_P(WideKernels, suite, testing::Values(KERNEL_SSE_MULTI, KERNEL_AVX2), kernelTestName)
