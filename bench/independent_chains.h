@@ -8,6 +8,8 @@
 
 #include "render/step.h"
 
+#include <cstring>
+
 namespace {
 
 // Runs `passes` passes of loopStep4 on SETS sets of four vectors with the
@@ -29,6 +31,32 @@ __attribute__((noinline)) void independentChains(int passes, const V *re, V im, 
     }
     for (int set = 0; set < SETS; set++)
         counters[set] = counter[set];
+}
+
+volatile int chainSink;
+
+// SETS sets on V vectors, points just inside the main cardioid.
+template <int SETS, typename V, typename Bytes>
+void chainSets(int passes)
+{
+    V re[4 * SETS];
+    Bytes counters[SETS];
+    for (int k = 0; k < 4 * SETS; k++)
+        re[k] = vfill(V(), -0.1 - 0.01 * k);
+    independentChains<SETS>(passes, re, vfill(V(), 0.1), vfill(V(), 4.0), counters);
+    int first;
+    std::memcpy(&first, &counters[SETS - 1], sizeof first);
+    chainSink = first;
+}
+
+// `vectors` (4 or 8) vectors in flight for `passes` passes, in float
+// (precision 0) or double.
+template <typename Float, typename Double, typename Bytes>
+void runChains(int precision, int vectors, int passes)
+{
+    if (vectors == 4)
+        return precision == 0 ? chainSets<1, Float, Bytes>(passes) : chainSets<1, Double, Bytes>(passes);
+    return precision == 0 ? chainSets<2, Float, Bytes>(passes) : chainSets<2, Double, Bytes>(passes);
 }
 
 } // namespace

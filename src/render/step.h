@@ -23,6 +23,10 @@
 
 namespace {
 
+// vfill(V(), v): every lane v.
+MANDEL_INLINE __m128 vfill(__m128, double v) { return _mm_set1_ps(static_cast<float>(v)); }
+MANDEL_INLINE __m128d vfill(__m128d, double v) { return _mm_set1_pd(v); }
+
 MANDEL_INLINE __m128 vmul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 MANDEL_INLINE __m128 vadd(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
 MANDEL_INLINE __m128 vsub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
@@ -37,6 +41,9 @@ MANDEL_INLINE int vmovemask(__m128d a) { return _mm_movemask_pd(a); }
 
 #ifdef __AVX2__
 // _CMP_LT_OS is the predicate of cmpltps: false for NaN.
+MANDEL_INLINE __m256 vfill(__m256, double v) { return _mm256_set1_ps(static_cast<float>(v)); }
+MANDEL_INLINE __m256d vfill(__m256d, double v) { return _mm256_set1_pd(v); }
+
 MANDEL_INLINE __m256 vmul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
 MANDEL_INLINE __m256 vadd(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
 MANDEL_INLINE __m256 vsub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }

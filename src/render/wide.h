@@ -6,10 +6,11 @@
 // or two double lanes, formed from the same additions along each row,
 // skipped blocks included), each group's own exit pass and its own budget
 // of 239 passes, and the counts it leaves. What differs is only how the
-// groups are scheduled: each thread keeps a few vectors busy and, when a
+// groups are scheduled: each thread keeps four vectors busy and, when a
 // group leaves its slot, fills the slot with the next group of its work,
 // across rows and chunks, so the vectors stay full until the thread's work
-// runs out.
+// runs out; and groups that the preview says will be short run in batches
+// of their own, with no exit branch per group (render/wide_engine.h).
 //
 // One parallel region per frame, with the team OpenMP gives by default:
 // the preview rows, a barrier, then the image rows. Both are handed out on

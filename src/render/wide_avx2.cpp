@@ -36,89 +36,55 @@ struct Avx2Counter {
     static MANDEL_INLINE bool none(__m256i live) { return _mm256_testz_si256(live, live); }
 };
 
-// The blend masks of one half: four 32-bit elements, or two 64-bit ones.
+// A vector from its two halves, half h replaced, half h cleared.
+MANDEL_INLINE __m256 halves(__m128 high, __m128 low) { return _mm256_set_m128(high, low); }
+MANDEL_INLINE __m256d halves(__m128d high, __m128d low) { return _mm256_set_m128d(high, low); }
 template <int H>
-constexpr int HALF_FLOATS = H ? 0xf0 : 0x0f;
+MANDEL_INLINE __m256 withHalf(__m256 v, __m128 half) { return _mm256_insertf128_ps(v, half, H); }
 template <int H>
-constexpr int HALF_DOUBLES = H ? 0xc : 0x3;
+MANDEL_INLINE __m256d withHalf(__m256d v, __m128d half) { return _mm256_insertf128_pd(v, half, H); }
+template <int H>
+MANDEL_INLINE __m256 clearHalf(__m256 v) { return _mm256_blend_ps(v, _mm256_setzero_ps(), H ? 0xf0 : 0x0f); }
+template <int H>
+MANDEL_INLINE __m256d clearHalf(__m256d v) { return _mm256_blend_pd(v, _mm256_setzero_pd(), H ? 0xc : 0x3); }
 
-struct Avx2FloatLanes : Avx2Counter {
-    using V = __m256;
+// Slot s is half s / 4 of vector s % 4: two groups per vector.
+template <typename G>
+struct Avx2Lanes : Avx2Counter {
+    using Group = G;
+    using V = decltype(halves(G::re, G::re));
     using Bytes = __m256i;
-    using Group = FloatGroup;
     static constexpr int SLOTS = 2;
-
-    static MANDEL_INLINE V fours() { return _mm256_set1_ps(4.0f); }
 
     // Vector k of a batch: groups k and k + 4.
     template <int K>
     static MANDEL_INLINE void join(const Group *g, V &re, V &im)
     {
-        re = _mm256_set_m128(g[K + 4].re, g[K].re);
-        im = _mm256_set_m128(_mm_set1_ps(g[K + 4].im), _mm_set1_ps(g[K].im));
+        re = halves(g[K + 4].re, g[K].re);
+        im = halves(broadcast(g[K + 4].im), broadcast(g[K].im));
     }
 
     template <int H>
     static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)
     {
-        x = _mm256_blend_ps(x, _mm256_setzero_ps(), HALF_FLOATS<H>);
-        y = _mm256_blend_ps(y, _mm256_setzero_ps(), HALF_FLOATS<H>);
-        re = _mm256_insertf128_ps(re, g.re, H);
-        im = _mm256_insertf128_ps(im, _mm_set1_ps(g.im), H);
+        x = clearHalf<H>(x);
+        y = clearHalf<H>(y);
+        re = withHalf<H>(re, g.re);
+        im = withHalf<H>(im, broadcast(g.im));
     }
 
     template <int H>
     static MANDEL_INLINE void idle(V &x, V &y, V &re, V &im)
     {
-        x = _mm256_blend_ps(x, _mm256_setzero_ps(), HALF_FLOATS<H>);
-        y = _mm256_blend_ps(y, _mm256_setzero_ps(), HALF_FLOATS<H>);
-        re = _mm256_blend_ps(re, _mm256_setzero_ps(), HALF_FLOATS<H>);
-        im = _mm256_blend_ps(im, _mm256_setzero_ps(), HALF_FLOATS<H>);
-    }
-
-    static MANDEL_INLINE void store(unsigned char *out, uint32_t counts) { std::memcpy(out, &counts, 4); }
-};
-
-struct Avx2DoubleLanes : Avx2Counter {
-    using V = __m256d;
-    using Bytes = __m256i;
-    using Group = DoubleGroup;
-    static constexpr int SLOTS = 2;
-
-    static MANDEL_INLINE V fours() { return _mm256_set1_pd(4.0); }
-
-    template <int K>
-    static MANDEL_INLINE void join(const Group *g, V &re, V &im)
-    {
-        re = _mm256_set_m128d(g[K + 4].re, g[K].re);
-        im = _mm256_set_m128d(_mm_set1_pd(g[K + 4].im), _mm_set1_pd(g[K].im));
-    }
-
-    template <int H>
-    static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)
-    {
-        x = _mm256_blend_pd(x, _mm256_setzero_pd(), HALF_DOUBLES<H>);
-        y = _mm256_blend_pd(y, _mm256_setzero_pd(), HALF_DOUBLES<H>);
-        re = _mm256_insertf128_pd(re, g.re, H);
-        im = _mm256_insertf128_pd(im, _mm_set1_pd(g.im), H);
-    }
-
-    template <int H>
-    static MANDEL_INLINE void idle(V &x, V &y, V &re, V &im)
-    {
-        x = _mm256_blend_pd(x, _mm256_setzero_pd(), HALF_DOUBLES<H>);
-        y = _mm256_blend_pd(y, _mm256_setzero_pd(), HALF_DOUBLES<H>);
-        re = _mm256_blend_pd(re, _mm256_setzero_pd(), HALF_DOUBLES<H>);
-        im = _mm256_blend_pd(im, _mm256_setzero_pd(), HALF_DOUBLES<H>);
-    }
-
-    // Each double lane's count is in two bytes: 0 and 2.
-    static MANDEL_INLINE void store(unsigned char *out, uint32_t counts)
-    {
-        out[0] = static_cast<unsigned char>(counts);
-        out[1] = static_cast<unsigned char>(counts >> 16);
+        x = clearHalf<H>(x);
+        y = clearHalf<H>(y);
+        re = clearHalf<H>(re);
+        im = clearHalf<H>(im);
     }
 };
+
+using Avx2FloatLanes = Avx2Lanes<FloatGroup>;
+using Avx2DoubleLanes = Avx2Lanes<DoubleGroup>;
 
 } // namespace
 

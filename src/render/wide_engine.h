@@ -45,6 +45,22 @@ struct DoubleGroup {
     bool light;
 };
 
+// A group's im in every lane of its 128 bits.
+MANDEL_INLINE __m128 broadcast(float v) { return _mm_set1_ps(v); }
+MANDEL_INLINE __m128d broadcast(double v) { return _mm_set1_pd(v); }
+
+// A group's counts from its dword of the byte counter: four bytes, or two
+// (bytes 0 and 2) for two double lanes, each counted in two bytes.
+MANDEL_INLINE void storeCounts(const FloatGroup &, unsigned char *out, uint32_t counts)
+{
+    std::memcpy(out, &counts, 4);
+}
+MANDEL_INLINE void storeCounts(const DoubleGroup &, unsigned char *out, uint32_t counts)
+{
+    out[0] = static_cast<unsigned char>(counts);
+    out[1] = static_cast<unsigned char>(counts >> 16);
+}
+
 // A preview count 1 .. limit, in one comparison (0 wraps round).
 MANDEL_INLINE bool escapesWithin(unsigned char count, unsigned limit)
 {
@@ -280,7 +296,7 @@ public:
             std::memset(&groups[s], 0, sizeof groups[s]);
         V x[4] = {}, y[4] = {}, re[4], im[4];
         forEach<4>([&](auto k) __attribute__((always_inline)) { Lanes::template join<k>(groups, re[k], im[k]); });
-        const V four = Lanes::fours();
+        const V four = vfill(V(), 4.0);
         Bytes counter = {}, live = Lanes::firstSlots(count), packed = {};
         auto pass = [&]() __attribute__((always_inline)) {
             packed = loopStep4(x, y, re, im, four);
@@ -301,7 +317,7 @@ public:
         alignas(32) uint32_t counts[8];
         Lanes::storeFinal(counts, counter, Lanes::andBytes(packed, live));
         for (int s = 0; s < count; s++)
-            Lanes::store(groups[s].out, counts[s]);
+            storeCounts(groups[s], groups[s].out, counts[s]);
         count = 0;
     }
 
@@ -312,8 +328,8 @@ private:
 
 // The engine. Lanes describes one vector type: V, the byte counter Bytes,
 // Group, SLOTS groups per vector, how a slot takes a group (load), stops
-// (idle) and gives its counts (storeFinal, store), and what LightBatch
-// needs (join, firstSlots, andBytes, withoutOut, none).
+// (idle) and gives its counts (storeFinal), and what LightBatch needs
+// (join, firstSlots, andBytes, withoutOut, none).
 //
 // Which slot leaves cannot be predicted, but the code of each slot is its
 // own, with the vector index a constant: the vectors whose groups go on
@@ -355,7 +371,7 @@ void runWide(Work &work)
     };
     forEach<N>([&](auto s) __attribute__((always_inline)) { fill(s); });
 
-    const V four = Lanes::fours();
+    const V four = vfill(V(), 4.0);
     while (live > 0) {
         int nextEnd = INT_MAX;
         forEach<N>([&](auto s) __attribute__((always_inline)) { nextEnd = end[s] < nextEnd ? end[s] : nextEnd; });
@@ -377,7 +393,7 @@ void runWide(Work &work)
                 Lanes::storeFinal(counts, counter, packed);
                 forEach<N>([&](auto s) __attribute__((always_inline)) {
                     if (leaving >> (4 * decltype(s)::value + 3) & 1) {
-                        Lanes::store(out[s], counts[s]);
+                        storeCounts(Group(), out[s], counts[s]);
                         live--;
                         fill(s);
                     }

@@ -32,75 +32,39 @@ struct SseCounter {
     static MANDEL_INLINE bool none(__m128i live) { return _mm_movemask_epi8(live) == 0; }
 };
 
-struct SseFloatLanes : SseCounter {
-    using V = __m128;
+// Slot s is vector s: a group fills a whole vector.
+template <typename G>
+struct SseLanes : SseCounter {
+    using Group = G;
+    using V = decltype(G::re);
     using Bytes = __m128i;
-    using Group = FloatGroup;
     static constexpr int SLOTS = 1;
-
-    static MANDEL_INLINE V fours() { return _mm_set1_ps(4.0f); }
 
     // Vector k of a batch: group k.
     template <int K>
     static MANDEL_INLINE void join(const Group *g, V &re, V &im)
     {
         re = g[K].re;
-        im = _mm_set1_ps(g[K].im);
+        im = broadcast(g[K].im);
     }
 
     template <int H>
     static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)
     {
-        x = y = _mm_setzero_ps();
+        x = y = V();
         re = g.re;
-        im = _mm_set1_ps(g.im);
+        im = broadcast(g.im);
     }
 
     template <int H>
     static MANDEL_INLINE void idle(V &x, V &y, V &re, V &im)
     {
-        x = y = re = im = _mm_setzero_ps();
-    }
-
-    static MANDEL_INLINE void store(unsigned char *out, uint32_t counts) { std::memcpy(out, &counts, 4); }
-};
-
-struct SseDoubleLanes : SseCounter {
-    using V = __m128d;
-    using Bytes = __m128i;
-    using Group = DoubleGroup;
-    static constexpr int SLOTS = 1;
-
-    static MANDEL_INLINE V fours() { return _mm_set1_pd(4.0); }
-
-    template <int K>
-    static MANDEL_INLINE void join(const Group *g, V &re, V &im)
-    {
-        re = g[K].re;
-        im = _mm_set1_pd(g[K].im);
-    }
-
-    template <int H>
-    static MANDEL_INLINE void load(V &x, V &y, V &re, V &im, const Group &g)
-    {
-        x = y = _mm_setzero_pd();
-        re = g.re;
-        im = _mm_set1_pd(g.im);
-    }
-
-    template <int H>
-    static MANDEL_INLINE void idle(V &x, V &y, V &re, V &im)
-    {
-        x = y = re = im = _mm_setzero_pd();
-    }
-
-    // Each double lane's count is in two bytes: 0 and 2.
-    static MANDEL_INLINE void store(unsigned char *out, uint32_t counts)
-    {
-        out[0] = static_cast<unsigned char>(counts);
-        out[1] = static_cast<unsigned char>(counts >> 16);
+        x = y = re = im = V();
     }
 };
+
+using SseFloatLanes = SseLanes<FloatGroup>;
+using SseDoubleLanes = SseLanes<DoubleGroup>;
 
 } // namespace
 
