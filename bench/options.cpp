@@ -36,6 +36,7 @@ static const char HELP[] =
     "  --threads N          OpenMP threads (default: the runtime's own, which\n"
     "                       follows OMP_NUM_THREADS)\n"
     "  --scaling            also run at 1, 2, 4, ... threads up to that number\n"
+    "                       (with --kernel all, the sse kernel)\n"
     "Comparisons:\n"
     "  --scalar             also run a plain scalar implementation of the same\n"
     "                       arithmetic, check that every frame is identical and\n"
