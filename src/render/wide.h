@@ -33,9 +33,10 @@ struct WideJob {
 
 // The light threshold frames are drawn with. Neighbouring points take
 // similar numbers of passes where they escape that fast, so a batch of
-// them ends at about the same time. Measured: 24 suits both the start
-// view and the zoomed views of the tour.
-constexpr unsigned LIGHT_COUNT = 24;
+// them ends at about the same time. Measured on the start view and the
+// tour: 12 to 24 draw the tour alike, and 16 or less the start view 3 to 5 %
+// faster than 24.
+constexpr unsigned LIGHT_COUNT = 16;
 
 // preMandel and the full pass of the given precision with a wide kernel
 // (KERNEL_SSE_MULTI or KERNEL_AVX2, which the processor must have), then
