@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "mandel/version.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -43,6 +45,7 @@ static const char HELP[] =
     "  --png FILE           write the last frame in the viewer's palette as PNG\n"
     "  --quiet              no progress line on standard error\n"
     "  --help               show this text and exit\n"
+    "  --version            show the version and exit\n"
     "\n"
     "Exit status: 0 done, 1 a failure during the run (such as a scalar frame\n"
     "that differs), 2 bad arguments or an output file that cannot be written.\n";
@@ -121,6 +124,9 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
         int status = -1;
         if (std::strcmp(opt, "--help") == 0 || std::strcmp(opt, "-h") == 0) {
             std::fputs(HELP, stdout);
+            return 0;
+        } else if (std::strcmp(opt, "--version") == 0) {
+            std::printf("mandel-bench %s\n%s", mandelVersion(), versionNotice);
             return 0;
         } else if (std::strcmp(opt, "--size") == 0) {
             if (!takeValues(argc, &i, 2))

@@ -1,6 +1,7 @@
 #include "system_info.h"
 
 #include "build_info.h"
+#include "mandel/version.h"
 
 #include <chrono>
 #include <ctime>

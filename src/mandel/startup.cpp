@@ -3,6 +3,7 @@
 #include "display/message_box.h"
 #include "mandel/captions.h"
 #include "mandel/globals.h"
+#include "mandel/version.h"
 #include "render/constants.h"
 
 #include <climits>
@@ -30,17 +31,44 @@ void checkAlignment(const float *testAlignment)
     }
 }
 
-void answerHelp(int argc, char *argv[])
+static const char HELP[] =
+    "Usage: mandel [WIDTH HEIGHT]\n"
+    "Zooms into the Mandelbrot set in real time, in a window of WIDTH x HEIGHT\n"
+    "pixels (default 480 x 360). Both are rounded down to multiples of 16; only a\n"
+    "pair of numbers counts, any other arguments give the default size.\n"
+    "\n"
+    "Controls:\n"
+    "  left button          hold to zoom in by 1 % a frame about the cursor\n"
+    "  right button         hold to zoom out by 1 % a frame\n"
+    "  Escape               quit (as does closing the window) and show the frames\n"
+    "                       per second\n"
+    "\n"
+    "Exit status:\n"
+    "  0                    a normal run, once the report has been dismissed\n"
+    "  1                    the display could not be set up, or memory ran out\n"
+    "  2                    a size below 16, or of more than 2147483647 pixels\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help           show this text and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  OMP_NUM_THREADS      threads that compute the rows (default: one a CPU)\n"
+    "\n"
+;
+
+void answerHelpOrVersion(int argc, char *argv[])
 {
-    if (argc < 2 || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
+    if (argc < 2)
         return;
-    std::printf("Usage: %s [WIDTH HEIGHT]\n"
-                "Zooms into the Mandelbrot set in a WIDTH x HEIGHT window (default 480 x 360;\n"
-                "both are rounded down to multiples of 16, and only a pair of them counts).\n"
-                "Hold the left button to zoom in, the right button to zoom out; Escape or\n"
-                "closing the window quits and shows the frames per second.\n",
-                argv[0]);
-    std::exit(0);
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(HELP, stdout);
+        std::exit(0);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("mandel %s\n%s", mandelVersion(), versionNotice);
+        std::exit(0);
+    }
 }
 
 // atoi's reading of the text, with values beyond int held at its limits

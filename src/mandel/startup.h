@@ -12,9 +12,9 @@ void checkAlignment(const float *testAlignment);
 // form so that the compiler cannot decide it in advance.
 bool alignedTo16(const void *address);
 
-// Prints the usage and exits with status 0 if the first argument asks for
-// help.
-void answerHelp(int argc, char *argv[]);
+// Prints the usage or the version and exits with status 0 if the first
+// argument asks for one (--help, -h or --version), before anything starts.
+void answerHelpOrVersion(int argc, char *argv[]);
 
 // Sets MAXX and MAXY: the two arguments rounded down to multiples of 16
 // when exactly two are given, 480 x 360 otherwise.

@@ -13,7 +13,7 @@ int SDL_main(int argc, char *argv[])
 {
     alignas(16) float testAlignment[4] = {};
     checkAlignment(testAlignment);
-    answerHelp(argc, argv);
+    answerHelpOrVersion(argc, argv);
 
     chooseImageSize(argc, argv);
     checkImageSize(argc, argv);

@@ -72,8 +72,19 @@ TEST(BenchCommandLine, HelpListsEveryOption)
     EXPECT_EQ(run.status, 0);
     for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
                                "--threads", "--scaling", "--scalar", "--window", "--json", "--pgm", "--png",
-                               "--quiet"})
+                               "--quiet", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST(BenchCommandLine, VersionNamesTheProgramAndRunsNothing)
+{
+    const std::string folder = makeScratchFolder();
+    const BenchRun run = runBench(folder, {"--version", "--png", "never.png"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("mandel-bench " MANDEL_PROJECT_VERSION, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("MIT License"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(folderEntries(folder).empty());
 }
 
 struct ViewCase {

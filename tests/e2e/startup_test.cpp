@@ -120,15 +120,28 @@ TEST(StartUp, DisplayFailureEndsWithStatusOneAndNoWindow)
     EXPECT_FALSE(sawMap(x.display));
 }
 
-TEST(StartUp, HelpPrintsUsageAndOpensNothing)
+TEST(StartUp, HelpAndVersionAreAnsweredWithoutAWindow)
 {
+    const struct {
+        std::vector<std::string> args;
+        const char *begins;
+    } questions[] = {
+        {{"--help"}, "Usage: mandel [WIDTH HEIGHT]\n"},
+        {{"-h", "640", "480"}, "Usage: mandel [WIDTH HEIGHT]\n"},
+        {{"--version"}, "mandel " MANDEL_PROJECT_VERSION},
+        {{"--version", "640", "480"}, "mandel " MANDEL_PROJECT_VERSION},
+    };
     XServer x;
     ASSERT_TRUE(x.ok());
     watchForMaps(x.display);
-    Viewer viewer(x.name(), {"--help"});
-    ASSERT_TRUE(viewer.waitExit(30.0));
-    EXPECT_EQ(viewer.status, 0);
-    EXPECT_NE(viewer.out().find("[WIDTH HEIGHT]"), std::string::npos) << viewer.out();
+    for (const auto &q : questions) {
+        SCOPED_TRACE(q.args[0] + " with " + std::to_string(q.args.size() - 1) + " more");
+        Viewer viewer(x.name(), q.args);
+        ASSERT_TRUE(viewer.waitExit(30.0));
+        EXPECT_EQ(viewer.status, 0);
+        EXPECT_EQ(viewer.out().rfind(q.begins, 0), 0u) << viewer.out();
+        EXPECT_EQ(viewer.err(), "");
+    }
     EXPECT_FALSE(sawMap(x.display));
 }
 
