@@ -453,24 +453,6 @@ uint32_t paletteColour(int count)
     return r << 16 | g << 8 | b;
 }
 
-View startViewFor(int width, int height)
-{
-    const int q = width / height;
-    return {-2.2, -1.1, 3.0 * q - 2.0, 1.1};
-}
-
-View zoomStep(View v, int width, int height, int x, int y, double direction)
-{
-    const double rx = static_cast<double>(x) / width, ry = static_cast<double>(y) / height;
-    const double w = v.xru - v.xld, h = v.yru - v.yld;
-    View n;
-    n.xld = rx * (w * 0.01) * direction + v.xld;
-    n.xru = (rx - 1.0) * (w * 0.01) * direction + v.xru;
-    n.yld = (1.0 - ry) * (0.01 * h) * direction + v.yld;
-    n.yru = v.yru - (0.01 * h) * ry * direction;
-    return n;
-}
-
 int precisionOf(const View &v)
 {
     return v.xru - v.xld < 2e-5 ? 1 : 0;

@@ -4,6 +4,8 @@
 // process started here is ended by its PID.
 #pragma once
 
+#include "scalar_model.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -89,13 +91,17 @@ bool sawMap(Display *display);
 // Palette colour (0xRRGGBB) of an escape count, from the colour table.
 uint32_t paletteColour(int count);
 
-struct View {
-    double xld, yld, xru, yru;
-};
-View startViewFor(int width, int height);
+using View = ModelView;
+inline View startViewFor(int width, int height)
+{
+    return modelStartView(width, height);
+}
 // One step of 1 % towards (direction 1) or away from (direction -1) the
 // point under the cursor (x, y) of a width x height window.
-View zoomStep(View v, int width, int height, int x, int y, double direction);
+inline View zoomStep(View v, int width, int height, int x, int y, double direction)
+{
+    return modelZoom(v, width, height, x, y, direction);
+}
 // Precision the viewer uses for a view: double once narrower than 2e-5.
 int precisionOf(const View &v);
 // The picture the viewer must show for the view, as palette colours.
