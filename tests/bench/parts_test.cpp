@@ -1,11 +1,13 @@
 // The benchmark's own parts held to the scalar model: the work it counts
 // from a finished frame, its scalar baseline, the tour's views; and the
 // statistics and JSON it reports.
+#include "frame_check.h"
 #include "frame_work.h"
 #include "image_fixture.h"
 #include "json_check.h"
 #include "json_writer.h"
 #include "options.h"
+#include "runner.h"
 #include "scalar_frame.h"
 #include "stats.h"
 #include "workload.h"
@@ -154,6 +156,47 @@ TEST(Tour, LongTourComesBackOutOfTheDeepestView)
     EXPECT_EQ(deepest.precision, PRECISION_DOUBLE);
     EXPECT_TRUE(w.frames[3900].xld == deepest.xld && w.frames[3900].xru == deepest.xru) << "the way in ends there";
     EXPECT_EQ(w.frames.back().precision, PRECISION_FLOAT);
+}
+
+// The digest --scalar compares covers every byte of the frame: the image
+// and both previews, whose W x H / 16 cells need not fill whole words.
+TEST(ScalarCheck, DigestCoversEveryPixelAndPreviewCell)
+{
+    ImageStorage image;
+    for (const auto &size : {std::pair<int, int>{16, 4}, {16, 12}, {48, 4}, {496, 4}, {480, 360}}) {
+        SCOPED_TRACE(testing::Message() << size.first << " x " << size.second);
+        image.resize(size.first, size.second);
+        const uint64_t before = frameDigest();
+        for (std::vector<uint8_t> *bytes : {&image.pixels, &image.original, &image.filtered}) {
+            for (size_t at : {size_t(0), bytes->size() - 1}) {
+                (*bytes)[at] ^= 1;
+                EXPECT_NE(frameDigest(), before) << "byte " << at << " of " << bytes->size();
+                (*bytes)[at] ^= 1;
+            }
+        }
+        EXPECT_EQ(frameDigest(), before);
+    }
+}
+
+// A mismatch is told where it was found: in the pixels, or in either preview.
+TEST(ScalarCheck, DifferenceIsToldWhereItIs)
+{
+    FrameCopy vector;
+    vector.width = 32;
+    vector.pixels.assign(32 * 8, 7);
+    vector.original.assign(16, 3);
+    vector.filtered.assign(16, 3);
+    EXPECT_EQ(frameDifference(vector, vector), "");
+
+    FrameCopy scalar = vector;
+    scalar.pixels[2 * 32 + 5] = 9;
+    scalar.original[7] = 1; // the pixel comes first
+    EXPECT_EQ(frameDifference(vector, scalar), "at pixel (5, 2): vector 7, scalar 9");
+    scalar.pixels = vector.pixels;
+    EXPECT_EQ(frameDifference(vector, scalar), "in its preview at cell (7, 0): vector 3, scalar 1");
+    scalar.original = vector.original;
+    scalar.filtered[15] = 0;
+    EXPECT_EQ(frameDifference(vector, scalar), "in its dilated preview at cell (7, 1): vector 3, scalar 0");
 }
 
 TEST(Stats, SummariesOfSmallSets)

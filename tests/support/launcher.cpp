@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -111,6 +112,10 @@ Child::Child(const Launch &launch)
             dup2(err, 2);
         } else if (launch.outFd >= 0) {
             dup2(launch.outFd, 1);
+        }
+        if (launch.addressSpace > 0) {
+            const rlimit limit = {static_cast<rlim_t>(launch.addressSpace), static_cast<rlim_t>(launch.addressSpace)};
+            setrlimit(RLIMIT_AS, &limit);
         }
         if ((!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) || (launch.asNobody && !becomeNobody()))
             _exit(127);

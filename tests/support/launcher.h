@@ -20,6 +20,7 @@ struct Launch {
     bool terminal = false;  // standard input, output and error on a new pseudo-terminal
     bool asNobody = false;  // run as the unprivileged user "nobody"
     int outFd = -1;         // standard output goes here instead (also off the terminal)
+    long long addressSpace = 0; // a limit on the child's address space in bytes, 0 for none
 };
 
 class Child {
