@@ -1,5 +1,7 @@
 #include "pending_file.h"
 
+#include "mandel/termination.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -53,16 +55,8 @@ void removeTemporariesOnAnyExit()
     installed = true;
     std::atexit(removeTemporaries);
     previousTerminate = std::set_terminate(onTerminate);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-        struct sigaction now;
-        // A signal the parent chose to ignore (nohup, a background job) stays ignored.
-        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        catchUnlessIgnored(sig, onSignal);
 }
 
 // Returns the slot, or -1 when the list is full or the name too long.

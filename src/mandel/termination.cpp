@@ -1,7 +1,6 @@
 #include "mandel/termination.h"
 
 #include <csignal>
-#include <initializer_list>
 
 static volatile sig_atomic_t requested = 0;
 static volatile sig_atomic_t reportUp = 0;
@@ -18,17 +17,21 @@ static void onTermination(int sig)
     raise(sig);
 }
 
+void catchUnlessIgnored(int sig, void (*handler)(int))
+{
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
 void catchTerminationSignals()
 {
-    for (int sig : {SIGINT, SIGTERM}) {
-        struct sigaction now;
-        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = onTermination;
-        sigemptyset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
+    catchUnlessIgnored(SIGINT, onTermination);
+    catchUnlessIgnored(SIGTERM, onTermination);
 }
 
 bool terminationRequested()

@@ -13,3 +13,7 @@ bool terminationRequested();
 
 // From now on the next termination signal ends the process at once.
 void endOnNextTerminationSignal();
+
+// Installs handler for sig, unless the parent had the signal ignored (nohup,
+// a background job), which then stays ignored. For the benchmark as well.
+void catchUnlessIgnored(int sig, void (*handler)(int));
