@@ -53,13 +53,16 @@ static const char HELP[] =
     "  --json FILE          write every figure and the context as JSON\n"
     "  --pgm FILE           write the last frame's escape counts as a binary PGM\n"
     "  --png FILE           write the last frame in the viewer's palette as PNG\n"
-    "                       FILE may be - for standard output (the report then\n"
-    "                       goes to standard error), a device or a FIFO\n"
     "  --quiet              no progress line on standard error\n"
     "  --help               show this text and exit\n"
+    "Each FILE may be - for standard output (the report then goes to standard\n"
+    "error), a device or a FIFO, which are written through; a regular file is\n"
+    "replaced only once complete, keeping its permissions and links.\n"
     "\n"
     "Exit status: 0 done, 1 a failure during the run (such as a scalar frame\n"
-    "that differs), 2 bad arguments or an output file that cannot be written.\n";
+    "that differs or a file that could not be written), 2 bad arguments or an\n"
+    "output file that cannot be claimed; a run ended by a signal removes its\n"
+    "unfinished files and ends by that signal.\n";
 
 static int usageError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

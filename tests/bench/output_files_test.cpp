@@ -31,6 +31,13 @@ std::vector<std::string> shortRunWith(std::vector<std::string> more)
     return args;
 }
 
+// Two threads: tiny frames on a busy machine are slow with a team as large
+// as the machine.
+BenchRun runShort(const std::string &folder, const std::vector<std::string> &more)
+{
+    return runBench(folder, shortRunWith(more), 2);
+}
+
 void writeFile(const std::string &path, const std::string &text, mode_t mode)
 {
     std::ofstream(path) << text;
@@ -69,17 +76,23 @@ TEST(BenchOutputFiles, DevicesAreWrittenThroughNeverReplaced)
     if (!makeDevice(folder + "/null", S_IFCHR, 1, 3) || !makeDevice(folder + "/full", S_IFCHR, 1, 7) ||
         !makeDevice(folder + "/disk", S_IFBLK, 1, 1))
         GTEST_SKIP() << "mknod is not allowed here";
+    for (const char *device : {"/null", "/full"}) {
+        const int fd = open((folder + device).c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            GTEST_SKIP() << "device nodes made here cannot be opened";
+        close(fd);
+    }
 
-    BenchRun run = runBench(folder, shortRunWith({"--json", "null"}));
+    BenchRun run = runShort(folder, {"--json", "null"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(S_ISCHR(statOf(folder + "/null").st_mode)) << "the device was replaced";
 
-    run = runBench(folder, shortRunWith({"--json", "full"}));
+    run = runShort(folder, {"--json", "full"});
     EXPECT_EQ(run.status, 1) << "a full device is a failure";
     EXPECT_NE(run.err.find("cannot write 'full': No space left on device"), std::string::npos) << run.err;
     EXPECT_TRUE(S_ISCHR(statOf(folder + "/full").st_mode));
 
-    run = runBench(folder, shortRunWith({"--pgm", "disk"}));
+    run = runShort(folder, {"--pgm", "disk"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("'disk'"), std::string::npos) << run.err;
     EXPECT_TRUE(S_ISBLK(statOf(folder + "/disk").st_mode));
@@ -97,7 +110,7 @@ TEST(BenchOutputFiles, FifoGivesItsReaderTheWholeFile)
     const int reader = open((folder + "/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     fcntl(reader, F_SETFL, 0);
-    const BenchRun run = runBench(folder, shortRunWith({"--json", "fifo"}));
+    const BenchRun run = runShort(folder, {"--json", "fifo"});
     std::string received;
     char chunk[4096];
     ssize_t n;
@@ -117,7 +130,7 @@ TEST(BenchOutputFiles, SymlinksAreFollowedToTheirTargets)
     writeFile(folder + "/real/old.json", "old", 0644);
     ASSERT_EQ(symlink("real/old.json", (folder + "/link.json").c_str()), 0);
     ASSERT_EQ(symlink("real/new.pgm", (folder + "/dangling.pgm").c_str()), 0);
-    const BenchRun run = runBench(folder, shortRunWith({"--json", "link.json", "--pgm", "dangling.pgm"}));
+    const BenchRun run = runShort(folder, {"--json", "link.json", "--pgm", "dangling.pgm"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(S_ISLNK(statOf(folder + "/link.json").st_mode));
     EXPECT_TRUE(S_ISLNK(statOf(folder + "/dangling.pgm").st_mode));
@@ -132,7 +145,7 @@ TEST(BenchOutputFiles, RegularFilesKeepTheirPermissionsAndLinks)
     writeFile(folder + "/private.json", "old", 0600);
     writeFile(folder + "/linked.pgm", "old", 0640);
     ASSERT_EQ(link((folder + "/linked.pgm").c_str(), (folder + "/other-name.pgm").c_str()), 0);
-    const BenchRun run = runBench(folder, shortRunWith({"--json", "private.json", "--pgm", "linked.pgm"}));
+    const BenchRun run = runShort(folder, {"--json", "private.json", "--pgm", "linked.pgm"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(statOf(folder + "/private.json").st_mode & 07777, 0600u);
     EXPECT_EQ(jsonProblem(readFile(folder + "/private.json")), "");
@@ -144,7 +157,7 @@ TEST(BenchOutputFiles, RegularFilesKeepTheirPermissionsAndLinks)
     // Root may write a read-only file, as with the shell's >; it stays read-only.
     if (geteuid() == 0) {
         writeFile(folder + "/read-only.json", "old", 0444);
-        const BenchRun again = runBench(folder, shortRunWith({"--json", "read-only.json"}));
+        const BenchRun again = runShort(folder, {"--json", "read-only.json"});
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(statOf(folder + "/read-only.json").st_mode & 07777, 0444u);
         EXPECT_EQ(jsonProblem(readFile(folder + "/read-only.json")), "");
@@ -168,6 +181,7 @@ TEST(BenchOutputFiles, AnUnprivilegedUserWritesWhatItMayAndOnlyThat)
     launch.program = MANDEL_BENCH_PATH;
     launch.folder = folder;
     launch.asNobody = true;
+    launch.env = {"OMP_NUM_THREADS=2"};
     launch.args = shortRunWith({"--json", "read-only.json"});
     Finished f = runToEnd(launch, 300.0);
     EXPECT_EQ(f.status, 2) << f.err;
@@ -190,7 +204,7 @@ TEST(BenchOutputFiles, StandardOutputCarriesTheFileAndTheReportMovesToStandardEr
     for (const char *name : {"-", "/dev/fd/1"}) {
         SCOPED_TRACE(name);
         const std::string folder = makeScratchFolder();
-        const BenchRun run = runBench(folder, shortRunWith({"--pgm", name, "--json", "r.json"}));
+        const BenchRun run = runShort(folder, {"--pgm", name, "--json", "r.json"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.rfind("P5\n64 16\n255\n", 0), 0u);
         EXPECT_EQ(run.out.size(), std::string("P5\n64 16\n255\n").size() + 64 * 16);
@@ -214,7 +228,7 @@ TEST(BenchOutputFiles, TwoNamesForOneFileAreCaught)
     };
     for (const std::vector<std::string> &pair : pairs) {
         SCOPED_TRACE(pair[1] + " and " + pair[3]);
-        const BenchRun run = runBench(folder, shortRunWith(pair));
+        const BenchRun run = runBench(folder, shortRunWith(pair), 2);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("the same file"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
@@ -255,8 +269,11 @@ TEST(BenchOutputFiles, AReaderThatLeavesEarlyCostsNoFile)
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     Launch launch;
     launch.program = MANDEL_BENCH_PATH;
-    launch.args = shortRunWith({"--json", "r.json", "--png", "f.png"});
+    // Long enough that the reader has gone well before the report.
+    launch.args = {"--size", "64", "16", "--frames", "1000", "--warmup", "0", "--repeat", "1", "--quiet",
+                   "--json", "r.json", "--png", "f.png"};
     launch.folder = folder;
+    launch.env = {"OMP_NUM_THREADS=2"};
     launch.outFd = pipeFds[1];
     Child child(launch);
     close(pipeFds[1]);
