@@ -65,7 +65,7 @@ std::vector<std::string> temporaries(const std::string &folder)
 
 bool makeDevice(const std::string &path, mode_t type, int major, int minor)
 {
-    return mknod(path.c_str(), type | 0666, makedev(major, minor)) == 0;
+    return mknod(path.c_str(), type | 0600, makedev(major, minor)) == 0;
 }
 
 TEST(BenchOutputFiles, DevicesAreWrittenThroughNeverReplaced)
@@ -98,6 +98,9 @@ TEST(BenchOutputFiles, DevicesAreWrittenThroughNeverReplaced)
     EXPECT_TRUE(S_ISBLK(statOf(folder + "/disk").st_mode));
 
     EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"disk", "full", "null"}));
+    for (const char *device : {"/disk", "/full", "/null"})
+        unlink((folder + device).c_str());
+    rmdir(folder.c_str());
 }
 
 TEST(BenchOutputFiles, FifoGivesItsReaderTheWholeFile)
