@@ -3,6 +3,7 @@
 // a way that can be compared from one machine to another.
 #include "chain_floor.h"
 #include "figures.h"
+#include "frame_check.h"
 #include "options.h"
 #include "outputs.h"
 #include "progress.h"
@@ -18,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <omp.h>
 #include <string>
 #include <vector>
@@ -63,26 +66,6 @@ bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const
     return true;
 }
 
-// Tells where the scalar frame `k` first differs from the vector one.
-void reportMismatch(const Workload &w, size_t k)
-{
-    const size_t size = static_cast<size_t>(MAXX) * MAXY;
-    renderFrame(RENDER_SCALAR, w.frames[k]);
-    const std::vector<unsigned char> scalar(buffer, buffer + size);
-    renderFrame(RENDER_VECTOR, w.frames[k]);
-    size_t first = 0;
-    while (first < size && buffer[first] == scalar[first])
-        first++;
-    const FrameView &v = w.frames[k];
-    if (first < size)
-        std::fprintf(stderr,
-                     "mandel-bench: scalar frame %zu (view %.17g %.17g %.17g %.17g) differs at pixel (%zu, %zu): "
-                     "vector %d, scalar %d\n",
-                     k + 1, v.xld, v.yld, v.xru, v.yru, first % MAXX, first / MAXX, buffer[first], scalar[first]);
-    else
-        std::fprintf(stderr, "mandel-bench: scalar frame %zu differs from the vector one in its preview\n", k + 1);
-}
-
 std::vector<int> scalingThreads(int most)
 {
     std::vector<int> counts;
@@ -92,12 +75,8 @@ std::vector<int> scalingThreads(int most)
     return counts;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int benchMain(int argc, char **argv)
 {
-    setFlushToZero();
-
     BenchOptions options;
     const int status = parseBenchOptions(argc, argv, &options);
     if (status >= 0)
@@ -106,6 +85,8 @@ int main(int argc, char **argv)
     Outputs outputs;
     if (!claimOutputs(options, &outputs))
         return EXIT_USAGE;
+    // Standard output carries one thing: the report, or an output file.
+    std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
 
     MAXX = options.width;
     MAXY = options.height;
@@ -124,7 +105,7 @@ int main(int argc, char **argv)
     report.window = options.window;
     report.vector.threads = threads;
     report.floor = measureChainFloor();
-    printContext(stdout, report);
+    printContext(reportTo, report);
 
     Progress progress(progressWanted(options.quiet));
     omp_set_num_threads(threads);
@@ -159,7 +140,8 @@ int main(int argc, char **argv)
             for (size_t k = 0; open && k < hashes.size(); k++) {
                 if (scalarHashes[k] != hashes[k]) {
                     progress.clear();
-                    reportMismatch(workload, k);
+                    std::fprintf(stderr, "mandel-bench: %s\n",
+                                 describeMismatch(workload, k, hashes[k], scalarHashes[k]).c_str());
                     abandonOutputs(&outputs);
                     return EXIT_MISMATCH;
                 }
@@ -202,7 +184,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    printReport(stdout, report);
-    std::fflush(stdout);
-    return writeOutputs(options, report, &outputs) ? 0 : 1;
+    // The files first: a reader of the report that goes away early (as
+    // `| head` does) must not cost them.
+    const bool written = writeOutputs(options, report, &outputs);
+    printReport(reportTo, report);
+    std::fflush(reportTo);
+    return written ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setFlushToZero();
+    // Unfinished output files are removed however the run ends; an
+    // exception that gets this far is reported on one line.
+    try {
+        return benchMain(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "mandel-bench: out of memory\n");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mandel-bench: %s\n", e.what());
+    }
+    return 1;
 }

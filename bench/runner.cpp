@@ -19,12 +19,13 @@ void renderFrame(Renderer renderer, const FrameView &v)
         drawFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
 }
 
-// FNV-1a over 64-bit words; the sizes are multiples of 16 bytes.
+// FNV-1a over 64-bit words, the last one padded with zeros: the image is a
+// whole number of words, but a preview of W x H / 16 cells need not be.
 static uint64_t digest(uint64_t h, const unsigned char *bytes, size_t size)
 {
-    for (size_t k = 0; k + 8 <= size; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + k, 8);
+    for (size_t k = 0; k < size; k += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + k, size - k < 8 ? size - k : 8);
         h = (h ^ word) * 0x100000001b3ull;
     }
     return h;

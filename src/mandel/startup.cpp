@@ -1,8 +1,10 @@
 #include "mandel/startup.h"
 
+#include "display/display.h"
 #include "display/message_box.h"
 #include "mandel/captions.h"
 #include "mandel/globals.h"
+#include "mandel/threads.h"
 #include "mandel/version.h"
 #include "render/constants.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <omp.h>
 
 bool alignedTo16(const void *address)
 {
@@ -46,7 +49,8 @@ static const char HELP[] =
     "Exit status:\n"
     "  0                    a normal run, once the report has been dismissed\n"
     "  1                    the display could not be set up, or memory ran out\n"
-    "  2                    a size below 16, or of more than 2147483647 pixels\n"
+    "  2                    a side below 16 or above 65520, more than 2147483647\n"
+    "                       pixels, or more threads than can be started\n"
     "\n"
     "Options:\n"
     "  -h, --help           show this text and exit\n"
@@ -98,12 +102,13 @@ void checkImageSize(int argc, char *argv[])
 {
     const char *width = argc == 3 ? argv[1] : "480";
     const char *height = argc == 3 ? argv[2] : "360";
-    if (MAXX < 16 || MAXY < 16) {
+    const int most = MOST_WINDOW_SIDE / 16 * 16;
+    if (MAXX < 16 || MAXY < 16 || MAXX > most || MAXY > most) {
         std::fprintf(stderr,
-                     "mandel: width and height '%s' '%s' give a %d x %d image; each must be at "
-                     "least 16 (both are rounded down to a multiple of 16)\n",
-                     width, height, MAXX, MAXY);
-        std::exit(EXIT_BAD_SIZE);
+                     "mandel: width and height '%s' '%s' give a %d x %d image; each must be from "
+                     "16 to %d (both are rounded down to a multiple of 16)\n",
+                     width, height, MAXX, MAXY, most);
+        std::exit(EXIT_UNUSABLE);
     }
     const long long pixels = static_cast<long long>(MAXX) * MAXY;
     if (pixels > INT32_MAX) {
@@ -111,7 +116,17 @@ void checkImageSize(int argc, char *argv[])
                      "mandel: width and height '%s' '%s' give a %d x %d image of %lld pixels; at "
                      "most %d pixels are accepted\n",
                      width, height, MAXX, MAXY, pixels, INT32_MAX);
-        std::exit(EXIT_BAD_SIZE);
+        std::exit(EXIT_UNUSABLE);
+    }
+}
+
+void checkThreadCount()
+{
+    const int wanted = omp_get_max_threads();
+    if (wanted > mostThreads()) {
+        std::fprintf(stderr, "mandel: OMP_NUM_THREADS asks for %d threads; at most %d are started\n", wanted,
+                     mostThreads());
+        std::exit(EXIT_UNUSABLE);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "mandel/captions.h"
 #include "mandel/loop.h"
 #include "mandel/startup.h"
+#include "mandel/termination.h"
 
 #include <SDL.h>
 
@@ -17,8 +18,10 @@ int SDL_main(int argc, char *argv[])
 
     chooseImageSize(argc, argv);
     checkImageSize(argc, argv);
+    checkThreadCount();
     allocatePreviewBuffers();
     init256();
+    catchTerminationSignals();
     SDL_WM_SetCaption(usage, usage);
 
     const uint32_t st = SDL_GetTicks();
