@@ -27,13 +27,21 @@ static const char HELP[] =
     "                       view is narrower than 2e-5, as in the viewer)\n"
     "  --frames N           frames of the view (default 100), or of each tour\n"
     "                       phase (default 1400)\n"
-    "  --warmup N           untimed frames before timing starts (default 20)\n"
+    "  --warmup N           untimed frames before timing starts (default 20;\n"
+    "                       an adapting team draws more until it has met the\n"
+    "                       load, at most 2 seconds)\n"
     "  --repeat R           runs of the whole workload; the median run is\n"
     "                       reported with the fastest and slowest (default 3)\n"
     "Threads:\n"
-    "  --threads N          OpenMP threads (default: the runtime's own, which\n"
-    "                       follows OMP_NUM_THREADS)\n"
-    "  --scaling            also run at 1, 2, 4, ... threads up to that number\n"
+    "  --threads N          a fixed team of N OpenMP threads (default: a team\n"
+    "                       that leaves the cores other programs are using, or\n"
+    "                       the runtime's own when OMP_NUM_THREADS or OMP_DYNAMIC\n"
+    "                       is set)\n"
+    "  --scaling            also run fixed teams of 1, 2, 4, ... threads up to\n"
+    "                       the most the run may use\n"
+    "  --busy K             keep K threads of this program busy (normal priority,\n"
+    "                       not pinned) during the timed runs, to measure under\n"
+    "                       load (default 0, at most 1024)\n"
     "Comparisons:\n"
     "  --scalar             also run a plain scalar implementation of the same\n"
     "                       arithmetic, check that every frame is identical and\n"
@@ -168,6 +176,13 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takeCount(argc, argv, &i, 1, &o->repeat);
         } else if (std::strcmp(opt, "--threads") == 0) {
             status = takeCount(argc, argv, &i, 1, &o->threads);
+        } else if (std::strcmp(opt, "--busy") == 0) {
+            status = takeCount(argc, argv, &i, 0, &o->busy);
+            if (status < 0 && o->busy > MOST_BUSY_THREADS) {
+                std::fprintf(stderr, "mandel-bench: --busy: '%s' is more than %d threads (see --help)\n", argv[i],
+                             MOST_BUSY_THREADS);
+                status = EXIT_USAGE;
+            }
         } else if (std::strcmp(opt, "--scaling") == 0) {
             o->scaling = true;
         } else if (std::strcmp(opt, "--scalar") == 0) {

@@ -15,6 +15,7 @@ struct BenchOptions {
     int repeat = 3;        // runs of the whole workload
     int threads = 0;       // 0: the OpenMP runtime's own team size
     bool scaling = false;  // also run at 1, 2, 4, ... threads
+    int busy = 0;          // busy threads of our own during the timed part
     bool scalar = false;   // also run the scalar implementation and compare
     bool window = false;   // show the frames in an SDL window
     bool quiet = false;    // no progress line
@@ -26,6 +27,9 @@ struct BenchOptions {
 // Frames per tour phase and frames of a fixed view when --frames is not given.
 constexpr int TOUR_FRAMES_PER_PHASE = 1400;
 constexpr int FIXED_VIEW_FRAMES = 100;
+
+// The most busy threads --busy starts.
+constexpr int MOST_BUSY_THREADS = 1024;
 
 // Exit statuses: parsing stops the run with EXIT_USAGE after printing one
 // line on standard error, or with 0 after printing the help text. A run

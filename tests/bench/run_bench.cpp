@@ -38,7 +38,8 @@ std::string readFile(const std::string &path)
     return text.str();
 }
 
-BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads)
+BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads,
+                  const std::vector<std::string> &settings)
 {
     const std::string outPath = folder + "/../" + folder.substr(folder.rfind('/') + 1) + ".stdout";
     const std::string errPath = folder + "/../" + folder.substr(folder.rfind('/') + 1) + ".stderr";
@@ -63,6 +64,13 @@ BenchRun runBench(const std::string &folder, const std::vector<std::string> &arg
         setenv("SDL_VIDEODRIVER", "dummy", 1); // --window without an X server
         if (threads > 0)
             setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+        for (const std::string &s : settings) {
+            const size_t equals = s.find('=');
+            if (equals == std::string::npos)
+                unsetenv(s.c_str());
+            else
+                setenv(s.substr(0, equals).c_str(), s.substr(equals + 1).c_str(), 1);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }

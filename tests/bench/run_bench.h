@@ -18,7 +18,9 @@ std::vector<std::string> folderEntries(const std::string &folder);
 
 // Runs mandel-bench with `args` in `folder`, with OMP_NUM_THREADS set to
 // `threads` (0 leaves the variable as it is), on SDL's dummy video driver.
-BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads = 0);
+// `settings` are more variables, "NAME=value" to set one, "NAME" to remove it.
+BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads = 0,
+                  const std::vector<std::string> &settings = {});
 
 // The whole content of a file ("" if it cannot be read).
 std::string readFile(const std::string &path);
