@@ -1,6 +1,7 @@
 // mandel-bench: renders frames with the viewer's own frame code (preview,
 // culling, the SSE kernels, the OpenMP row loops) and reports how fast, in
 // a way that can be compared from one machine to another.
+#include "busy.h"
 #include "chain_floor.h"
 #include "figures.h"
 #include "frame_check.h"
@@ -15,6 +16,8 @@
 
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
+#include "mandel/load.h"
+#include "mandel/team.h"
 
 #include <chrono>
 #include <cstdio>
@@ -66,6 +69,45 @@ bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const
     return true;
 }
 
+// The untimed frames before the first run. An adapting team then goes on
+// drawing the last of them until it has met the load of the machine (the
+// busy threads included), for at most SETTLE_TIME more, so that the timed
+// runs start with the team they will keep.
+constexpr std::chrono::milliseconds SETTLE_TIME(2000);
+
+void warmUp(const Workload &w, Progress *progress)
+{
+    progress->startStage("warm-up");
+    const auto warmupStart = std::chrono::steady_clock::now();
+    for (size_t k = 0; k < w.warmup.size(); k++) {
+        renderFrame(RENDER_VECTOR, w.warmup[k]);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
+        progress->frameDone(w.warmup[k].phase, static_cast<int>(k + 1), static_cast<int>(w.warmup.size()),
+                            elapsed.count());
+    }
+    if (!teamAdapts || w.warmup.empty())
+        return;
+    const auto settleEnd = std::chrono::steady_clock::now() + SETTLE_TIME;
+    while (!teamSettled() && std::chrono::steady_clock::now() < settleEnd)
+        renderFrame(RENDER_VECTOR, w.warmup.back());
+}
+
+// The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says
+// little about the other work.
+constexpr double LEAST_LOAD_SECONDS = 0.1;
+
+// The timed runs of the vector code, with the other work measured over them.
+bool vectorRuns(const Workload &w, int threads, int repeat, Progress *progress, const FrameRecords &records,
+                Report *report)
+{
+    const LoadSnapshot before = takeLoadSnapshot();
+    const bool open = runSet(w, RENDER_VECTOR, threads, repeat, "run", progress, records, &report->vector);
+    const LoadReading load = loadBetween(before, takeLoadSnapshot());
+    if (load.seconds >= LEAST_LOAD_SECONDS)
+        report->otherCpusDuring = load.otherCpus;
+    return open;
+}
+
 std::vector<int> scalingThreads(int most)
 {
     std::vector<int> counts;
@@ -104,19 +146,23 @@ int benchMain(int argc, char **argv)
     report.repeat = options.repeat;
     report.window = options.window;
     report.vector.threads = threads;
+    report.teamAdapts = options.threads == 0 && !environmentFixesTeam();
+    report.busyThreads = options.busy;
     report.floor = measureChainFloor();
     printContext(reportTo, report);
 
     Progress progress(progressWanted(options.quiet));
     omp_set_num_threads(threads);
-    progress.startStage("warm-up");
-    const auto warmupStart = std::chrono::steady_clock::now();
-    for (size_t k = 0; k < workload.warmup.size(); k++) {
-        renderFrame(RENDER_VECTOR, workload.warmup[k]);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
-        progress.frameDone(workload.warmup[k].phase, static_cast<int>(k + 1),
-                           static_cast<int>(workload.warmup.size()), elapsed.count());
+    if (report.teamAdapts)
+        startTeam();
+    std::string busyError;
+    if (!startBusyThreads(options.busy, &busyError)) {
+        progress.clear();
+        std::fprintf(stderr, "mandel-bench: cannot start %d busy threads: %s\n", options.busy, busyError.c_str());
+        abandonOutputs(&outputs);
+        return 1;
     }
+    warmUp(workload, &progress);
 
     std::vector<FrameWork> work;
     std::vector<uint64_t> hashes;
@@ -124,9 +170,11 @@ int benchMain(int argc, char **argv)
     records.work = &work;
     if (options.scalar)
         records.hashes = &hashes;
-    bool open = runSet(workload, RENDER_VECTOR, threads, options.repeat, "run", &progress, records, &report.vector);
-    if (open)
+    bool open = vectorRuns(workload, threads, options.repeat, &progress, records, &report);
+    if (open) {
         report.groups = groupFigures(workload, report.vector.median(), work, report.floor, threads);
+        report.team = teamFigures(report.vector.median());
+    }
 
     if (open && options.scalar) {
         std::vector<uint64_t> scalarHashes;
@@ -139,6 +187,7 @@ int benchMain(int argc, char **argv)
             open = runWorkload(workload, RENDER_SCALAR, threads, &progress, check, &report.scalarRuns.runs.back());
             for (size_t k = 0; open && k < hashes.size(); k++) {
                 if (scalarHashes[k] != hashes[k]) {
+                    stopBusyThreads();
                     progress.clear();
                     std::fprintf(stderr, "mandel-bench: %s\n",
                                  describeMismatch(workload, k, hashes[k], scalarHashes[k]).c_str());
@@ -154,10 +203,13 @@ int benchMain(int argc, char **argv)
     }
 
     if (open && options.scaling) {
+        // Fixed teams; the main run is one of them unless its team adapted.
+        const bool mainRunFixed = !teamAdapts;
+        teamAdapts = false;
         double oneThread = 0;
         for (int t : scalingThreads(threads)) {
             RunSet set;
-            if (t == threads) {
+            if (t == threads && mainRunFixed) {
                 set = report.vector;
             } else {
                 const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
@@ -176,6 +228,7 @@ int benchMain(int argc, char **argv)
         }
         omp_set_num_threads(threads);
     }
+    stopBusyThreads();
     progress.clear();
 
     if (!open) {

@@ -33,17 +33,25 @@ static const char HELP[] =
     "                       view is narrower than 2e-5, as in the viewer)\n"
     "  --frames N           frames of the view (default 100), or of each tour\n"
     "                       phase (default 1400); at most 1000000\n"
-    "  --warmup N           untimed frames before timing starts (default 20);\n"
-    "                       at most 1000000\n"
+    "  --warmup N           untimed frames before timing starts (default 20;\n"
+    "                       an adapting team draws more until it has met the\n"
+    "                       load, at most 2 seconds); at most 1000000\n"
     "  --repeat R           runs of the whole workload; the median run is\n"
     "                       reported with the fastest and slowest (default 3);\n"
     "                       at most 1000, and all runs together time at most\n"
     "                       2000000 frames\n"
     "Threads:\n"
-    "  --threads N          OpenMP threads (default: the runtime's own, which\n"
-    "                       follows OMP_NUM_THREADS); at most 1024, or one per\n"
-    "                       processor where there are more\n"
-    "  --scaling            also run at 1, 2, 4, ... threads up to that number\n"
+    "  --threads N          a fixed team of N OpenMP threads (default: a team\n"
+    "                       that leaves the cores other programs are using, or\n"
+    "                       the runtime's own when OMP_NUM_THREADS or OMP_DYNAMIC\n"
+    "                       is set); at most 1024, or one per processor where\n"
+    "                       there are more\n"
+    "  --scaling            also run fixed teams of 1, 2, 4, ... threads up to\n"
+    "                       the most the run may use\n"
+    "  --busy K             keep K threads of this program busy (normal priority,\n"
+    "                       not pinned) from the warm-up until the timed runs\n"
+    "                       are done, to measure under load (default 0, at\n"
+    "                       most 1024)\n"
     "Comparisons:\n"
     "  --scalar             also run a plain scalar implementation of the same\n"
     "                       arithmetic, check that every frame is identical and\n"
@@ -263,6 +271,8 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takeCount(argc, argv, &i, 1, MOST_REPEAT, &o->repeat);
         } else if (std::strcmp(opt, "--threads") == 0) {
             status = takeCount(argc, argv, &i, 1, mostThreads(), &o->threads);
+        } else if (std::strcmp(opt, "--busy") == 0) {
+            status = takeCount(argc, argv, &i, 0, MOST_BUSY_THREADS, &o->busy);
         } else if (std::strcmp(opt, "--scaling") == 0) {
             o->scaling = true;
         } else if (std::strcmp(opt, "--scalar") == 0) {

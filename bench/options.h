@@ -15,6 +15,7 @@ struct BenchOptions {
     int repeat = 3;        // runs of the whole workload
     int threads = 0;       // 0: the OpenMP runtime's own team size
     bool scaling = false;  // also run at 1, 2, 4, ... threads
+    int busy = 0;          // busy threads of our own during the timed part
     bool scalar = false;   // also run the scalar implementation and compare
     bool window = false;   // show the frames in an SDL window
     bool quiet = false;    // no progress line
@@ -34,6 +35,7 @@ constexpr int MOST_FRAMES = 1000000;  // --frames, per tour phase or of a fixed 
 constexpr int MOST_WARMUP = 1000000;  // --warmup
 constexpr int MOST_REPEAT = 1000;     // --repeat
 constexpr long long MOST_TIMED_FRAMES = 2000000; // frames x phases x runs
+constexpr int MOST_BUSY_THREADS = 1024;         // --busy
 
 // Exit statuses: parsing stops the run with EXIT_USAGE after printing one
 // line on standard error, or with 0 after printing the help text. A run

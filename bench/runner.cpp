@@ -6,6 +6,7 @@
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "mandel/team.h"
 
 #include <chrono>
 #include <cstring>
@@ -13,10 +14,12 @@
 
 void renderFrame(Renderer renderer, const FrameView &v)
 {
-    if (renderer == RENDER_SCALAR)
+    if (renderer == RENDER_SCALAR) {
+        prepareTeam(); // as drawFrame does, so both renderers meet the load alike
         drawScalarFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
-    else
+    } else {
         drawFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+    }
 }
 
 // FNV-1a over 64-bit words, the last one padded with zeros: the image is a
@@ -43,9 +46,11 @@ uint64_t frameDigest()
 bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progress *progress,
                  const FrameRecords &records, RunTimes *times)
 {
-    omp_set_num_threads(threads);
+    if (!teamAdapts)
+        omp_set_num_threads(threads);
     const size_t n = workload.frames.size();
     times->frameSeconds.assign(n, 0.0);
+    times->frameTeams.assign(n, 0);
     times->seconds = 0;
     if (records.work)
         records.work->resize(n);
@@ -59,6 +64,7 @@ bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progr
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         times->frameSeconds[k] = elapsed.count();
         times->seconds += elapsed.count();
+        times->frameTeams[k] = omp_get_max_threads(); // as set before the frame
 
         if (records.work)
             (*records.work)[k] = measureFrameWork(v.precision);

@@ -1,6 +1,7 @@
 #include "mandel/frame.h"
 
 #include "mandel/globals.h"
+#include "mandel/team.h"
 #include "render/passes.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ int precisionFor(double xld, double xru)
 
 void drawFrame(int precision, double xld, double yld, double xru, double yru)
 {
+    prepareTeam();
     preMandel(xld, yld, xru, yru);
     if (precision == PRECISION_DOUBLE)
         mandelDouble(xld, yld, xru, yru);

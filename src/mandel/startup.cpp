@@ -57,7 +57,12 @@ static const char HELP[] =
     "  --version            show the version and exit\n"
     "\n"
     "Environment:\n"
-    "  OMP_NUM_THREADS      threads that compute the rows (default: one a CPU)\n"
+    "  OMP_NUM_THREADS      a fixed number of threads for the rows (default: one\n"
+    "                       for each CPU other programs leave free, read again\n"
+    "                       five times a second)\n"
+    "  OMP_DYNAMIC          leave the number of threads to the OpenMP runtime\n"
+    "  MANDEL_TEAM_TRACE    any value: print each reading of the load, and the\n"
+    "                       threads it leads to, on standard error\n"
     "\n"
 ;
 

@@ -4,6 +4,7 @@
 #include "mandel/captions.h"
 #include "mandel/loop.h"
 #include "mandel/startup.h"
+#include "mandel/team.h"
 #include "mandel/termination.h"
 
 #include <SDL.h>
@@ -23,6 +24,8 @@ int SDL_main(int argc, char *argv[])
     init256();
     catchTerminationSignals();
     SDL_WM_SetCaption(usage, usage);
+    if (!environmentFixesTeam())
+        startTeam();
 
     const uint32_t st = SDL_GetTicks();
     const uint32_t frames = frameLoop();

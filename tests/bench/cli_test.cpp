@@ -39,6 +39,8 @@ const BadCall BAD_CALLS[] = {
     {"no frames", {"--frames", "0"}, "--frames"},
     {"no runs", {"--repeat", "0"}, "--repeat"},
     {"no threads", {"--threads", "0"}, "--threads"},
+    {"negative busy threads", {"--busy", "-1"}, "--busy"},
+    {"too many busy threads", {"--busy", "1025"}, "1025"},
     {"negative warm-up", {"--warmup", "-1"}, "--warmup"},
     // Limits, so that a run can neither exhaust memory nor start more
     // threads than the runtime can.
@@ -99,8 +101,8 @@ TEST(BenchCommandLine, HelpListsEveryOption)
     const BenchRun run = runBench(makeScratchFolder(), {"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
-                               "--threads", "--scaling", "--scalar", "--window", "--json", "--pgm", "--png",
-                               "--quiet", "--version"})
+                               "--threads", "--scaling", "--busy", "--scalar", "--window", "--json", "--pgm",
+                               "--png", "--quiet", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

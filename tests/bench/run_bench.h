@@ -19,7 +19,7 @@ std::vector<std::string> folderEntries(const std::string &folder);
 
 // Runs mandel-bench with `args` in `folder`, with OMP_NUM_THREADS set to
 // `threads` (0 leaves the variable as it is), on SDL's dummy video driver.
-// env holds further NAME=value settings.
+// `env` holds more variables: "NAME=value" sets one, a bare "NAME" removes it.
 BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads = 0,
                   const std::vector<std::string> &env = {});
 
