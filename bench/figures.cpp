@@ -38,12 +38,12 @@ double GroupFigures::laneUse() const
 
 double GroupFigures::efficiency() const
 {
-    return ratio(chainSeconds, time.total * threads);
+    return ratio(chainSeconds, threadSeconds);
 }
 
 double GroupFigures::throughputEfficiency() const
 {
-    return ratio(throughputSeconds, time.total * threads);
+    return ratio(throughputSeconds, threadSeconds);
 }
 
 double RunSet::minSeconds() const
@@ -88,6 +88,7 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes 
     const long long pixels = static_cast<long long>(MAXX) * MAXY;
     for (size_t k = 0; k < workload.frames.size(); k++) {
         const FrameView &v = workload.frames[k];
+        const int team = k < times.frameTeams.size() && times.frameTeams[k] > 0 ? times.frameTeams[k] : threads;
         const int member[3] = {0, 1 + v.phase, 1 + PHASE_COUNT + v.precision};
         for (int g : member) {
             seconds[g].push_back(times.frameSeconds[k]);
@@ -95,6 +96,7 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes 
             groups[g].pixels += pixels;
             groups[g].chainSeconds += work[k].passes * floor.secondsFor(v.precision);
             groups[g].throughputSeconds += work[k].passes * throughput.secondsFor(v.precision);
+            groups[g].threadSeconds += times.frameSeconds[k] * team;
         }
     }
     std::vector<GroupFigures> present;
@@ -102,10 +104,22 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes 
         if (seconds[g].empty())
             continue;
         groups[g].time = summarize(seconds[g]);
-        groups[g].threads = threads;
         present.push_back(groups[g]);
     }
     return present;
+}
+
+TeamFigures teamFigures(const RunTimes &times)
+{
+    TeamFigures t;
+    if (times.frameTeams.empty())
+        return t;
+    std::vector<int> teams = times.frameTeams;
+    std::sort(teams.begin(), teams.end());
+    t.median = teams[(teams.size() - 1) / 2];
+    t.min = teams.front();
+    t.max = teams.back();
+    return t;
 }
 
 std::vector<ScalarRow> scalarRows(const Workload &workload, const RunTimes &vector, const RunTimes &scalar)

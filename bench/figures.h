@@ -21,7 +21,7 @@ struct GroupFigures {
     FrameWork work;
     double chainSeconds = 0;      // what the work takes at one loop pass per chain latency
     double throughputSeconds = 0; // what it takes at the throughput floor
-    int threads = 1;
+    double threadSeconds = 0;     // each frame's time times the team that drew it, summed
 
     double framesPerSecond() const;
     double megapixelsPerSecond() const;
@@ -47,10 +47,17 @@ struct RunSet {
 void chooseMedianRun(RunSet *set);
 
 // Figures for the whole run, each phase and each precision that occur, in
-// that order.
+// that order. `threads` is the team of frames whose team was not recorded.
 std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes &times,
                                        const std::vector<FrameWork> &work, const ChainFloor &floor,
                                        const ThroughputFloor &throughput, int threads);
+
+// The team that drew the frames of a run: the threads per frame.
+struct TeamFigures {
+    int median = 0, min = 0, max = 0;
+};
+
+TeamFigures teamFigures(const RunTimes &times);
 
 struct ScalingRow {
     int threads;
@@ -88,8 +95,12 @@ struct Report {
     bool window = false;
     ChainFloor floor;
     ThroughputFloor throughput;
-    RunSet vector;                    // of the first kernel run
-    std::vector<GroupFigures> groups; // of its median run
+    RunSet vector;               // of the first kernel run
+    bool teamAdapts = false;     // the team followed the load
+    TeamFigures team;            // of the median vector run
+    int busyThreads = 0;         // --busy
+    double otherCpusDuring = -1; // CPUs kept busy by other work over the timed vector runs, -1 if unknown
+    std::vector<GroupFigures> groups;   // of the median vector run
     std::vector<KernelFigures> kernels; // every kernel run, the first one included
     std::vector<ScalingRow> scaling;  // empty without --scaling
     std::vector<ScalarRow> scalar;    // empty without --scalar

@@ -1,24 +1,31 @@
 // mandel-bench: renders frames with the viewer's own frame code (preview,
 // culling, the kernels, the OpenMP row loops) and reports how fast, in a
 // way that can be compared from one machine to another.
+#include "busy.h"
 #include "chain_floor.h"
 #include "figures.h"
+#include "frame_check.h"
 #include "options.h"
 #include "outputs.h"
 #include "progress.h"
 #include "report_text.h"
 #include "runner.h"
 #include "system_info.h"
+#include "throughput_floor.h"
 #include "window.h"
 #include "workload.h"
 
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
+#include "mandel/load.h"
+#include "mandel/team.h"
 #include "render/kernel_choice.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <omp.h>
 #include <string>
 #include <vector>
@@ -102,78 +109,48 @@ bool runKernels(const Workload &w, const std::vector<int> &kernels, int threads,
     return true;
 }
 
+// The untimed frames before the first run. An adapting team then goes on
+// drawing the last of them until it has met the load of the machine (the
+// busy threads included), for at most SETTLE_TIME more, so that the timed
+// runs start with the team they will keep.
+constexpr std::chrono::milliseconds SETTLE_TIME(2000);
+
 void warmUp(const Workload &w, const std::vector<int> &kernels, Progress *progress)
 {
     progress->startStage("warm-up");
     const int frames = static_cast<int>(w.warmup.size() * kernels.size());
     int done = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const auto warmupStart = std::chrono::steady_clock::now();
     for (int kernel : kernels) {
         frameKernel = kernel;
         for (const FrameView &v : w.warmup) {
             renderFrame(RENDER_VECTOR, v);
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
             progress->frameDone(v.phase, ++done, frames, elapsed.count());
         }
     }
     frameKernel = kernels[0];
+    if (!teamAdapts || w.warmup.empty())
+        return;
+    const auto settleEnd = std::chrono::steady_clock::now() + SETTLE_TIME;
+    while (!teamSettled() && std::chrono::steady_clock::now() < settleEnd)
+        renderFrame(RENDER_VECTOR, w.warmup.back());
 }
 
-// Tells where the scalar frame `k` first differs from the current kernel's.
-void reportMismatch(const Workload &w, size_t k)
-{
-    const size_t size = static_cast<size_t>(MAXX) * MAXY;
-    renderFrame(RENDER_SCALAR, w.frames[k]);
-    const std::vector<unsigned char> scalar(buffer, buffer + size);
-    renderFrame(RENDER_VECTOR, w.frames[k]);
-    size_t first = 0;
-    while (first < size && buffer[first] == scalar[first])
-        first++;
-    const FrameView &v = w.frames[k];
-    const char *kernel = kernelName(frameKernel);
-    if (first < size)
-        std::fprintf(stderr,
-                     "mandel-bench: scalar frame %zu (view %.17g %.17g %.17g %.17g) differs at pixel (%zu, %zu): "
-                     "vector %d (%s kernel), scalar %d\n",
-                     k + 1, v.xld, v.yld, v.xru, v.yru, first % MAXX, first / MAXX, buffer[first], kernel,
-                     scalar[first]);
-    else
-        std::fprintf(stderr, "mandel-bench: scalar frame %zu differs from the %s kernel's in its preview\n", k + 1,
-                     kernel);
-}
+// The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says
+// little about the other work.
+constexpr double LEAST_LOAD_SECONDS = 0.1;
 
-// Outcomes of the scalar baseline.
-enum ScalarOutcome { SCALAR_SAME, SCALAR_CLOSED, SCALAR_DIFFERS };
-
-// R runs of the scalar implementation, each frame checked against every
-// kernel's.
-ScalarOutcome runScalar(const Workload &w, const std::vector<int> &kernels,
-                        const std::vector<std::vector<uint64_t>> &hashes, int threads, int repeat, Progress *progress,
-                        Report *report)
+// The timed runs of every kernel, with the other work measured over them.
+bool vectorRuns(const Workload &w, const std::vector<int> &kernels, int threads, int repeat, Progress *progress,
+                std::vector<FrameWork> *work, std::vector<std::vector<uint64_t>> *hashes, Report *report)
 {
-    std::vector<uint64_t> scalarHashes;
-    FrameRecords check;
-    check.hashes = &scalarHashes;
-    report->scalarRuns.threads = threads;
-    for (int r = 0; r < repeat; r++) {
-        report->scalarRuns.runs.emplace_back();
-        progress->startStage(stageName("scalar", r + 1, repeat));
-        if (!runWorkload(w, RENDER_SCALAR, threads, progress, check, &report->scalarRuns.runs.back()))
-            return SCALAR_CLOSED;
-        for (size_t n = 0; n < kernels.size(); n++) {
-            for (size_t k = 0; k < hashes[n].size(); k++) {
-                if (scalarHashes[k] != hashes[n][k]) {
-                    progress->clear();
-                    frameKernel = kernels[n];
-                    reportMismatch(w, k);
-                    return SCALAR_DIFFERS;
-                }
-            }
-        }
-    }
-    chooseMedianRun(&report->scalarRuns);
-    report->scalar = scalarRows(w, report->vector.median(), report->scalarRuns.median());
-    return SCALAR_SAME;
+    const LoadSnapshot before = takeLoadSnapshot();
+    const bool open = runKernels(w, kernels, threads, repeat, progress, work, hashes, &report->kernels);
+    const LoadReading load = loadBetween(before, takeLoadSnapshot());
+    if (load.seconds >= LEAST_LOAD_SECONDS)
+        report->otherCpusDuring = load.otherCpus;
+    return open;
 }
 
 std::vector<int> scalingThreads(int most)
@@ -185,37 +162,8 @@ std::vector<int> scalingThreads(int most)
     return counts;
 }
 
-// The first kernel at 1, 2, 4, ... threads; false if the window was closed.
-bool runScaling(const Workload &w, int threads, int repeat, Progress *progress, Report *report)
+int benchMain(int argc, char **argv)
 {
-    double oneThread = 0;
-    for (int t : scalingThreads(threads)) {
-        RunSet set;
-        if (t == threads) {
-            set = report->vector;
-        } else {
-            const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
-            if (!runSet(w, RENDER_VECTOR, t, repeat, label.c_str(), progress, FrameRecords(), &set))
-                return false;
-        }
-        const double seconds = set.median().seconds;
-        if (t == 1)
-            oneThread = seconds;
-        const double speedUp = seconds > 0 ? oneThread / seconds : 0;
-        const double chain = report->groups.empty() ? 0 : report->groups[0].chainSeconds;
-        report->scaling.push_back(
-            ScalingRow{t, seconds, w.frames.size() / seconds, speedUp, speedUp / t, chain / (seconds * t)});
-    }
-    omp_set_num_threads(threads);
-    return true;
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    setFlushToZero();
-
     BenchOptions options;
     const int status = parseBenchOptions(argc, argv, &options);
     if (status >= 0)
@@ -224,6 +172,8 @@ int main(int argc, char **argv)
     Outputs outputs;
     if (!claimOutputs(options, &outputs))
         return EXIT_USAGE;
+    // Standard output carries one thing: the report, or an output file.
+    std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
 
     MAXX = options.width;
     MAXY = options.height;
@@ -241,39 +191,97 @@ int main(int argc, char **argv)
     report.repeat = options.repeat;
     report.window = options.window;
     report.vector.threads = threads;
+    report.teamAdapts = options.threads == 0 && !environmentFixesTeam();
+    report.busyThreads = options.busy;
     report.floor = measureChainFloor();
     report.throughput = measureThroughputFloor();
     report.kernels.resize(options.kernels.size());
     for (size_t n = 0; n < options.kernels.size(); n++)
         report.kernels[n].kernel = options.kernels[n];
-    printContext(stdout, report);
+    printContext(reportTo, report);
 
     Progress progress(progressWanted(options.quiet));
     omp_set_num_threads(threads);
+    if (report.teamAdapts)
+        startTeam();
+    std::string busyError;
+    if (!startBusyThreads(options.busy, &busyError)) {
+        progress.clear();
+        std::fprintf(stderr, "mandel-bench: cannot start %d busy threads: %s\n", options.busy, busyError.c_str());
+        abandonOutputs(&outputs);
+        return 1;
+    }
     warmUp(workload, options.kernels, &progress);
 
     std::vector<FrameWork> work;
     std::vector<std::vector<uint64_t>> hashes(options.kernels.size());
-    bool open = runKernels(workload, options.kernels, threads, options.repeat, &progress, &work,
-                           options.scalar ? &hashes : nullptr, &report.kernels);
+    bool open = vectorRuns(workload, options.kernels, threads, options.repeat, &progress, &work,
+                           options.scalar ? &hashes : nullptr, &report);
     if (open) {
         for (KernelFigures &k : report.kernels)
             k.groups = groupFigures(workload, k.runs.median(), work, report.floor, report.throughput, threads);
         report.vector = report.kernels[0].runs;
         report.groups = report.kernels[0].groups;
+        report.team = teamFigures(report.vector.median());
     }
 
     if (open && options.scalar) {
-        const ScalarOutcome scalar =
-            runScalar(workload, options.kernels, hashes, threads, options.repeat, &progress, &report);
-        if (scalar == SCALAR_DIFFERS) {
-            abandonOutputs(&outputs);
-            return EXIT_MISMATCH;
+        std::vector<uint64_t> scalarHashes;
+        FrameRecords check;
+        check.hashes = &scalarHashes;
+        for (int r = 0; open && r < options.repeat; r++) {
+            report.scalarRuns.threads = threads;
+            report.scalarRuns.runs.emplace_back();
+            progress.startStage(stageName("scalar", r + 1, options.repeat));
+            open = runWorkload(workload, RENDER_SCALAR, threads, &progress, check, &report.scalarRuns.runs.back());
+            // Every frame of every kernel against the scalar code's.
+            for (size_t n = 0; open && n < hashes.size(); n++) {
+                for (size_t k = 0; k < hashes[n].size(); k++) {
+                    if (scalarHashes[k] == hashes[n][k])
+                        continue;
+                    stopBusyThreads();
+                    progress.clear();
+                    frameKernel = report.kernels[n].kernel;
+                    std::fprintf(stderr, "mandel-bench: %s kernel: %s\n", kernelName(frameKernel),
+                                 describeMismatch(workload, k, hashes[n][k], scalarHashes[k]).c_str());
+                    abandonOutputs(&outputs);
+                    return EXIT_MISMATCH;
+                }
+            }
         }
-        open = scalar == SCALAR_SAME;
+        if (open) {
+            chooseMedianRun(&report.scalarRuns);
+            report.scalar = scalarRows(workload, report.vector.median(), report.scalarRuns.median());
+        }
     }
-    if (open && options.scaling)
-        open = runScaling(workload, threads, options.repeat, &progress, &report);
+
+    if (open && options.scaling) {
+        // Fixed teams; the main run is one of them unless its team adapted.
+        const bool mainRunFixed = !teamAdapts;
+        teamAdapts = false;
+        double oneThread = 0;
+        for (int t : scalingThreads(threads)) {
+            RunSet set;
+            if (t == threads && mainRunFixed) {
+                set = report.vector;
+            } else {
+                const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
+                open = runSet(workload, RENDER_VECTOR, t, options.repeat, label.c_str(), &progress, FrameRecords(),
+                              &set);
+                if (!open)
+                    break;
+            }
+            const double seconds = set.median().seconds;
+            if (t == 1)
+                oneThread = seconds;
+            const double speedUp = seconds > 0 ? oneThread / seconds : 0;
+            const double chain = report.groups.empty() ? 0 : report.groups[0].chainSeconds;
+            report.scaling.push_back(
+                ScalingRow{t, seconds, workload.frames.size() / seconds, speedUp, speedUp / t, chain / (seconds * t)});
+        }
+        omp_set_num_threads(threads);
+    }
+    stopBusyThreads();
     progress.clear();
 
     if (!open) {
@@ -282,7 +290,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    printReport(stdout, report);
-    std::fflush(stdout);
-    return writeOutputs(options, report, &outputs) ? 0 : 1;
+    // The files first: a reader of the report that goes away early (as
+    // `| head` does) must not cost them.
+    const bool written = writeOutputs(options, report, &outputs);
+    printReport(reportTo, report);
+    std::fflush(reportTo);
+    return written ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setFlushToZero();
+    // Unfinished output files are removed however the run ends; an
+    // exception that gets this far is reported on one line.
+    try {
+        return benchMain(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "mandel-bench: out of memory\n");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mandel-bench: %s\n", e.what());
+    }
+    return 1;
 }

@@ -18,11 +18,12 @@ struct BenchOptions {
     int repeat = 3;        // runs of the whole workload
     int threads = 0;       // 0: the OpenMP runtime's own team size
     bool scaling = false;  // also run at 1, 2, 4, ... threads
+    int busy = 0;          // busy threads of our own during the timed part
     bool scalar = false;   // also run the scalar implementation and compare
     bool window = false;   // show the frames in an SDL window
     std::vector<int> kernels = {KERNEL_SSE}; // run side by side; the first is the one reported in full
     bool quiet = false;    // no progress line
-    std::string pgmPath;
+    std::string pgmPath;   // "-" for standard output, as for the other files
     std::string pngPath;
     std::string jsonPath;
 };
@@ -30,6 +31,15 @@ struct BenchOptions {
 // Frames per tour phase and frames of a fixed view when --frames is not given.
 constexpr int TOUR_FRAMES_PER_PHASE = 1400;
 constexpr int FIXED_VIEW_FRAMES = 100;
+
+// What a run may ask for. Each timed frame keeps its view and, per run,
+// its time, so frames x phases x runs is bounded as well: a few hundred
+// megabytes at most, even with --scalar and --scaling.
+constexpr int MOST_FRAMES = 1000000;  // --frames, per tour phase or of a fixed view
+constexpr int MOST_WARMUP = 1000000;  // --warmup
+constexpr int MOST_REPEAT = 1000;     // --repeat
+constexpr long long MOST_TIMED_FRAMES = 2000000; // frames x phases x runs
+constexpr int MOST_BUSY_THREADS = 1024;         // --busy
 
 // Exit statuses: parsing stops the run with EXIT_USAGE after printing one
 // line on standard error, or with 0 after printing the help text. A run

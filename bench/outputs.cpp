@@ -5,24 +5,57 @@
 #include "options.h"
 #include "report_json.h"
 
-#include <cerrno>
+#include <array>
 #include <cstdio>
-#include <cstring>
 
-static void cannotWrite(const std::string &path)
+// Every output, and the option that names it, in the same order. A new
+// output is added to both lists and to writeOutputs; the checks, the claim
+// and the clean-up then cover it.
+constexpr int OUTPUT_COUNT = 3;
+
+static std::array<PendingFile *, OUTPUT_COUNT> filesOf(Outputs *out)
 {
-    std::fprintf(stderr, "mandel-bench: cannot write '%s': %s\n", path.c_str(), std::strerror(errno));
+    return {&out->pgm, &out->png, &out->json};
+}
+
+static std::array<const std::string *, OUTPUT_COUNT> pathsOf(const BenchOptions &o)
+{
+    return {&o.pgmPath, &o.pngPath, &o.jsonPath};
+}
+
+static void cannotWrite(const std::string &path, const char *problem)
+{
+    std::fprintf(stderr, "mandel-bench: cannot write '%s': %s\n", path.c_str(), problem);
 }
 
 bool claimOutputs(const BenchOptions &o, Outputs *out)
 {
-    const std::string *paths[3] = {&o.pgmPath, &o.pngPath, &o.jsonPath};
-    PendingFile *files[3] = {&out->pgm, &out->png, &out->json};
-    for (int k = 0; k < 3; k++) {
+    const auto paths = pathsOf(o);
+    const auto files = filesOf(out);
+    PendingFile resolved[OUTPUT_COUNT];
+    for (int k = 0; k < OUTPUT_COUNT; k++) {
         if (paths[k]->empty())
             continue;
-        if (!openPendingFile(*paths[k], files[k])) {
-            cannotWrite(*paths[k]);
+        if (const char *problem = resolvePendingFile(*paths[k], &resolved[k])) {
+            cannotWrite(*paths[k], problem);
+            return false;
+        }
+        for (int j = 0; j < k; j++) {
+            if (!paths[j]->empty() && sameFile(resolved[j], resolved[k])) {
+                std::fprintf(stderr,
+                             "mandel-bench: '%s' and '%s' are the same file; each output needs one of its own "
+                             "(see --help)\n",
+                             paths[j]->c_str(), paths[k]->c_str());
+                return false;
+            }
+        }
+    }
+    for (int k = 0; k < OUTPUT_COUNT; k++) {
+        if (paths[k]->empty())
+            continue;
+        *files[k] = resolved[k];
+        if (const char *problem = openPendingFile(files[k])) {
+            cannotWrite(*paths[k], problem);
             abandonOutputs(out);
             return false;
         }
@@ -30,14 +63,23 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
     return true;
 }
 
+bool writesStandardOutput(Outputs *out)
+{
+    for (const PendingFile *f : filesOf(out))
+        if (f->file != nullptr && f->kind == OUTPUT_STANDARD)
+            return true;
+    return false;
+}
+
 static bool finish(PendingFile *file, bool written)
 {
     if (file->file == nullptr)
         return true;
     const std::string path = file->path;
-    if (commitPendingFile(file, written))
+    const char *problem = commitPendingFile(file, written);
+    if (problem == nullptr)
         return true;
-    cannotWrite(path);
+    cannotWrite(path, problem);
     return false;
 }
 
@@ -57,7 +99,7 @@ bool writeOutputs(const BenchOptions &, const Report &report, Outputs *out)
 
 void abandonOutputs(Outputs *out)
 {
-    for (PendingFile *f : {&out->pgm, &out->png, &out->json})
+    for (PendingFile *f : filesOf(out))
         if (f->file)
             commitPendingFile(f, false);
 }

@@ -30,6 +30,14 @@ static void context(JsonWriter *j, const Report &r)
     j->value("flags", s.flags);
     j->value("optimised", s.optimised);
     j->value("other_busy_cpus", s.busyCpus);
+    j->value("other_busy_cpus_during_runs", r.otherCpusDuring);
+    j->value("busy_threads", r.busyThreads);
+    j->beginObject("team");
+    j->value("adapts", r.teamAdapts);
+    j->value("median", r.team.median);
+    j->value("min", r.team.min);
+    j->value("max", r.team.max);
+    j->endObject();
     j->value("width", r.width);
     j->value("height", r.height);
     j->value("window", r.window);

@@ -13,15 +13,22 @@ void printContext(std::FILE *out, const Report &r)
         std::fprintf(out, "cores:      %d logical CPUs, %d cores\n", s.logicalCpus, s.physicalCores);
     else
         std::fprintf(out, "cores:      %d logical CPUs\n", s.logicalCpus);
-    std::fprintf(out, "threads:    %d OpenMP thread%s\n", r.vector.threads, r.vector.threads == 1 ? "" : "s");
+    if (r.teamAdapts)
+        std::fprintf(out, "threads:    up to %d OpenMP thread%s, leaving the cores other work uses\n",
+                     r.vector.threads, r.vector.threads == 1 ? "" : "s");
+    else
+        std::fprintf(out, "threads:    %d OpenMP thread%s\n", r.vector.threads, r.vector.threads == 1 ? "" : "s");
     std::fprintf(out, "compiler:   %s\n", s.compiler.c_str());
     std::fprintf(out, "build:      %s, flags: %s\n", s.buildType.c_str(), s.flags.c_str());
     if (!s.optimised)
         std::fprintf(out, "WARNING:    this build is not optimised; its figures say little about the machine\n");
     if (s.busyCpus >= 0)
         std::fprintf(out, "other work: %.1f CPUs busy just before the run\n", s.busyCpus);
-    if (s.busyCpus > BUSY_CPUS)
+    if (s.busyCpus > BUSY_CPUS && !r.teamAdapts)
         std::fprintf(out, "WARNING:    other programs are running; figures with many threads will suffer\n");
+    if (r.busyThreads > 0)
+        std::fprintf(out, "busy:       %d busy thread%s of mandel-bench's own during the timed runs (--busy)\n",
+                     r.busyThreads, r.busyThreads == 1 ? "" : "s");
     const Workload &w = *r.workload;
     std::fprintf(out, "image:      %d x %d%s\n", r.width, r.height, r.window ? ", in a window" : "");
     if (w.tour)
@@ -61,9 +68,20 @@ static void printGroups(std::FILE *out, const std::vector<GroupFigures> &groups)
     }
 }
 
+// What the timed runs met: the other work and the team it left.
+static void printRunContext(std::FILE *out, const Report &r)
+{
+    if (r.otherCpusDuring >= 0)
+        std::fprintf(out, "other work: %.1f CPUs busy during the timed runs\n", r.otherCpusDuring);
+    const TeamFigures &t = r.team;
+    std::fprintf(out, "team:       %d thread%s per frame (median; min %d, max %d)%s\n", t.median,
+                 t.median == 1 ? "" : "s", t.min, t.max, r.teamAdapts ? ", following the load" : ", fixed");
+}
+
 void printReport(std::FILE *out, const Report &r)
 {
     std::fprintf(out, "\n");
+    printRunContext(out, r);
     printGroups(out, r.groups);
     std::fprintf(out,
                  "(Miter/s: kernel loop passes per second; eff.: per thread, against the chain floor;\n"

@@ -1,11 +1,13 @@
 // The benchmark's own parts held to the scalar model: the work it counts
 // from a finished frame, its scalar baseline, the tour's views; and the
 // statistics and JSON it reports.
+#include "frame_check.h"
 #include "frame_work.h"
 #include "image_fixture.h"
 #include "json_check.h"
 #include "json_writer.h"
 #include "options.h"
+#include "runner.h"
 #include "scalar_frame.h"
 #include "stats.h"
 #include "workload.h"
@@ -94,37 +96,107 @@ TEST(ScalarBaseline, DrawsTheModelFrameWithOneAndManyThreads)
     omp_set_num_threads(defaultThreads);
 }
 
+// The tour's views are the zoom formula's, bit for bit, at every size the
+// tests run it: it lies far from both ends of double precision, where the
+// zoom step stops.
 TEST(Tour, FollowsTheViewersZoomStepsAndPrecisionSwitch)
 {
+    const struct {
+        int width, height, cursorX, cursorY;
+    } sizes[] = {{480, 360, 144, 162}, {240, 180, 72, 81}, {208, 160, 62, 72},
+                 {160, 120, 48, 54},   {1920, 1072, 576, 482}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        MAXX = size.width;
+        MAXY = size.height;
+        BenchOptions options;
+        options.frames = TOUR_FRAMES_PER_PHASE;
+        const Workload w = buildWorkload(options);
+        ASSERT_TRUE(w.tour);
+        EXPECT_EQ(w.cursorX, size.cursorX);
+        EXPECT_EQ(w.cursorY, size.cursorY);
+        ASSERT_EQ(w.frames.size(), 2u * TOUR_FRAMES_PER_PHASE);
+        EXPECT_EQ(w.warmup.size(), 20u);
+
+        ModelView v = modelStartView(size.width, size.height);
+        int switches = 0;
+        for (size_t k = 0; k < w.frames.size(); k++) {
+            const FrameView &f = w.frames[k];
+            ASSERT_EQ(f.phase, k < TOUR_FRAMES_PER_PHASE ? PHASE_ZOOM_IN : PHASE_ZOOM_OUT) << k;
+            ASSERT_TRUE(f.xld == v.xld && f.yld == v.yld && f.xru == v.xru && f.yru == v.yru) << "frame " << k;
+            ASSERT_EQ(f.precision, v.xru - v.xld < 2e-5 ? PRECISION_DOUBLE : PRECISION_FLOAT);
+            if (k > 0 && f.precision != w.frames[k - 1].precision)
+                switches++;
+            v = modelZoom(v, size.width, size.height, size.cursorX, size.cursorY,
+                          k < TOUR_FRAMES_PER_PHASE ? 1.0 : -1.0);
+        }
+        EXPECT_EQ(switches, 2) << "into double precision while zooming in, back out while zooming out";
+    }
+
     MAXX = 480;
     MAXY = 360;
     BenchOptions options;
-    options.frames = TOUR_FRAMES_PER_PHASE;
-    const Workload w = buildWorkload(options);
-    ASSERT_TRUE(w.tour);
-    EXPECT_EQ(w.cursorX, 144);
-    EXPECT_EQ(w.cursorY, 162);
-    ASSERT_EQ(w.frames.size(), 2u * TOUR_FRAMES_PER_PHASE);
-    EXPECT_EQ(w.warmup.size(), 20u);
-
-    double xld, yld, xru, yru;
-    startView(&xld, &yld, &xru, &yru);
-    int switches = 0;
-    for (size_t k = 0; k < w.frames.size(); k++) {
-        const FrameView &f = w.frames[k];
-        ASSERT_EQ(f.phase, k < TOUR_FRAMES_PER_PHASE ? PHASE_ZOOM_IN : PHASE_ZOOM_OUT) << k;
-        ASSERT_TRUE(f.xld == xld && f.yld == yld && f.xru == xru && f.yru == yru) << "frame " << k;
-        ASSERT_EQ(f.precision, xru - xld < 2e-5 ? PRECISION_DOUBLE : PRECISION_FLOAT);
-        if (k > 0 && f.precision != w.frames[k - 1].precision)
-            switches++;
-        zoomView(k < TOUR_FRAMES_PER_PHASE ? ZOOM_IN : ZOOM_OUT, 144, 162, &xld, &yld, &xru, &yru);
-    }
-    EXPECT_EQ(switches, 2) << "into double precision while zooming in, back out while zooming out";
-
     options.precision = PRECISION_DOUBLE;
     options.frames = 5;
     for (const FrameView &f : buildWorkload(options).frames)
         EXPECT_EQ(f.precision, PRECISION_DOUBLE);
+}
+
+// A tour long enough to reach the deepest view the zoom step allows: the
+// way in ends there, and the way out is back in single precision.
+TEST(Tour, LongTourComesBackOutOfTheDeepestView)
+{
+    MAXX = 480;
+    MAXY = 360;
+    BenchOptions options;
+    options.frames = 4000;
+    const Workload w = buildWorkload(options);
+    ASSERT_EQ(w.frames.size(), 8000u);
+    const FrameView &deepest = w.frames[3999];
+    EXPECT_EQ(deepest.precision, PRECISION_DOUBLE);
+    EXPECT_TRUE(w.frames[3900].xld == deepest.xld && w.frames[3900].xru == deepest.xru) << "the way in ends there";
+    EXPECT_EQ(w.frames.back().precision, PRECISION_FLOAT);
+}
+
+// The digest --scalar compares covers every byte of the frame: the image
+// and both previews, whose W x H / 16 cells need not fill whole words.
+TEST(ScalarCheck, DigestCoversEveryPixelAndPreviewCell)
+{
+    ImageStorage image;
+    for (const auto &size : {std::pair<int, int>{16, 4}, {16, 12}, {48, 4}, {496, 4}, {480, 360}}) {
+        SCOPED_TRACE(testing::Message() << size.first << " x " << size.second);
+        image.resize(size.first, size.second);
+        const uint64_t before = frameDigest();
+        for (std::vector<uint8_t> *bytes : {&image.pixels, &image.original, &image.filtered}) {
+            for (size_t at : {size_t(0), bytes->size() - 1}) {
+                (*bytes)[at] ^= 1;
+                EXPECT_NE(frameDigest(), before) << "byte " << at << " of " << bytes->size();
+                (*bytes)[at] ^= 1;
+            }
+        }
+        EXPECT_EQ(frameDigest(), before);
+    }
+}
+
+// A mismatch is told where it was found: in the pixels, or in either preview.
+TEST(ScalarCheck, DifferenceIsToldWhereItIs)
+{
+    FrameCopy vector;
+    vector.width = 32;
+    vector.pixels.assign(32 * 8, 7);
+    vector.original.assign(16, 3);
+    vector.filtered.assign(16, 3);
+    EXPECT_EQ(frameDifference(vector, vector), "");
+
+    FrameCopy scalar = vector;
+    scalar.pixels[2 * 32 + 5] = 9;
+    scalar.original[7] = 1; // the pixel comes first
+    EXPECT_EQ(frameDifference(vector, scalar), "at pixel (5, 2): vector 7, scalar 9");
+    scalar.pixels = vector.pixels;
+    EXPECT_EQ(frameDifference(vector, scalar), "in its preview at cell (7, 0): vector 3, scalar 1");
+    scalar.original = vector.original;
+    scalar.filtered[15] = 0;
+    EXPECT_EQ(frameDifference(vector, scalar), "in its dilated preview at cell (7, 1): vector 3, scalar 0");
 }
 
 TEST(Stats, SummariesOfSmallSets)

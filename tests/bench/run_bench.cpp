@@ -1,12 +1,11 @@
 #include "run_bench.h"
 
+#include "launcher.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 std::string makeScratchFolder()
@@ -38,41 +37,22 @@ std::string readFile(const std::string &path)
     return text.str();
 }
 
-BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads)
+BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads,
+                  const std::vector<std::string> &env)
 {
-    const std::string outPath = folder + "/../" + folder.substr(folder.rfind('/') + 1) + ".stdout";
-    const std::string errPath = folder + "/../" + folder.substr(folder.rfind('/') + 1) + ".stderr";
-    std::vector<char *> argv;
-    std::string program = MANDEL_BENCH_PATH;
-    argv.push_back(&program[0]);
-    std::vector<std::string> copies(args);
-    for (std::string &a : copies)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0)
-            _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        setenv("SDL_VIDEODRIVER", "dummy", 1); // --window without an X server
-        if (threads > 0)
-            setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    Launch launch;
+    launch.program = MANDEL_BENCH_PATH;
+    launch.args = args;
+    launch.folder = folder;
+    launch.env = {"SDL_VIDEODRIVER=dummy"}; // --window without an X server
+    if (threads > 0)
+        launch.env.push_back("OMP_NUM_THREADS=" + std::to_string(threads));
+    launch.env.insert(launch.env.end(), env.begin(), env.end());
+    const Finished f = runToEnd(launch, 900.0);
     BenchRun run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
+    run.status = f.signaled || f.timedOut ? -1 : f.status;
+    run.signal = f.signal;
+    run.out = f.out;
+    run.err = f.err;
     return run;
 }

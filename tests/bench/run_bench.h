@@ -7,6 +7,7 @@
 
 struct BenchRun {
     int status = -1;       // exit status, or -1 when ended by a signal
+    int signal = 0;        // the signal that ended it
     std::string out, err;  // standard output and standard error
 };
 
@@ -18,7 +19,9 @@ std::vector<std::string> folderEntries(const std::string &folder);
 
 // Runs mandel-bench with `args` in `folder`, with OMP_NUM_THREADS set to
 // `threads` (0 leaves the variable as it is), on SDL's dummy video driver.
-BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads = 0);
+// `env` holds more variables: "NAME=value" sets one, a bare "NAME" removes it.
+BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads = 0,
+                  const std::vector<std::string> &env = {});
 
 // The whole content of a file ("" if it cannot be read).
 std::string readFile(const std::string &path);
