@@ -36,25 +36,9 @@ double GroupFigures::laneUse() const
     return ratio(static_cast<double>(work.usefulPasses), static_cast<double>(work.lanePasses));
 }
 
-double GroupFigures::efficiency() const
+double GroupFigures::chainEfficiency() const
 {
     return ratio(chainSeconds, time.total * threads);
-}
-
-double RunSet::minSeconds() const
-{
-    double best = runs[0].seconds;
-    for (const RunTimes &r : runs)
-        best = std::min(best, r.seconds);
-    return best;
-}
-
-double RunSet::maxSeconds() const
-{
-    double worst = runs[0].seconds;
-    for (const RunTimes &r : runs)
-        worst = std::max(worst, r.seconds);
-    return worst;
 }
 
 void chooseMedianRun(RunSet *set)
@@ -66,9 +50,8 @@ void chooseMedianRun(RunSet *set)
     set->medianRun = order.empty() ? 0 : order[(order.size() - 1) / 2];
 }
 
-std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes &times,
-                                       const std::vector<FrameWork> &work, const ChainFloor &floor,
-                                       int threads)
+std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &set,
+                                       const std::vector<FrameWork> &work, const ChainFloor &floor)
 {
     // Group 0 is every frame, then one per phase, then one per precision.
     const int groupCount = 1 + PHASE_COUNT + 2;
@@ -79,13 +62,17 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes 
         groups[1 + p].name = phaseName(p);
     groups[1 + PHASE_COUNT + PRECISION_FLOAT].name = "float";
     groups[1 + PHASE_COUNT + PRECISION_DOUBLE].name = "double";
+    for (GroupFigures &g : groups)
+        g.runSeconds.assign(set.runs.size(), 0.0);
 
     const long long pixels = static_cast<long long>(MAXX) * MAXY;
     for (size_t k = 0; k < workload.frames.size(); k++) {
         const FrameView &v = workload.frames[k];
         const int member[3] = {0, 1 + v.phase, 1 + PHASE_COUNT + v.precision};
         for (int g : member) {
-            seconds[g].push_back(times.frameSeconds[k]);
+            seconds[g].push_back(set.median().frameSeconds[k]);
+            for (size_t r = 0; r < set.runs.size(); r++)
+                groups[g].runSeconds[r] += set.runs[r].frameSeconds[k];
             groups[g].work.add(work[k]);
             groups[g].pixels += pixels;
             groups[g].chainSeconds += work[k].passes * floor.secondsFor(v.precision);
@@ -96,28 +83,16 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes 
         if (seconds[g].empty())
             continue;
         groups[g].time = summarize(seconds[g]);
-        groups[g].threads = threads;
+        groups[g].threads = set.threads;
         present.push_back(groups[g]);
     }
     return present;
 }
 
-std::vector<ScalarRow> scalarRows(const Workload &workload, const RunTimes &vector, const RunTimes &scalar)
+const RunSet *findRunSet(const Report &report, const std::string &kernel, int threads)
 {
-    ScalarRow rows[3] = {{"all", 0, 0, 0, 0}, {"float", 0, 0, 0, 0}, {"double", 0, 0, 0, 0}};
-    for (size_t k = 0; k < workload.frames.size(); k++) {
-        for (ScalarRow *r : {&rows[0], &rows[1 + workload.frames[k].precision]}) {
-            r->frames++;
-            r->vectorSeconds += vector.frameSeconds[k];
-            r->scalarSeconds += scalar.frameSeconds[k];
-        }
-    }
-    std::vector<ScalarRow> out;
-    for (ScalarRow &r : rows) {
-        if (r.frames == 0)
-            continue;
-        r.speedUp = ratio(r.scalarSeconds, r.vectorSeconds);
-        out.push_back(r);
-    }
-    return out;
+    for (const RunSet &s : report.sets)
+        if (s.kernel == kernel && s.threads == threads)
+            return &s;
+    return nullptr;
 }

@@ -1,5 +1,6 @@
 // The figures of a benchmark run, worked out from the frame times and the
-// kernels' work, ready to print as text or JSON.
+// kernels' work. The JSON report (report_json.h) is built from these, and
+// every other report is drawn from the JSON.
 #pragma once
 
 #include "chain_floor.h"
@@ -9,13 +10,33 @@
 #include "system_info.h"
 #include "workload.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// Frames of one kind (all, one phase, one precision) of one run.
+// The names a run set's kernel goes by in the reports: the hand-written
+// SSE kernels, and the plain scalar code of --scalar.
+constexpr const char *KERNEL_SSE = "sse";
+constexpr const char *KERNEL_SCALAR = "scalar";
+
+// R runs of the workload with one kernel at one thread count.
+struct RunSet {
+    std::string kernel = KERNEL_SSE;
+    int threads = 1;
+    std::vector<RunTimes> runs;
+    int medianRun = 0; // index of the run with the median total time
+
+    const RunTimes &median() const { return runs[medianRun]; }
+};
+
+// Picks the median run: for an even count the faster of the two middle ones.
+void chooseMedianRun(RunSet *set);
+
+// Frames of one kind (all, one phase, one precision) of one run set.
 struct GroupFigures {
     std::string name;
-    TimeStats time;
+    TimeStats time;                        // of the median run
+    std::vector<double> runSeconds;        // the group's time in each run
     long long pixels = 0;
     FrameWork work;
     double chainSeconds = 0; // what the work takes at one loop pass per chain latency
@@ -26,60 +47,31 @@ struct GroupFigures {
     double iterationsPerSecond() const; // kernel loop passes
     double culledShare() const;         // of the 4x4 blocks
     double laneUse() const;             // lane passes up to each lane's own escape, of all lane passes
-    double efficiency() const;          // per thread, against the chain floor
+    double chainEfficiency() const;     // per thread, against the chain floor
 };
-
-// R runs of the workload with one renderer at one thread count.
-struct RunSet {
-    int threads = 1;
-    std::vector<RunTimes> runs;
-    int medianRun = 0; // index of the run with the median total time
-
-    const RunTimes &median() const { return runs[medianRun]; }
-    double minSeconds() const;
-    double maxSeconds() const;
-};
-
-// Picks the median run: for an even count the faster of the two middle ones.
-void chooseMedianRun(RunSet *set);
 
 // Figures for the whole run, each phase and each precision that occur, in
-// that order.
-std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes &times,
-                                       const std::vector<FrameWork> &work, const ChainFloor &floor,
-                                       int threads);
-
-struct ScalingRow {
-    int threads;
-    double seconds;  // of the median run
-    double framesPerSecond;
-    double speedUp;    // over one thread
-    double efficiency; // speed-up / threads
-    double chainEfficiency; // per thread, against the chain floor
-};
-
-struct ScalarRow {
-    std::string name; // "all", "float", "double"
-    int frames;
-    double vectorSeconds, scalarSeconds;
-    double speedUp;
-};
-
-// Scalar against vector time for all frames and for each precision, from
-// the two median runs.
-std::vector<ScalarRow> scalarRows(const Workload &workload, const RunTimes &vector, const RunTimes &scalar);
+// that order. `work` holds each frame's work, the same in every run.
+std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &set,
+                                       const std::vector<FrameWork> &work, const ChainFloor &floor);
 
 struct Report {
     SystemInfo system;
     int width = 0, height = 0;
     const Workload *workload = nullptr;
     int framesPerPhase = 0;
+    int precision = -1; // as asked for: -1 auto
     int repeat = 0;
     bool window = false;
     ChainFloor floor;
-    RunSet vector;
-    std::vector<GroupFigures> groups; // of the median vector run
-    std::vector<ScalingRow> scaling;  // empty without --scaling
-    std::vector<ScalarRow> scalar;    // empty without --scalar
-    RunSet scalarRuns;
+    std::vector<FrameWork> work;    // per frame, counted after the first run's frames
+    std::vector<uint64_t> digests;  // per frame: pixelDigest() of the first run's frames
+    std::vector<RunSet> sets;       // sets[0] is the headline run; the others follow
+    bool scaling = false;           // --scaling ran
+    bool scalar = false;            // --scalar ran, and every frame was identical
+
+    const RunSet &headline() const { return sets[0]; }
 };
+
+// The run set of a kernel at a thread count, or nullptr.
+const RunSet *findRunSet(const Report &report, const std::string &kernel, int threads);

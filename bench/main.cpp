@@ -2,10 +2,12 @@
 // culling, the SSE kernels, the OpenMP row loops) and reports how fast, in
 // a way that can be compared from one machine to another.
 #include "chain_floor.h"
+#include "compare.h"
 #include "figures.h"
 #include "options.h"
 #include "outputs.h"
 #include "progress.h"
+#include "report_json.h"
 #include "report_text.h"
 #include "runner.h"
 #include "system_info.h"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <omp.h>
 #include <string>
 #include <vector>
@@ -49,13 +52,14 @@ std::string stageName(const char *what, int run, int runs)
 }
 
 // R runs of the workload; false if the window was closed.
-bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const char *label, Progress *progress,
-            const FrameRecords &firstRun, RunSet *set)
+bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const std::string &label,
+            Progress *progress, const FrameRecords &firstRun, RunSet *set)
 {
+    set->kernel = renderer == RENDER_SCALAR ? KERNEL_SCALAR : KERNEL_SSE;
     set->threads = threads;
     set->runs.resize(repeat);
     for (int r = 0; r < repeat; r++) {
-        progress->startStage(stageName(label, r + 1, repeat));
+        progress->startStage(stageName(label.c_str(), r + 1, repeat));
         if (!runWorkload(w, renderer, threads, progress, r == 0 ? firstRun : FrameRecords(), &set->runs[r]))
             return false;
     }
@@ -92,11 +96,77 @@ std::vector<int> scalingThreads(int most)
     return counts;
 }
 
+void warmUp(const Workload &workload, int threads, Progress *progress)
+{
+    omp_set_num_threads(threads);
+    progress->startStage("warm-up");
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t k = 0; k < workload.warmup.size(); k++) {
+        renderFrame(RENDER_VECTOR, workload.warmup[k]);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        progress->frameDone(-1, static_cast<int>(k + 1), static_cast<int>(workload.warmup.size()), elapsed.count());
+    }
+}
+
+enum StepResult { STEP_DONE, STEP_CLOSED, STEP_MISMATCH };
+
+// --scalar: the workload again with the scalar code, every frame checked
+// against the headline run's.
+StepResult runScalar(const Workload &workload, Report *report, const std::vector<uint64_t> &hashes,
+                     Progress *progress)
+{
+    const int threads = report->headline().threads;
+    std::vector<uint64_t> scalarHashes;
+    FrameRecords check;
+    check.hashes = &scalarHashes;
+    RunSet set;
+    set.kernel = KERNEL_SCALAR;
+    set.threads = threads;
+    for (int r = 0; r < report->repeat; r++) {
+        set.runs.emplace_back();
+        progress->startStage(stageName("scalar", r + 1, report->repeat));
+        if (!runWorkload(workload, RENDER_SCALAR, threads, progress, check, &set.runs.back()))
+            return STEP_CLOSED;
+        for (size_t k = 0; k < hashes.size(); k++) {
+            if (scalarHashes[k] != hashes[k]) {
+                progress->clear();
+                reportMismatch(workload, k);
+                return STEP_MISMATCH;
+            }
+        }
+    }
+    chooseMedianRun(&set);
+    report->sets.push_back(set);
+    report->scalar = true;
+    return STEP_DONE;
+}
+
+// --scaling: the vector kernels at 1, 2, 4, ... threads; the headline run
+// stands for its own thread count.
+StepResult runScaling(const Workload &workload, Report *report, Progress *progress)
+{
+    const int threads = report->headline().threads;
+    for (int t : scalingThreads(threads)) {
+        if (t == threads)
+            continue;
+        RunSet set;
+        const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
+        if (!runSet(workload, RENDER_VECTOR, t, report->repeat, label, progress, FrameRecords(), &set))
+            return STEP_CLOSED;
+        report->sets.push_back(set);
+    }
+    omp_set_num_threads(threads);
+    report->scaling = true;
+    return STEP_DONE;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     setFlushToZero();
+    if (argc > 1 && std::strcmp(argv[1], "compare") == 0)
+        return compareCommand(argc - 1, argv + 1);
 
     BenchOptions options;
     const int status = parseBenchOptions(argc, argv, &options);
@@ -120,89 +190,44 @@ int main(int argc, char **argv)
     report.height = MAXY;
     report.workload = &workload;
     report.framesPerPhase = options.frames;
+    report.precision = options.precision;
     report.repeat = options.repeat;
     report.window = options.window;
-    report.vector.threads = threads;
     report.floor = measureChainFloor();
-    printContext(stdout, report);
+    printContext(stdout, report, threads);
 
     Progress progress(progressWanted(options.quiet));
-    omp_set_num_threads(threads);
-    progress.startStage("warm-up");
-    const auto warmupStart = std::chrono::steady_clock::now();
-    for (size_t k = 0; k < workload.warmup.size(); k++) {
-        renderFrame(RENDER_VECTOR, workload.warmup[k]);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
-        progress.frameDone(workload.warmup[k].phase, static_cast<int>(k + 1),
-                           static_cast<int>(workload.warmup.size()), elapsed.count());
-    }
+    warmUp(workload, threads, &progress);
 
-    std::vector<FrameWork> work;
     std::vector<uint64_t> hashes;
     FrameRecords records;
-    records.work = &work;
+    records.work = &report.work;
+    records.digests = &report.digests;
     if (options.scalar)
         records.hashes = &hashes;
-    bool open = runSet(workload, RENDER_VECTOR, threads, options.repeat, "run", &progress, records, &report.vector);
-    if (open)
-        report.groups = groupFigures(workload, report.vector.median(), work, report.floor, threads);
-
-    if (open && options.scalar) {
-        std::vector<uint64_t> scalarHashes;
-        FrameRecords check;
-        check.hashes = &scalarHashes;
-        for (int r = 0; open && r < options.repeat; r++) {
-            report.scalarRuns.threads = threads;
-            report.scalarRuns.runs.emplace_back();
-            progress.startStage(stageName("scalar", r + 1, options.repeat));
-            open = runWorkload(workload, RENDER_SCALAR, threads, &progress, check, &report.scalarRuns.runs.back());
-            for (size_t k = 0; open && k < hashes.size(); k++) {
-                if (scalarHashes[k] != hashes[k]) {
-                    progress.clear();
-                    reportMismatch(workload, k);
-                    abandonOutputs(&outputs);
-                    return EXIT_MISMATCH;
-                }
-            }
-        }
-        if (open) {
-            chooseMedianRun(&report.scalarRuns);
-            report.scalar = scalarRows(workload, report.vector.median(), report.scalarRuns.median());
-        }
-    }
-
-    if (open && options.scaling) {
-        double oneThread = 0;
-        for (int t : scalingThreads(threads)) {
-            RunSet set;
-            if (t == threads) {
-                set = report.vector;
-            } else {
-                const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
-                open = runSet(workload, RENDER_VECTOR, t, options.repeat, label.c_str(), &progress, FrameRecords(),
-                              &set);
-                if (!open)
-                    break;
-            }
-            const double seconds = set.median().seconds;
-            if (t == 1)
-                oneThread = seconds;
-            const double speedUp = seconds > 0 ? oneThread / seconds : 0;
-            const double chain = report.groups.empty() ? 0 : report.groups[0].chainSeconds;
-            report.scaling.push_back(
-                ScalingRow{t, seconds, workload.frames.size() / seconds, speedUp, speedUp / t, chain / (seconds * t)});
-        }
-        omp_set_num_threads(threads);
-    }
+    report.sets.emplace_back();
+    StepResult step = runSet(workload, RENDER_VECTOR, threads, options.repeat, "run", &progress, records,
+                             &report.sets[0])
+                          ? STEP_DONE
+                          : STEP_CLOSED;
+    if (step == STEP_DONE && options.scalar)
+        step = runScalar(workload, &report, hashes, &progress);
+    if (step == STEP_DONE && options.scaling)
+        step = runScaling(workload, &report, &progress);
     progress.clear();
 
-    if (!open) {
+    if (step == STEP_MISMATCH) {
+        abandonOutputs(&outputs);
+        return EXIT_MISMATCH;
+    }
+    if (step == STEP_CLOSED) {
         std::fprintf(stderr, "mandel-bench: the window was closed before the run was complete\n");
         abandonOutputs(&outputs);
         return 1;
     }
 
-    printReport(stdout, report);
+    const ReportRecord record = reportRecord(report);
+    printFigures(stdout, record, options.wide);
     std::fflush(stdout);
-    return writeOutputs(options, report, &outputs) ? 0 : 1;
+    return writeOutputs(options, record, &outputs) ? 0 : 1;
 }

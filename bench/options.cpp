@@ -38,11 +38,18 @@ static const char HELP[] =
     "                       report the vector code's speed-up\n"
     "  --window             show the frames in an SDL window as the viewer does\n"
     "Output:\n"
-    "  --json FILE          write every figure and the context as JSON\n"
+    "  --json FILE          write every figure, every frame and the context as JSON\n"
+    "  --markdown FILE      write the context and the tables as Markdown\n"
+    "  --html FILE          write a page with the tables and plots (no network needed)\n"
     "  --pgm FILE           write the last frame's escape counts as a binary PGM\n"
     "  --png FILE           write the last frame in the viewer's palette as PNG\n"
     "  --quiet              no progress line on standard error\n"
+    "  --wide               every column of the figures table (it fits 100 columns\n"
+    "                       without)\n"
     "  --help               show this text and exit\n"
+    "\n"
+    "mandel-bench compare A.json B.json [C.json ...] puts runs side by side;\n"
+    "mandel-bench compare --help tells more.\n"
     "\n"
     "Exit status: 0 done, 1 a failure during the run (such as a scalar frame\n"
     "that differs), 2 bad arguments or an output file that cannot be written.\n";
@@ -176,6 +183,12 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takePath(argc, argv, &i, &o->pngPath);
         } else if (std::strcmp(opt, "--json") == 0) {
             status = takePath(argc, argv, &i, &o->jsonPath);
+        } else if (std::strcmp(opt, "--markdown") == 0) {
+            status = takePath(argc, argv, &i, &o->markdownPath);
+        } else if (std::strcmp(opt, "--html") == 0) {
+            status = takePath(argc, argv, &i, &o->htmlPath);
+        } else if (std::strcmp(opt, "--wide") == 0) {
+            o->wide = true;
         } else {
             return usageError("unknown option '%s'", opt);
         }
@@ -184,9 +197,10 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
     }
     if (o->tour && o->haveView)
         return usageError("%s", "--view and --tour cannot be used together: the tour has views of its own");
-    const std::string *outputs[3] = {&o->pgmPath, &o->pngPath, &o->jsonPath};
-    for (int a = 0; a < 3; a++)
-        for (int b = a + 1; b < 3; b++)
+    const std::string *outputs[] = {&o->pgmPath, &o->pngPath, &o->jsonPath, &o->markdownPath, &o->htmlPath};
+    const int count = sizeof outputs / sizeof outputs[0];
+    for (int a = 0; a < count; a++)
+        for (int b = a + 1; b < count; b++)
             if (!outputs[a]->empty() && *outputs[a] == *outputs[b])
                 return usageError("'%s' is given for two outputs", outputs[a]->c_str());
     if (o->frames == 0)

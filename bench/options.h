@@ -18,9 +18,12 @@ struct BenchOptions {
     bool scalar = false;   // also run the scalar implementation and compare
     bool window = false;   // show the frames in an SDL window
     bool quiet = false;    // no progress line
+    bool wide = false;     // every column of the figures table, not only those that fit 100 columns
     std::string pgmPath;
     std::string pngPath;
     std::string jsonPath;
+    std::string markdownPath;
+    std::string htmlPath;
 };
 
 // Frames per tour phase and frames of a fixed view when --frames is not given.

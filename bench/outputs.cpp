@@ -1,9 +1,10 @@
 #include "outputs.h"
 
-#include "figures.h"
 #include "image_files.h"
 #include "options.h"
-#include "report_json.h"
+#include "report_html.h"
+#include "report_markdown.h"
+#include "report_schema.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,9 +17,9 @@ static void cannotWrite(const std::string &path)
 
 bool claimOutputs(const BenchOptions &o, Outputs *out)
 {
-    const std::string *paths[3] = {&o.pgmPath, &o.pngPath, &o.jsonPath};
-    PendingFile *files[3] = {&out->pgm, &out->png, &out->json};
-    for (int k = 0; k < 3; k++) {
+    const std::string *paths[5] = {&o.pgmPath, &o.pngPath, &o.jsonPath, &o.markdownPath, &o.htmlPath};
+    PendingFile *files[5] = {&out->pgm, &out->png, &out->json, &out->markdown, &out->html};
+    for (int k = 0; k < 5; k++) {
         if (paths[k]->empty())
             continue;
         if (!openPendingFile(*paths[k], files[k])) {
@@ -41,23 +42,33 @@ static bool finish(PendingFile *file, bool written)
     return false;
 }
 
-bool writeOutputs(const BenchOptions &, const Report &report, Outputs *out)
+static bool writeText(PendingFile *file, const std::string &text)
+{
+    return finish(file, std::fwrite(text.data(), 1, text.size(), file->file) == text.size());
+}
+
+bool writeOutputs(const BenchOptions &, const ReportRecord &report, Outputs *out)
 {
     bool ok = true;
     if (out->pgm.file)
         ok &= finish(&out->pgm, writePgm(out->pgm.file));
     if (out->png.file)
         ok &= finish(&out->png, writePng(out->png.file));
-    if (out->json.file) {
-        const std::string text = reportJson(report);
-        ok &= finish(&out->json, std::fwrite(text.data(), 1, text.size(), out->json.file) == text.size());
+    if (out->json.file)
+        ok &= writeText(&out->json, reportToJson(report).dump(2) + "\n");
+    if (out->markdown.file)
+        ok &= writeText(&out->markdown, runMarkdown(report));
+    if (out->html.file) {
+        std::vector<unsigned char> png;
+        encodePng(&png);
+        ok &= writeText(&out->html, runHtml(report, png));
     }
     return ok;
 }
 
 void abandonOutputs(Outputs *out)
 {
-    for (PendingFile *f : {&out->pgm, &out->png, &out->json})
+    for (PendingFile *f : {&out->pgm, &out->png, &out->json, &out->markdown, &out->html})
         if (f->file)
             commitPendingFile(f, false);
 }

@@ -8,6 +8,7 @@ packages=(
   libsdl1.2-dev libgtk-3-dev libpng-dev libgtest-dev
   xvfb xdotool x11-utils x11-apps xauth libx11-dev libxtst-dev
   valgrind
+  nlohmann-json3-dev chromium
 )
 
 missing=()

@@ -43,6 +43,10 @@ const BadCall BAD_CALLS[] = {
     {"tour with a view", {"--tour", "--view", "-2", "-1", "1", "1"}, "--tour"},
     {"one file for two outputs", {"--pgm", "x", "--png", "x"}, "x"},
     {"empty file name", {"--json", ""}, "--json"},
+    {"one file for JSON and HTML", {"--json", "r", "--html", "r"}, "'r'"},
+    {"HTML without a file", {"--html"}, "--html"},
+    {"Markdown in a missing folder", {"--frames", "1", "--markdown", "no/such/r.md"}, "no/such/r.md"},
+    {"HTML in a missing folder", {"--frames", "1", "--html", "no/such/r.html"}, "no/such/r.html"},
     {"PGM in a missing folder", {"--frames", "1", "--pgm", "no/such/f.pgm"}, "no/such/f.pgm"},
     {"PGM path is a folder", {"--frames", "1", "--pgm", "."}, "'.'"},
     {"PNG in a missing folder", {"--frames", "1", "--png", "no/such/f.png"}, "no/such/f.png"},
@@ -72,7 +76,7 @@ TEST(BenchCommandLine, HelpListsEveryOption)
     EXPECT_EQ(run.status, 0);
     for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
                                "--threads", "--scaling", "--scalar", "--window", "--json", "--pgm", "--png",
-                               "--quiet"})
+                               "--markdown", "--html", "--wide", "--quiet", "compare"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

@@ -1,12 +1,15 @@
-// Runs the real mandel-bench in a folder of its own and collects what it
-// printed and how it ended.
+// Runs the real mandel-bench (or another program, such as the browser that
+// opens its pages) in a folder of its own and collects what it printed and
+// how it ended.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct BenchRun {
-    int status = -1;       // exit status, or -1 when ended by a signal
+    int status = -1;       // exit status, or -1 when ended by a signal or the deadline
+    bool timedOut = false; // killed at the deadline
     std::string out, err;  // standard output and standard error
 };
 
@@ -16,9 +19,18 @@ std::string makeScratchFolder();
 // The names in a folder, sorted.
 std::vector<std::string> folderEntries(const std::string &folder);
 
+// Runs `program` with `args` in `folder` with the extra environment `env`,
+// standard input from /dev/null. The program and everything it started are
+// killed when it has not ended after `timeoutSeconds`.
+BenchRun runProgram(const std::string &program, const std::string &folder, const std::vector<std::string> &args,
+                    const std::vector<std::pair<std::string, std::string>> &env, int timeoutSeconds);
+
 // Runs mandel-bench with `args` in `folder`, with OMP_NUM_THREADS set to
 // `threads` (0 leaves the variable as it is), on SDL's dummy video driver.
 BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads = 0);
 
 // The whole content of a file ("" if it cannot be read).
 std::string readFile(const std::string &path);
+
+// Writes a file; false on failure.
+bool writeFile(const std::string &path, const std::string &text);

@@ -1,0 +1,107 @@
+#include "figure_table.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+static const ColumnInfo COLUMNS[GROUP_COLUMN_COUNT] = {
+    {"frames", "", 6, false},   {"seconds", "", 8, false},  {"frames/s", "", 9, false},
+    {"median", "ms", 7, false}, {"p95", "ms", 7, false},    {"min", "ms", 7, true},
+    {"max", "ms", 7, true},     {"mean ± σ", "ms", 17, true}, {"Mpixel/s", "", 8, true},
+    {"culled", "", 6, false},   {"Miter/s", "", 8, false},  {"of floor", "", 8, false},
+    {"lanes", "", 5, false},
+};
+
+const ColumnInfo &groupColumn(int column)
+{
+    return COLUMNS[column];
+}
+
+std::string format(const char *pattern, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+std::string groupCell(const GroupRecord &g, int column)
+{
+    switch (column) {
+    case COLUMN_FRAMES:
+        return format("%d", g.frames);
+    case COLUMN_SECONDS:
+        return format("%.3f", g.seconds);
+    case COLUMN_FRAMES_PER_SECOND:
+        return format("%.2f", g.frames_per_second);
+    case COLUMN_MEDIAN:
+        return format("%.3f", g.median_ms);
+    case COLUMN_P95:
+        return format("%.3f", g.p95_ms);
+    case COLUMN_MIN:
+        return format("%.3f", g.min_ms);
+    case COLUMN_MAX:
+        return format("%.3f", g.max_ms);
+    case COLUMN_MEAN:
+        return format("%.3f ± %.3f", g.mean_ms, g.stddev_ms);
+    case COLUMN_MEGAPIXELS:
+        return format("%.1f", g.megapixels_per_second);
+    case COLUMN_CULLED:
+        return format("%.1f%%", 100 * g.culled_share);
+    case COLUMN_ITERATIONS:
+        return format("%.1f", g.loop_passes_per_second * 1e-6);
+    case COLUMN_OF_FLOOR:
+        return format("%.2f", g.chain_efficiency);
+    default:
+        return format("%.0f%%", 100 * g.lane_use);
+    }
+}
+
+const char *const GROUP_LEGEND =
+    "Miter/s: kernel loop passes per second, preview included. of floor: loop passes per second\n"
+    "per thread as a share of the chain floor's (1.00: one pass per latency of the chain).\n"
+    "lanes: the share of lane passes that come before the lane's own escape.";
+
+const char *const SCALING_LEGEND =
+    "of ideal: speed-up over one thread divided by the threads. of floor: as above, per thread\n"
+    "against the chain floor, which does not move with the clock the processor runs at.";
+
+std::string plural(long long count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string runSetName(const RunSetRecord &set)
+{
+    const std::string code = set.kernel == "scalar" ? "scalar code" : set.kernel + " kernels";
+    return code + ", " + plural(set.threads, "thread", "threads");
+}
+
+std::string repeatsText(const RunSetRecord &set)
+{
+    const std::vector<double> &fps = set.groups.empty() ? std::vector<double>() : set.groups[0].frames_per_second_of_runs;
+    if (fps.size() < 2)
+        return plural(static_cast<long long>(set.runs.size()), "run", "runs");
+    const auto [slowest, fastest] = std::minmax_element(fps.begin(), fps.end());
+    return format("median of %zu runs (slowest %.2f frames/s, fastest %.2f)", fps.size(), *slowest, *fastest);
+}
+
+static int displayWidth(const std::string &text)
+{
+    int n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xc0) != 0x80; // count the first byte of each UTF-8 character
+    return n;
+}
+
+std::string padRight(const std::string &text, int width)
+{
+    return text + std::string(std::max(0, width - displayWidth(text)), ' ');
+}
+
+std::string padLeft(const std::string &text, int width)
+{
+    return std::string(std::max(0, width - displayWidth(text)), ' ') + text;
+}

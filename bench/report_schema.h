@@ -1,0 +1,156 @@
+// The JSON report of mandel-bench, schema "mandel-bench/1": the records of
+// the file as C++ structures. The members of each record are named as its
+// JSON keys (hence snake_case here), so that the file's layout is written
+// down once, in this header; the README documents every key and its unit.
+//
+// A run writes a ReportRecord; compare, --markdown and --html read one back
+// with readReport() and work from nothing else, so every figure they show
+// is in the file. Readers ignore keys they do not know: fields added later
+// keep the schema at version 1, and readers must take them as optional. A
+// change that takes away or alters a field raises the version.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+constexpr const char *REPORT_SCHEMA = "mandel-bench/1";
+
+// One timed frame of the workload. Its work, its pixels and its view are
+// the same in every run; `ms` is its time in the headline run's median run.
+struct FrameRecord {
+    int index = 0;
+    std::string phase;     // "zoom in", "zoom out" or "fixed view"
+    std::string precision; // "float" or "double"
+    double view_width = 0; // xru - xld, units of the complex plane
+    double ms = 0;
+    long long loop_passes = 0; // kernel loop passes, preview included
+    double culled_share = 0;   // of the frame's 4x4 blocks, filled without computing
+    double lane_use = 0;       // lane passes up to each lane's own escape, of all lane passes
+    std::string digest;        // 16 hex digits, see frameDigestText()
+};
+
+// One run of the whole workload.
+struct RunRecord {
+    double seconds = 0;            // the sum of its frame times
+    std::vector<double> frame_ms;  // one per frame, in workload order
+};
+
+// Frames of one group of one run set: "all", a phase or a precision.
+struct GroupRecord {
+    std::string group;
+    int frames = 0;
+    double seconds = 0;           // of the median run
+    double frames_per_second = 0; // frames / seconds
+    std::vector<double> frames_per_second_of_runs; // the same group in every run, in run order
+    double median_ms = 0, p95_ms = 0, min_ms = 0, max_ms = 0, mean_ms = 0, stddev_ms = 0;
+    double megapixels_per_second = 0;
+    double culled_share = 0;
+    long long loop_passes = 0;
+    double loop_passes_per_second = 0;
+    double lane_use = 0;
+    double chain_efficiency = 0; // loop passes per second per thread, times seconds per chain pass
+};
+
+// Every repeat of the workload with one kernel at one thread count.
+struct RunSetRecord {
+    std::string kernel; // "sse", or "scalar" for the baseline of --scalar
+    int threads = 0;
+    int median_run = 0; // index into runs
+    std::vector<RunRecord> runs;
+    std::vector<GroupRecord> groups;
+};
+
+struct ScalingRecord {
+    int threads = 0;
+    double frames_per_second = 0;
+    double speed_up = 0;       // over one thread
+    double share_of_ideal = 0; // speed_up / threads
+    double chain_efficiency = 0;
+};
+
+struct ScalarRecord {
+    std::string group; // "all", "float", "double"
+    int frames = 0;
+    double vector_seconds = 0, scalar_seconds = 0;
+    double speed_up = 0; // scalar_seconds / vector_seconds
+};
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FrameRecord, index, phase, precision, view_width, ms, loop_passes, culled_share,
+                                   lane_use, digest)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RunRecord, seconds, frame_ms)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GroupRecord, group, frames, seconds, frames_per_second,
+                                   frames_per_second_of_runs, median_ms, p95_ms, min_ms, max_ms, mean_ms,
+                                   stddev_ms, megapixels_per_second, culled_share, loop_passes,
+                                   loop_passes_per_second, lane_use, chain_efficiency)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RunSetRecord, kernel, threads, median_run, runs, groups)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScalingRecord, threads, frames_per_second, speed_up, share_of_ideal,
+                                   chain_efficiency)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScalarRecord, group, frames, vector_seconds, scalar_seconds, speed_up)
+
+// The machine and the build ("context" in the file).
+struct ContextRecord {
+    std::string date;    // start of the run, UTC, ISO 8601
+    std::string version; // git describe of the build
+    std::string cpu;
+    int logical_cpus = 0;
+    int cores = 0;        // 0: unknown, and left out of the file
+    std::string compiler;
+    std::string build_type;
+    std::string flags;
+    bool optimised = false;
+    double other_busy_cpus = -1; // < 0: unknown, and left out of the file
+    int width = 0, height = 0;   // pixels
+    bool window = false;
+    int threads = 0;             // the headline run's
+    std::string kernel;          // the headline run's
+};
+
+// What was rendered ("workload" in the file). Two reports can be compared
+// only when sameWorkload() holds.
+struct WorkloadRecord {
+    std::string kind; // "tour" or "fixed view"
+    int frames = 0;   // timed frames in one run
+    int frames_per_phase = 0;   // tour only
+    int cursor_x = 0, cursor_y = 0; // tour only: the zoom centre, pixels
+    double xld = 0, yld = 0, xru = 0, yru = 0; // the first frame's view
+    std::string precision; // "auto", "float" or "double"
+    int warmup_frames = 0;
+    int repeat = 0;
+};
+
+struct ReportRecord {
+    std::string schema = REPORT_SCHEMA;
+    ContextRecord context;
+    WorkloadRecord workload;
+    double chain_float_ns = 0, chain_double_ns = 0; // "floors": {"chain": ...}, ns per loop pass
+    std::vector<FrameRecord> frames;
+    std::vector<RunSetRecord> run_sets; // [0] is the headline run
+    std::vector<ScalingRecord> scaling; // empty without --scaling
+    int scalar_threads = 0;             // with --scalar
+    std::vector<ScalarRecord> scalar;   // empty without --scalar
+};
+
+nlohmann::json reportToJson(const ReportRecord &report);
+
+// A file that is not a report of this schema throws ReportError, whose
+// text says what is wrong.
+struct ReportError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+ReportRecord reportFromJson(const nlohmann::json &json);
+
+// Reads and checks a report file; throws ReportError naming the file.
+ReportRecord readReport(const std::string &path);
+
+// The workload's identity: kind, frames, precision and the views (size,
+// warm-up and repeats may differ).
+bool sameWorkload(const WorkloadRecord &a, const WorkloadRecord &b);
+
+// "tour, 1400 frames a phase" or "fixed view, 100 frames".
+std::string describeWorkload(const WorkloadRecord &w);
+
+// The headline run set and its group of the given name (nullptr if absent).
+const GroupRecord *findGroup(const RunSetRecord &set, const std::string &group);
