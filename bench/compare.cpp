@@ -1,6 +1,7 @@
 #include "compare.h"
 
 #include "figure_table.h"
+#include "last_frame.h"
 #include "options.h"
 #include "pending_file.h"
 #include "report_html.h"
@@ -143,7 +144,8 @@ int compareCommand(int argc, char **argv)
     printComparison(stdout, comparison);
     std::fflush(stdout);
     bool ok = finish(&outputs.markdown, comparisonMarkdown(comparison));
-    ok &= finish(&outputs.html, comparisonHtml(comparison));
+    if (outputs.html.file)
+        ok &= finish(&outputs.html, comparisonHtml(comparison, redrawLastFrame(reports[0])));
     return ok ? 0 : 1;
 }
 

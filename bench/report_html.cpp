@@ -338,7 +338,7 @@ std::string runHtml(const ReportRecord &r, const std::vector<unsigned char> &png
     return page("mandel-bench: " + describeWorkload(r.workload) + ", " + r.context.cpu, body);
 }
 
-std::string comparisonHtml(const Comparison &c)
+std::string comparisonHtml(const Comparison &c, const std::vector<unsigned char> &png)
 {
     std::vector<std::string> extra;
     std::string body = "<table class=\"context\" id=\"files\">\n" + row({"", "file", "date"}, "th");
@@ -353,5 +353,9 @@ std::string comparisonHtml(const Comparison &c)
     for (const ReportRecord &r : c.reports)
         reports.push_back(&r);
     body += frameTimePlot(reports, c.names);
+    const ContextRecord &first = c.reports[0].context;
+    body += imageSection(png, first.width, first.height,
+                         format("%d x %d, in the viewer's palette: drawn again here from %s's workload; its digest is "
+                                "the one %s recorded", first.width, first.height, c.names[0].c_str(), c.names[0].c_str()));
     return page("mandel-bench compare: " + describeWorkload(c.reports[0].workload), body);
 }

@@ -11,7 +11,8 @@
 
 // `png` is the last frame in the viewer's palette (left out when empty).
 std::string runHtml(const ReportRecord &report, const std::vector<unsigned char> &png);
-std::string comparisonHtml(const Comparison &comparison);
+// `png` is the first report's last frame, drawn again (left out when empty).
+std::string comparisonHtml(const Comparison &comparison, const std::vector<unsigned char> &png);
 
 // RFC 4648 base64, for the data URI of the image.
 std::string base64(const std::vector<unsigned char> &bytes);

@@ -240,6 +240,9 @@ TEST_F(BenchHtml, ComparePageHasARatioForEveryRow)
     EXPECT_EQ(linePoints(times, "A: frame time"), std::make_pair(2500, 2500));
     EXPECT_EQ(linePoints(times, "B: frame time"), std::make_pair(2500, 2500));
     EXPECT_EQ(count(dom, "<td>within noise</td>"), 20);
+    const size_t image = dom.find("<img id=\"last-frame\"");
+    ASSERT_NE(image, std::string::npos) << "the last frame, drawn again, has the digest A recorded";
+    EXPECT_EQ(dataUriPngSize(attribute(dom, image, "src").substr(22)), std::make_pair(64, 48));
     expectScreenshotNotBlank(t.folder, "c.html");
 }
 
