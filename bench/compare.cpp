@@ -6,6 +6,7 @@
 #include "pending_file.h"
 #include "report_html.h"
 #include "report_markdown.h"
+#include "system_info.h"
 
 #include <cerrno>
 #include <cstring>
@@ -169,7 +170,7 @@ static void printContextDifferences(std::FILE *out, const Comparison &c)
     if (!any)
         std::fprintf(out, "\nNothing differs in the context.\n");
     if (!same.empty())
-        std::fprintf(out, "The same in every report: %s.\n", same.c_str());
+        std::fprintf(out, "%s\n", wrapText("The same in every report: " + same + ".", 96, 2).c_str());
     std::fprintf(out, "Workload: %s.\n", describeWorkload(c.reports[0].workload).c_str());
 }
 
@@ -203,6 +204,12 @@ void printComparison(std::FILE *out, const Comparison &c)
     for (const Pairing &p : c.pairings)
         printPairing(out, c, p);
     std::fprintf(out, "\n%s\n", VERDICT_RULE);
+    for (size_t k = 0; k < c.reports.size(); k++) {
+        const double busy = c.reports[k].context.other_busy_cpus;
+        if (busy > BUSY_CPUS)
+            std::fprintf(out, "Note: other programs kept %.1f CPUs busy before %s ran; its figures with many "
+                              "threads may suffer.\n", busy, c.names[k].c_str());
+    }
     for (size_t k = 0; k < c.reports.size(); k++)
         if (c.reports[k].workload.repeat < 3)
             std::fprintf(out, "Note: %s has %s; with fewer than 3 runs a side the ranges say little (--repeat).\n",

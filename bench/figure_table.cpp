@@ -105,3 +105,23 @@ std::string padLeft(const std::string &text, int width)
 {
     return std::string(std::max(0, width - displayWidth(text)), ' ') + text;
 }
+
+std::string wrapText(const std::string &text, int width, int indent)
+{
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && displayWidth(line) + 1 + displayWidth(word) > width) {
+            out += line + "\n";
+            line = std::string(indent, ' ') + word;
+        } else {
+            line += (line.empty() ? "" : " ") + word;
+        }
+        start = end + 1;
+    }
+    return out + line;
+}

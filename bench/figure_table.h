@@ -54,5 +54,9 @@ std::string repeatsText(const RunSetRecord &set);
 std::string padRight(const std::string &text, int width);
 std::string padLeft(const std::string &text, int width);
 
+// Text broken into lines of at most `width` characters at spaces, the
+// lines after the first indented by `indent` spaces.
+std::string wrapText(const std::string &text, int width, int indent);
+
 // printf into a std::string.
 std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));

@@ -88,11 +88,3 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &s
     }
     return present;
 }
-
-const RunSet *findRunSet(const Report &report, const std::string &kernel, int threads)
-{
-    for (const RunSet &s : report.sets)
-        if (s.kernel == kernel && s.threads == threads)
-            return &s;
-    return nullptr;
-}

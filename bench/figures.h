@@ -72,6 +72,3 @@ struct Report {
 
     const RunSet &headline() const { return sets[0]; }
 };
-
-// The run set of a kernel at a thread count, or nullptr.
-const RunSet *findRunSet(const Report &report, const std::string &kernel, int threads);

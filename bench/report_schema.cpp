@@ -102,6 +102,8 @@ json reportToJson(const ReportRecord &r)
 // file says: every run of every set has a time for every frame.
 static void checkShape(const ReportRecord &r)
 {
+    if (r.frames.empty())
+        throw ReportError("no frames");
     if (r.frames.size() != static_cast<size_t>(r.workload.frames))
         throw ReportError("the workload has " + std::to_string(r.workload.frames) + " frames, the file records " +
                           std::to_string(r.frames.size()));
@@ -174,8 +176,10 @@ bool sameWorkload(const WorkloadRecord &a, const WorkloadRecord &b)
 
 std::string describeWorkload(const WorkloadRecord &w)
 {
-    std::string text = w.kind == "tour" ? "tour, " + std::to_string(w.frames_per_phase) + " frames a phase"
-                                        : "fixed view, " + std::to_string(w.frames) + (w.frames == 1 ? " frame" : " frames");
+    const int frames = w.kind == "tour" ? w.frames_per_phase : w.frames;
+    std::string text = w.kind + ", " + std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+    if (w.kind == "tour")
+        text += " a phase";
     if (w.precision != "auto")
         text += ", " + w.precision + " precision";
     return text;

@@ -57,7 +57,7 @@ std::vector<double> ticks(const PlotAxis &a)
     }
     if (a.log) {
         const bool fine = std::log10(a.hi / a.lo) < 2;
-        for (double d = std::pow(10.0, std::floor(std::log10(a.lo))); d <= a.hi * 1.0001; d *= 10)
+        for (double d = std::pow(10.0, std::floor(std::log10(a.lo))); d <= a.hi * 1.0001 && out.size() < 40; d *= 10)
             for (double m : {1.0, 2.0, 5.0})
                 if ((m == 1.0 || fine) && d * m >= a.lo * 0.9999 && d * m <= a.hi * 1.0001)
                     out.push_back(d * m);
@@ -68,7 +68,8 @@ std::vector<double> ticks(const PlotAxis &a)
         return {a.lo};
     const double raw = range / 5, power = std::pow(10.0, std::floor(std::log10(raw)));
     const double step = raw / power < 1.5 ? power : raw / power < 3.5 ? 2 * power : raw / power < 7.5 ? 5 * power : 10 * power;
-    for (double v = std::ceil(a.lo / step - 1e-9) * step; v <= a.hi + step * 1e-9; v += step)
+    // At most a dozen: a step below the precision of lo would never get anywhere.
+    for (double v = std::ceil(a.lo / step - 1e-9) * step; v <= a.hi + step * 1e-9 && out.size() < 12; v += step)
         out.push_back(v);
     return out;
 }
