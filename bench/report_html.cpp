@@ -9,14 +9,15 @@
 namespace {
 
 const char STYLE[] =
-    "body{font:15px/1.45 sans-serif;color:#1d1d1f;background:#fff;margin:24px auto;max-width:1000px;padding:0 16px}"
+    "body{font:15px/1.45 sans-serif;color:#1d1d1f;background:#fff;margin:24px auto;max-width:1060px;padding:0 16px}"
     "h1{font-size:22px}h2{font-size:18px;margin-top:28px}"
     "table{border-collapse:collapse;margin:8px 0}td,th{padding:3px 8px;border-bottom:1px solid #ddd;text-align:right}"
-    "td:first-child,th:first-child{text-align:left}table.context td{text-align:left}"
+    "td:first-child,th:first-child{text-align:left}table.context td,table.context th{text-align:left;white-space:normal}"
     "tr.differs td{background:#fff3cd}.faster{color:#17692a}.slower{color:#a4161a}"
     "p.legend{color:#555;font-size:13px}figure{margin:12px 0}figcaption{font-size:13px;color:#555}"
     "svg text{font:12px sans-serif;fill:#333}svg .label{font-size:13px}"
-    "td,th{white-space:nowrap}.axis line{stroke:#333}.grid line{stroke:#e4e4e4}polyline.series{fill:none;stroke-width:1.2}"
+    "td,th{white-space:nowrap}table.context td{max-width:420px}#figures{font-size:13px}#figures td,#figures th{padding:2px 5px}"
+    ".axis line{stroke:#333}.grid line{stroke:#e4e4e4}polyline.series{fill:none;stroke-width:1.2}"
     ".band{fill:#e8e0f4}.ideal{stroke:#888;stroke-dasharray:5 4;fill:none}.unity{stroke:#888;stroke-dasharray:3 3}"
     ".s0{stroke:#1f5fa8;fill:#1f5fa8}.s1{stroke:#d9730d;fill:#d9730d}.s2{stroke:#2a8a3e;fill:#2a8a3e}"
     ".s3{stroke:#8e3cb0;fill:#8e3cb0}.s4{stroke:#b8312f;fill:#b8312f}.depth{stroke:#8a8a8a;fill:#8a8a8a}"

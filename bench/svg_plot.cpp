@@ -6,7 +6,16 @@
 
 namespace {
 
-constexpr int LEFT = 72, RIGHT_PLAIN = 24, RIGHT_AXIS = 72, TOP = 34, BOTTOM = 52;
+constexpr int RIGHT_PLAIN = 24, RIGHT_AXIS = 72, TOP = 34, BOTTOM = 52;
+
+// Room on the left for the tick labels: category names can be long.
+int leftMargin(const SvgPlot &p)
+{
+    size_t longest = 0;
+    for (const std::string &c : p.y.categories)
+        longest = std::max(longest, c.size());
+    return std::max(72, static_cast<int>(7 * longest) + 20);
+}
 
 int rightMargin(const SvgPlot &p)
 {
@@ -17,12 +26,12 @@ double fraction(const PlotAxis &a, double v)
 {
     if (a.log)
         return (std::log10(v) - std::log10(a.lo)) / (std::log10(a.hi) - std::log10(a.lo));
-    return a.hi > a.lo ? (v - a.lo) / (a.hi - a.lo) : 0.5;
+    return a.hi != a.lo ? (v - a.lo) / (a.hi - a.lo) : 0.5; // hi < lo runs the axis the other way
 }
 
 double px(const SvgPlot &p, double x)
 {
-    return LEFT + fraction(p.x, x) * (p.width - LEFT - rightMargin(p));
+    return leftMargin(p) + fraction(p.x, x) * (p.width - leftMargin(p) - rightMargin(p));
 }
 
 double py(const SvgPlot &p, const PlotAxis &axis, double y)
@@ -85,7 +94,7 @@ std::string pointList(const SvgPlot &p, const PlotAxis &axis, const std::vector<
 std::string horizontalAxis(const SvgPlot &p)
 {
     const double y = p.height - BOTTOM;
-    std::string out = "<g class=\"axis\"><line x1=\"" + number(LEFT) + "\" y1=\"" + number(y) + "\" x2=\"" +
+    std::string out = "<g class=\"axis\"><line x1=\"" + number(leftMargin(p)) + "\" y1=\"" + number(y) + "\" x2=\"" +
                       number(p.width - rightMargin(p)) + "\" y2=\"" + number(y) + "\"/>";
     for (double t : ticks(p.x)) {
         const std::string x = number(px(p, t));
@@ -93,14 +102,14 @@ std::string horizontalAxis(const SvgPlot &p)
         out += "<line x1=\"" + x + "\" y1=\"" + number(y) + "\" x2=\"" + x + "\" y2=\"" + number(y + 5) + "\"/>";
         out += "<text x=\"" + x + "\" y=\"" + number(y + 18) + "\" text-anchor=\"middle\">" + escapeHtml(text) + "</text>";
     }
-    out += "<text class=\"label\" x=\"" + number((LEFT + p.width - rightMargin(p)) / 2.0) + "\" y=\"" +
+    out += "<text class=\"label\" x=\"" + number((leftMargin(p) + p.width - rightMargin(p)) / 2.0) + "\" y=\"" +
            number(p.height - 10) + "\" text-anchor=\"middle\">" + escapeHtml(p.x.label) + "</text></g>";
     return out;
 }
 
 std::string verticalAxis(const SvgPlot &p, const PlotAxis &axis, bool right)
 {
-    const double x = right ? p.width - rightMargin(p) : LEFT;
+    const double x = right ? p.width - rightMargin(p) : leftMargin(p);
     const double dir = right ? 1 : -1;
     std::string out = "<g class=\"axis\"><line x1=\"" + number(x) + "\" y1=\"" + number(TOP) + "\" x2=\"" +
                       number(x) + "\" y2=\"" + number(p.height - BOTTOM) + "\"/>";
@@ -124,7 +133,7 @@ std::string grid(const SvgPlot &p)
     if (p.y.categories.empty())
         for (double t : ticks(p.y)) {
             const std::string y = number(py(p, p.y, t));
-            out += "<line x1=\"" + number(LEFT) + "\" y1=\"" + y + "\" x2=\"" + number(p.width - rightMargin(p)) +
+            out += "<line x1=\"" + number(leftMargin(p)) + "\" y1=\"" + y + "\" x2=\"" + number(p.width - rightMargin(p)) +
                    "\" y2=\"" + y + "\"/>";
         }
     return out + "</g>";
@@ -133,7 +142,7 @@ std::string grid(const SvgPlot &p)
 std::string legend(const SvgPlot &p)
 {
     std::string out = "<g class=\"legend\">";
-    double x = LEFT + 8;
+    double x = leftMargin(p) + 8;
     for (const auto &[name, cssClass] : p.legend) {
         out += "<rect class=\"" + cssClass + "\" x=\"" + number(x) + "\" y=\"" + number(TOP - 20) +
                "\" width=\"12\" height=\"10\"/>";
