@@ -380,23 +380,26 @@ TEST(BenchCompare, FindsAKnownRatio)
     EXPECT_NE(faster.out.find("Summary: B ran 4.00 times as fast as A"), std::string::npos) << faster.out;
 }
 
-TEST(BenchCompare, FindsTheRatioOfTwoImageSizesMeasured)
+TEST(BenchCompare, FindsTheDirectionOfTwoImageSizesMeasured)
 {
-    // One thread on an image of four times the pixels: the time grows with
-    // the loop passes, which the reports count. On a busy machine it may
-    // stray from that (one thread has no barriers to wait at, so not far),
-    // but not by a factor of 2.5, and every run of the larger image stays
-    // slower than every run of the smaller.
+    // One thread on an image of four times the pixels: about three times
+    // the loop passes, which the reports count, and on a quiet machine
+    // about three times the time. Other work can stretch either run (in a
+    // loaded suite the ratio has strayed by 2.5 times), so this asks only
+    // what holds even then: the larger image is slower in every run, by
+    // well over the noise, and by no more than four times its extra work.
+    // The exact arithmetic of the ratios is held by FindsAKnownRatio.
     const std::string folder = makeScratchFolder();
     for (const auto &[name, width, height] : {std::tuple{"small.json", "160", "120"}, std::tuple{"large.json", "320", "240"}}) {
         const BenchRun run = runBench(folder,
                                       {"--size", width, height, "--view", "-2.2", "-1.1", "1.0", "1.1", "--frames",
-                                       "60", "--repeat", "3", "--json", name},
+                                       "300", "--repeat", "3", "--json", name},
                                       1);
         ASSERT_EQ(run.status, 0) << run.err;
     }
     const json small = json::parse(readFile(folder + "/small.json")), large = json::parse(readFile(folder + "/large.json"));
     const double work = small["frames"][0]["loop_passes"].get<double>() / large["frames"][0]["loop_passes"].get<double>();
+    ASSERT_LT(work, 0.5);
     const BenchRun run = runBench(folder, {"compare", "small.json", "large.json"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("  image        A: 160 x 120\n               B: 320 x 240\n"), std::string::npos) << run.out;
@@ -405,8 +408,8 @@ TEST(BenchCompare, FindsTheRatioOfTwoImageSizesMeasured)
     ASSERT_EQ(rows.size(), 3u) << "all, fixed view and float\n" << run.out;
     for (const Row &r : rows) {
         const double ratio = std::stod(r.ratio);
-        EXPECT_GT(ratio, work / 2.5) << r.key;
-        EXPECT_LT(ratio, work * 2.5) << r.key;
+        EXPECT_LT(ratio, 1 / 1.5) << r.key;
+        EXPECT_GT(ratio, work / 4) << r.key;
         EXPECT_EQ(r.verdict, "slower") << r.key;
     }
 }
