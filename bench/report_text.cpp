@@ -16,7 +16,7 @@ void printContext(std::FILE *out, const Report &r, int threads)
         std::fprintf(out, "cores:      %s\n", plural(s.logicalCpus, "logical CPU", "logical CPUs").c_str());
     std::fprintf(out, "threads:    %s\n", plural(threads, "OpenMP thread", "OpenMP threads").c_str());
     std::fprintf(out, "compiler:   %s\n", s.compiler.c_str());
-    std::fprintf(out, "build:      %s, flags: %s\n", s.buildType.c_str(), s.flags.c_str());
+    std::fprintf(out, "%s\n", wrapText("build:      " + s.buildType + ", flags: " + s.flags, 100, 12).c_str());
     if (!s.optimised)
         std::fprintf(out, "WARNING:    this build is not optimised; its figures say little about the machine\n");
     if (s.busyCpus >= 0)

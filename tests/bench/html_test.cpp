@@ -119,7 +119,7 @@ std::pair<int, int> dataUriPngSize(const std::string &base64)
         const char *at = std::strchr(digits, c);
         if (c == '=' || at == nullptr)
             break;
-        value = value << 6 | static_cast<int>(at - digits);
+        value = (value << 6 | static_cast<int>(at - digits)) & 0xffffff;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -218,7 +218,7 @@ TEST_F(BenchHtml, RunPageHasEveryPlotWithItsPoints)
     ASSERT_NE(image, std::string::npos);
     const std::string source = attribute(dom, image, "src"), prefix = "data:image/png;base64,";
     ASSERT_EQ(source.compare(0, prefix.size(), prefix), 0) << source.substr(0, 40);
-    EXPECT_EQ(dataUriPngSize(source.substr(prefix.size())), std::make_pair(64, 48));
+    EXPECT_EQ(dataUriPngSize(source.substr(prefix.size())), std::make_pair(SHORT_TOUR_WIDTH, SHORT_TOUR_HEIGHT));
     for (const char *label : {"frame time, ms", "zoom depth, decades", "frame of the workload", "threads", "frames per second"})
         EXPECT_NE(dom.find(label), std::string::npos) << "axis label " << label;
 
@@ -242,7 +242,7 @@ TEST_F(BenchHtml, ComparePageHasARatioForEveryRow)
     EXPECT_EQ(count(dom, "<td>within noise</td>"), 20);
     const size_t image = dom.find("<img id=\"last-frame\"");
     ASSERT_NE(image, std::string::npos) << "the last frame, drawn again, has the digest A recorded";
-    EXPECT_EQ(dataUriPngSize(attribute(dom, image, "src").substr(22)), std::make_pair(64, 48));
+    EXPECT_EQ(dataUriPngSize(attribute(dom, image, "src").substr(22)), std::make_pair(SHORT_TOUR_WIDTH, SHORT_TOUR_HEIGHT));
     expectScreenshotNotBlank(t.folder, "c.html");
 }
 

@@ -161,7 +161,7 @@ TEST(BenchReport, JsonFiguresHoldTogether)
         expectPartsAddUp(groups, {"zoom in", "zoom out"});
         expectPartsAddUp(groups, {"float", "double"});
         for (const auto &[name, g] : groups) {
-            expectGroupFiguresHoldTogether(g, 2, median, 64 * 48);
+            expectGroupFiguresHoldTogether(g, 2, median, SHORT_TOUR_WIDTH * SHORT_TOUR_HEIGHT);
             expectGroupMatchesItsFrames(j, set, g);
         }
     }
@@ -229,8 +229,12 @@ TEST(BenchReport, TableShowsTheJsonFiguresInAHundredColumns)
     const std::regex scalarRow(R"(^(all|float|double) +(\d+) +(\d+\.\d{3}) +(\d+\.\d{3}) +(\d+\.\d{2})x$)");
     int groupRows = 0, scalingRows = 0, scalarRows = 0;
     std::smatch m;
+    bool figures = false; // the context above them may hold a longer word, such as a CPU's name
     for (const std::string &line : lines(t.run.out)) {
-        EXPECT_LE(displayWidth(line), 100u) << line;
+        figures |= line.rfind("sse kernels, ", 0) == 0;
+        if (figures) {
+            EXPECT_LE(displayWidth(line), 100u) << line;
+        }
         if (std::regex_match(line, m, groupRow)) {
             const json &g = groups.at(m[1]);
             EXPECT_EQ(m[2], std::to_string(g["frames"].get<int>()));

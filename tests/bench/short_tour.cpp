@@ -6,7 +6,7 @@ const ShortTour &shortTour()
         ShortTour t;
         t.folder = makeScratchFolder();
         t.run = runBench(t.folder,
-                         {"--size", "64", "48", "--frames", "1250", "--repeat", "2", "--warmup", "1", "--scalar",
+                         {"--size", std::to_string(SHORT_TOUR_WIDTH), std::to_string(SHORT_TOUR_HEIGHT), "--frames", "1250", "--repeat", "2", "--warmup", "1", "--scalar",
                           "--scaling", "--json", "r.json", "--markdown", "r.md", "--html", "r.html"},
                          3);
         if (t.run.status == 0)
