@@ -7,6 +7,3 @@
 #ifndef MANDEL_BUILD_FLAGS
 #define MANDEL_BUILD_FLAGS ""
 #endif
-
-// git describe of the source tree when it was built, or "unknown".
-const char *mandelVersion();

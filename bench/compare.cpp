@@ -1,105 +1,17 @@
 #include "compare.h"
 
 #include "figure_table.h"
-#include "last_frame.h"
 #include "options.h"
-#include "pending_file.h"
-#include "report_html.h"
-#include "report_markdown.h"
+#include "outputs.h"
 #include "system_info.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
-
-static const char COMPARE_HELP[] =
-    "Usage: mandel-bench compare A.json B.json [C.json ...] [--markdown FILE] [--html FILE]\n"
-    "Puts reports of mandel-bench (written with --json) side by side: first what\n"
-    "differs in their context, then the frames/s of every row that B (C, ...) shares\n"
-    "with A, as a ratio to A's with its range over the repeats and a verdict:\n"
-    "faster, slower or within noise. Only runs of the same workload can be compared.\n"
-    "\n"
-    "  --markdown FILE   also write the comparison as Markdown\n"
-    "  --html FILE       also write it as a page with plots (no network needed)\n"
-    "  --help            show this text and exit\n"
-    "\n"
-    "Exit status: 0 compared, 1 an output file that could not be written in the\n"
-    "end, 2 bad arguments, an output file that cannot be created, a file that is\n"
-    "not a report, or reports of different workloads.\n";
 
 static int compareError(const std::string &text)
 {
     std::fprintf(stderr, "mandel-bench compare: %s\n", text.c_str());
     return EXIT_USAGE;
-}
-
-struct CompareOptions {
-    std::vector<std::string> paths;
-    std::string markdownPath, htmlPath;
-};
-
-// Returns -1 when the comparison should go ahead, otherwise the exit status.
-static int parseCompareOptions(int argc, char **argv, CompareOptions *o)
-{
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(COMPARE_HELP, stdout);
-            return 0;
-        }
-        if (arg == "--markdown" || arg == "--html") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0')
-                return compareError(arg + " needs a file name (see --help)");
-            (arg == "--markdown" ? o->markdownPath : o->htmlPath) = argv[++i];
-        } else if (arg.rfind("-", 0) == 0) {
-            return compareError("unknown option '" + arg + "' (see --help)");
-        } else {
-            o->paths.push_back(arg);
-        }
-    }
-    if (o->paths.size() < 2)
-        return compareError("needs at least two reports to compare (see --help)");
-    if (!o->markdownPath.empty() && o->markdownPath == o->htmlPath)
-        return compareError("'" + o->markdownPath + "' is given for two outputs");
-    return -1;
-}
-
-static void cannotWrite(const std::string &path)
-{
-    std::fprintf(stderr, "mandel-bench compare: cannot write '%s': %s\n", path.c_str(), std::strerror(errno));
-}
-
-// The output files, claimed before the reports are read so that a path
-// that cannot be written is reported at once, as a run does.
-struct CompareOutputs {
-    PendingFile markdown, html;
-};
-
-static bool claim(const std::string &path, PendingFile *file)
-{
-    if (path.empty() || openPendingFile(path, file))
-        return true;
-    cannotWrite(path);
-    return false;
-}
-
-static void abandon(CompareOutputs *out)
-{
-    for (PendingFile *f : {&out->markdown, &out->html})
-        if (f->file)
-            commitPendingFile(f, false);
-}
-
-static bool finish(PendingFile *file, const std::string &text)
-{
-    if (file->file == nullptr)
-        return true;
-    const std::string path = file->path;
-    if (commitPendingFile(file, std::fwrite(text.data(), 1, text.size(), file->file) == text.size()))
-        return true;
-    cannotWrite(path);
-    return false;
 }
 
 // Reads every report and checks that they ran one workload; returns what
@@ -129,25 +41,25 @@ int compareCommand(int argc, char **argv)
     if (status >= 0)
         return status;
 
-    CompareOutputs outputs;
-    if (!claim(options.markdownPath, &outputs.markdown) || !claim(options.htmlPath, &outputs.html)) {
-        abandon(&outputs);
+    // Claimed before the reports are read, so that a path that cannot be
+    // written is reported at once, as a run does.
+    Outputs outputs;
+    if (!claimCompareOutputs(options, &outputs))
         return EXIT_USAGE;
-    }
+    std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
     std::vector<ReportRecord> reports;
     const std::string problem = readReports(options.paths, &reports);
     if (!problem.empty()) {
-        abandon(&outputs);
+        abandonOutputs(&outputs);
         return compareError(problem);
     }
 
     const Comparison comparison = compareReports(options.paths, reports);
-    printComparison(stdout, comparison);
-    std::fflush(stdout);
-    bool ok = finish(&outputs.markdown, comparisonMarkdown(comparison));
-    if (outputs.html.file)
-        ok &= finish(&outputs.html, comparisonHtml(comparison, redrawLastFrame(reports[0])));
-    return ok ? 0 : 1;
+    // The files first, as after a run.
+    const bool written = writeComparisonOutputs(comparison, &outputs);
+    printComparison(reportTo, comparison);
+    std::fflush(reportTo);
+    return written ? 0 : 1;
 }
 
 static void printContextDifferences(std::FILE *out, const Comparison &c)
@@ -205,10 +117,15 @@ void printComparison(std::FILE *out, const Comparison &c)
         printPairing(out, c, p);
     std::fprintf(out, "\n%s\n", VERDICT_RULE);
     for (size_t k = 0; k < c.reports.size(); k++) {
-        const double busy = c.reports[k].context.other_busy_cpus;
-        if (busy > BUSY_CPUS)
-            std::fprintf(out, "Note: other programs kept %.1f CPUs busy before %s ran; its figures with many "
-                              "threads may suffer.\n", busy, c.names[k].c_str());
+        const double busy = otherWorkAround(c.reports[k]);
+        if (busy <= BUSY_CPUS)
+            continue;
+        if (c.reports[k].run_sets[0].team.adapts)
+            std::fprintf(out, "Note: other work kept %.1f CPUs busy around %s, whose team left those CPUs to it.\n",
+                         busy, c.names[k].c_str());
+        else
+            std::fprintf(out, "Note: other work kept %.1f CPUs busy around %s; its figures with many threads may "
+                              "suffer.\n", busy, c.names[k].c_str());
     }
     for (size_t k = 0; k < c.reports.size(); k++)
         if (c.reports[k].workload.repeat < 3)

@@ -1,6 +1,6 @@
 // mandel-bench compare A.json B.json [C.json ...]: reports written with
-// --json side by side, on standard output and optionally as Markdown and
-// HTML.
+// --json side by side, on standard output (standard error when an output
+// file is standard output) and optionally as Markdown and HTML.
 #pragma once
 
 #include "comparison.h"

@@ -44,11 +44,6 @@ ComparedRow compareFigures(double medianA, const std::vector<double> &runsA, dou
     return row;
 }
 
-static bool isHeadline(const ReportRecord &r, const RunSetRecord &s)
-{
-    return s.threads == r.context.threads;
-}
-
 // The run sets of `b` that match set `sa` of `a`: see the header.
 static std::vector<const RunSetRecord *> matchingSets(const ReportRecord &a, const RunSetRecord &sa,
                                                       const ReportRecord &b)
@@ -57,8 +52,8 @@ static std::vector<const RunSetRecord *> matchingSets(const ReportRecord &a, con
     for (const RunSetRecord &sb : b.run_sets) {
         if (sb.kernel != sa.kernel)
             continue;
-        const bool bothHeadline = isHeadline(a, sa) && isHeadline(b, sb);
-        if (bothHeadline || sa.threads == sb.threads)
+        const bool bothHeadline = isHeadlineSet(a, sa) && isHeadlineSet(b, sb);
+        if (bothHeadline || (sa.threads == sb.threads && sa.team.adapts == sb.team.adapts))
             found.push_back(&sb);
     }
     return found;
@@ -79,6 +74,8 @@ static std::vector<ComparedRow> sharedRows(const ReportRecord &a, const ReportRe
                 row.kernel = sa.kernel;
                 row.threadsA = sa.threads;
                 row.threadsB = sb->threads;
+                row.adaptsA = sa.team.adapts;
+                row.adaptsB = sb->team.adapts;
                 rows.push_back(row);
             }
         }
@@ -113,15 +110,31 @@ static std::string coresText(const ContextRecord &c)
 
 static std::string otherWorkText(const ContextRecord &c)
 {
-    return c.other_busy_cpus < 0 ? "unknown" : format("%.1f CPUs busy before the run", c.other_busy_cpus);
+    std::string text = c.other_busy_cpus < 0 ? "unknown before the run"
+                                              : format("%.1f CPUs busy before the run", c.other_busy_cpus);
+    if (c.other_busy_cpus_during_runs >= 0)
+        text += format(", %.1f during the timed runs", c.other_busy_cpus_during_runs);
+    return text;
+}
+
+static std::string busyThreadsText(const ContextRecord &c)
+{
+    return c.busy_threads == 0 ? "none" : plural(c.busy_threads, "thread", "threads") + " (--busy)";
+}
+
+// The busiest the machine was around a run: before it or during it.
+static double otherWork(const ContextRecord &c)
+{
+    return std::max(c.other_busy_cpus, c.other_busy_cpus_during_runs);
 }
 
 std::vector<ContextAspect> contextAspects(const std::vector<ReportRecord> &reports)
 {
     std::vector<ContextAspect> aspects = {{"CPU", {}, false},      {"cores", {}, false},   {"compiler", {}, false},
                                           {"build type", {}, false}, {"flags", {}, false},  {"version", {}, false},
-                                          {"image", {}, false},    {"threads", {}, false}, {"kernel", {}, false},
-                                          {"workload", {}, false}, {"warm-up", {}, false}, {"runs", {}, false},
+                                          {"image", {}, false},    {"threads", {}, false}, {"team", {}, false},
+                                          {"kernel", {}, false},   {"workload", {}, false}, {"warm-up", {}, false},
+                                          {"runs", {}, false},     {"busy threads", {}, false},
                                           {"other work", {}, false}};
     bool busy = false;
     for (const ReportRecord &r : reports) {
@@ -133,15 +146,17 @@ std::vector<ContextAspect> contextAspects(const std::vector<ReportRecord> &repor
                                       c.flags,
                                       c.version,
                                       imageText(c),
-                                      std::to_string(c.threads),
+                                      threadsText(c.threads, r.run_sets[0].team.adapts),
+                                      teamText(r.run_sets[0].team),
                                       c.kernel,
                                       describeWorkload(r.workload),
                                       plural(r.workload.warmup_frames, "frame", "frames"),
                                       std::to_string(r.workload.repeat),
+                                      busyThreadsText(c),
                                       otherWorkText(c)};
         for (size_t k = 0; k < aspects.size(); k++)
             aspects[k].values.push_back(values[k]);
-        busy |= c.other_busy_cpus > BUSY_CPUS;
+        busy |= otherWork(c) > BUSY_CPUS;
     }
     for (ContextAspect &a : aspects)
         a.differs = std::any_of(a.values.begin(), a.values.end(), [&](const std::string &v) { return v != a.values[0]; });
@@ -168,12 +183,22 @@ Comparison compareReports(const std::vector<std::string> &paths, const std::vect
     return c;
 }
 
+std::string threadsText(int threads, bool adapts)
+{
+    return (adapts ? "up to " : "") + std::to_string(threads);
+}
+
 std::string rowKeyText(const ComparedRow &row)
 {
-    const std::string threads = row.threadsA == row.threadsB
-                                    ? plural(row.threadsA, "thread", "threads")
-                                    : std::to_string(row.threadsA) + " | " + std::to_string(row.threadsB) + " threads";
+    const std::string a = threadsText(row.threadsA, row.adaptsA), b = threadsText(row.threadsB, row.adaptsB);
+    const std::string threads = a == b ? (row.adaptsA ? "up to " : "") + plural(row.threadsA, "thread", "threads")
+                                       : a + " | " + b + " threads";
     return row.group + ", " + row.kernel + ", " + threads;
+}
+
+double otherWorkAround(const ReportRecord &report)
+{
+    return otherWork(report.context);
 }
 
 std::string summaryLine(const Comparison &c, const Pairing &p)
@@ -181,7 +206,8 @@ std::string summaryLine(const Comparison &c, const Pairing &p)
     const std::string &a = c.names[0], &b = c.names[p.other];
     const ComparedRow *row = nullptr;
     for (const ComparedRow &r : p.rows)
-        if (r.group == "all" && r.kernel == c.reports[0].context.kernel && r.threadsA == c.reports[0].context.threads) {
+        if (r.group == "all" && r.kernel == c.reports[0].context.kernel && r.threadsA == c.reports[0].context.threads &&
+            r.adaptsA == c.reports[0].run_sets[0].team.adapts) {
             row = &r;
             break;
         }

@@ -3,12 +3,13 @@
 // the repeats and a verdict.
 //
 // Rows are matched by their keys, never by position: the group ("all", a
-// phase, a precision), the kernel and the thread count. The headline runs
-// (those at the thread count a run was asked for) are compared with each
-// other whatever their thread counts, since that is the figure a machine is
-// known by; every other run set is compared with the one of the same kernel
-// and thread count. A report with run sets of new kernels or thread counts
-// thus needs no new code here.
+// phase, a precision), the kernel, the thread count and whether the team
+// followed the load. The headline runs (those at the thread count and with
+// the kind of team a run was asked for) are compared with each other
+// whatever their thread counts and teams, since that is the figure a
+// machine is known by; every other run set is compared with the one of the
+// same kernel, thread count and kind of team. A report with run sets of new
+// kernels or thread counts thus needs no new code here.
 #pragma once
 
 #include "report_schema.h"
@@ -29,6 +30,7 @@ const char *verdictName(int verdict);
 struct ComparedRow {
     std::string group, kernel;
     int threadsA = 0, threadsB = 0;
+    bool adaptsA = false, adaptsB = false; // the team followed the load, with at most that many threads
     double framesPerSecondA = 0, framesPerSecondB = 0; // of the median runs
     double ratio = 0;      // B / A
     double low = 0, high = 0; // B's slowest run against A's fastest, B's fastest against A's slowest
@@ -52,9 +54,9 @@ struct ContextAspect {
     bool differs = false;
 };
 
-// The machine, the build and the workload of each report, aspect by
-// aspect, with a mark on those that differ (other work only when some
-// report had more than a trace of it).
+// The machine, the build, the workload, the team and the load of each
+// report, aspect by aspect, with a mark on those that differ (other work
+// only when some report had more than a trace of it).
 std::vector<ContextAspect> contextAspects(const std::vector<ReportRecord> &reports);
 
 struct Comparison {
@@ -68,8 +70,16 @@ struct Comparison {
 // Reports of one workload (check sameWorkload() first).
 Comparison compareReports(const std::vector<std::string> &paths, const std::vector<ReportRecord> &reports);
 
-// "all, sse, 15 threads" or "all, sse, 15 | 8 threads".
+// "15", or "up to 15" for a team that followed the load.
+std::string threadsText(int threads, bool adapts);
+
+// "all, sse, 15 threads", "all, sse, 15 | 8 threads" or "all, sse, up to
+// 15 | 15 threads".
 std::string rowKeyText(const ComparedRow &row);
+
+// The CPUs other work kept busy around a run: before it or during its
+// timed runs, whichever was more; below 0 when unknown.
+double otherWorkAround(const ReportRecord &report);
 
 // The hyperfine-style line for a pairing: its headline "all" row, faster
 // report named first ("A ran 1.98 times as fast as B (1.95 to 2.01)").

@@ -76,7 +76,22 @@ std::string plural(long long count, const char *one, const char *many)
 std::string runSetName(const RunSetRecord &set)
 {
     const std::string code = set.kernel == "scalar" ? "scalar code" : set.kernel + " kernels";
-    return code + ", " + plural(set.threads, "thread", "threads");
+    return code + (set.team.adapts ? ", up to " : ", ") + plural(set.threads, "thread", "threads");
+}
+
+std::string scalarThreadsText(const ReportRecord &r)
+{
+    bool adapts = false;
+    for (const RunSetRecord &s : r.run_sets)
+        if (s.kernel == "scalar")
+            adapts = s.team.adapts;
+    return (adapts ? "up to " : "") + plural(r.scalar_threads, "thread", "threads");
+}
+
+std::string teamText(const TeamRecord &t)
+{
+    return format("%s per frame (median; min %d, max %d), %s", plural(t.median, "thread", "threads").c_str(), t.min,
+                  t.max, t.adapts ? "following the load" : "fixed");
 }
 
 std::string repeatsText(const RunSetRecord &set)

@@ -42,8 +42,17 @@ extern const char *const SCALING_LEGEND;
 // "1 frame", "2 frames".
 std::string plural(long long count, const char *one, const char *many);
 
-// "sse kernels, 15 threads" or "scalar code, 1 thread".
+// "sse kernels, 15 threads", "scalar code, 1 thread", or "sse kernels, up
+// to 15 threads" when the team followed the load.
 std::string runSetName(const RunSetRecord &set);
+
+// The threads of the --scalar comparison: "15 threads", or "up to 15
+// threads" when both sides' teams followed the load.
+std::string scalarThreadsText(const ReportRecord &report);
+
+// The team per frame: "15 threads per frame (median; min 12, max 15),
+// following the load", or "..., fixed".
+std::string teamText(const TeamRecord &team);
 
 // The median and spread of a run set's repeats in words:
 // "median of 3 runs (slowest 650.12 frames/s, fastest 690.40)" or "1 run".

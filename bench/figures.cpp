@@ -38,7 +38,7 @@ double GroupFigures::laneUse() const
 
 double GroupFigures::chainEfficiency() const
 {
-    return ratio(chainSeconds, time.total * threads);
+    return ratio(chainSeconds, threadSeconds);
 }
 
 void chooseMedianRun(RunSet *set)
@@ -66,8 +66,10 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &s
         g.runSeconds.assign(set.runs.size(), 0.0);
 
     const long long pixels = static_cast<long long>(MAXX) * MAXY;
+    const std::vector<int> &teams = set.median().frameTeams;
     for (size_t k = 0; k < workload.frames.size(); k++) {
         const FrameView &v = workload.frames[k];
+        const int team = k < teams.size() && teams[k] > 0 ? teams[k] : set.threads;
         const int member[3] = {0, 1 + v.phase, 1 + PHASE_COUNT + v.precision};
         for (int g : member) {
             seconds[g].push_back(set.median().frameSeconds[k]);
@@ -76,6 +78,7 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &s
             groups[g].work.add(work[k]);
             groups[g].pixels += pixels;
             groups[g].chainSeconds += work[k].passes * floor.secondsFor(v.precision);
+            groups[g].threadSeconds += set.median().frameSeconds[k] * team;
         }
     }
     std::vector<GroupFigures> present;
@@ -83,8 +86,20 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &s
         if (seconds[g].empty())
             continue;
         groups[g].time = summarize(seconds[g]);
-        groups[g].threads = set.threads;
         present.push_back(groups[g]);
     }
     return present;
+}
+
+TeamFigures teamFigures(const RunTimes &times)
+{
+    TeamFigures t;
+    if (times.frameTeams.empty())
+        return t;
+    std::vector<int> teams = times.frameTeams;
+    std::sort(teams.begin(), teams.end());
+    t.median = teams[(teams.size() - 1) / 2];
+    t.min = teams.front();
+    t.max = teams.back();
+    return t;
 }

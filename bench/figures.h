@@ -19,10 +19,12 @@
 constexpr const char *KERNEL_SSE = "sse";
 constexpr const char *KERNEL_SCALAR = "scalar";
 
-// R runs of the workload with one kernel at one thread count.
+// R runs of the workload with one kernel at one thread count: a fixed
+// team, or one that follows the load with at most `threads`.
 struct RunSet {
     std::string kernel = KERNEL_SSE;
     int threads = 1;
+    bool teamAdapts = false;
     std::vector<RunTimes> runs;
     int medianRun = 0; // index of the run with the median total time
 
@@ -39,8 +41,8 @@ struct GroupFigures {
     std::vector<double> runSeconds;        // the group's time in each run
     long long pixels = 0;
     FrameWork work;
-    double chainSeconds = 0; // what the work takes at one loop pass per chain latency
-    int threads = 1;
+    double chainSeconds = 0;  // what the work takes at one loop pass per chain latency
+    double threadSeconds = 0; // each frame's time times the team that drew it, summed
 
     double framesPerSecond() const;
     double megapixelsPerSecond() const;
@@ -51,9 +53,17 @@ struct GroupFigures {
 };
 
 // Figures for the whole run, each phase and each precision that occur, in
-// that order. `work` holds each frame's work, the same in every run.
+// that order, from the set's median run. `work` holds each frame's work,
+// the same in every run.
 std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &set,
                                        const std::vector<FrameWork> &work, const ChainFloor &floor);
+
+// The team that drew the frames of a run: the threads per frame.
+struct TeamFigures {
+    int median = 0, min = 0, max = 0;
+};
+
+TeamFigures teamFigures(const RunTimes &times);
 
 struct Report {
     SystemInfo system;
@@ -64,6 +74,9 @@ struct Report {
     int repeat = 0;
     bool window = false;
     ChainFloor floor;
+    bool teamAdapts = false;        // the headline run's team follows the load
+    int busyThreads = 0;            // --busy
+    double otherCpusDuring = -1;    // CPUs other work kept busy over the headline runs, -1 if unknown
     std::vector<FrameWork> work;    // per frame, counted after the first run's frames
     std::vector<uint64_t> digests;  // per frame: pixelDigest() of the first run's frames
     std::vector<RunSet> sets;       // sets[0] is the headline run; the others follow

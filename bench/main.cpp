@@ -1,9 +1,11 @@
 // mandel-bench: renders frames with the viewer's own frame code (preview,
 // culling, the SSE kernels, the OpenMP row loops) and reports how fast, in
 // a way that can be compared from one machine to another.
+#include "busy.h"
 #include "chain_floor.h"
 #include "compare.h"
 #include "figures.h"
+#include "frame_check.h"
 #include "options.h"
 #include "outputs.h"
 #include "progress.h"
@@ -16,11 +18,15 @@
 
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
+#include "mandel/load.h"
+#include "mandel/team.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <omp.h>
 #include <string>
 #include <vector>
@@ -51,12 +57,14 @@ std::string stageName(const char *what, int run, int runs)
     return std::string(what) + " " + std::to_string(run) + "/" + std::to_string(runs);
 }
 
-// R runs of the workload; false if the window was closed.
+// R runs of the workload; false if the window was closed. The set's team
+// adapts when the team follows the load now.
 bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const std::string &label,
             Progress *progress, const FrameRecords &firstRun, RunSet *set)
 {
     set->kernel = renderer == RENDER_SCALAR ? KERNEL_SCALAR : KERNEL_SSE;
     set->threads = threads;
+    set->teamAdapts = teamAdapts;
     set->runs.resize(repeat);
     for (int r = 0; r < repeat; r++) {
         progress->startStage(stageName(label.c_str(), r + 1, repeat));
@@ -67,24 +75,43 @@ bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const
     return true;
 }
 
-// Tells where the scalar frame `k` first differs from the vector one.
-void reportMismatch(const Workload &w, size_t k)
+// The untimed frames before the first run. An adapting team then goes on
+// drawing the last of them until it has met the load of the machine (the
+// busy threads included), for at most SETTLE_TIME more, so that the timed
+// runs start with the team they will keep.
+constexpr std::chrono::milliseconds SETTLE_TIME(2000);
+
+void warmUp(const Workload &w, Progress *progress)
 {
-    const size_t size = static_cast<size_t>(MAXX) * MAXY;
-    renderFrame(RENDER_SCALAR, w.frames[k]);
-    const std::vector<unsigned char> scalar(buffer, buffer + size);
-    renderFrame(RENDER_VECTOR, w.frames[k]);
-    size_t first = 0;
-    while (first < size && buffer[first] == scalar[first])
-        first++;
-    const FrameView &v = w.frames[k];
-    if (first < size)
-        std::fprintf(stderr,
-                     "mandel-bench: scalar frame %zu (view %.17g %.17g %.17g %.17g) differs at pixel (%zu, %zu): "
-                     "vector %d, scalar %d\n",
-                     k + 1, v.xld, v.yld, v.xru, v.yru, first % MAXX, first / MAXX, buffer[first], scalar[first]);
-    else
-        std::fprintf(stderr, "mandel-bench: scalar frame %zu differs from the vector one in its preview\n", k + 1);
+    progress->startStage("warm-up");
+    const auto warmupStart = std::chrono::steady_clock::now();
+    for (size_t k = 0; k < w.warmup.size(); k++) {
+        renderFrame(RENDER_VECTOR, w.warmup[k]);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
+        progress->frameDone(-1, static_cast<int>(k + 1), static_cast<int>(w.warmup.size()), elapsed.count());
+    }
+    if (!teamAdapts || w.warmup.empty())
+        return;
+    const auto settleEnd = std::chrono::steady_clock::now() + SETTLE_TIME;
+    while (!teamSettled() && std::chrono::steady_clock::now() < settleEnd)
+        renderFrame(RENDER_VECTOR, w.warmup.back());
+}
+
+// The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says
+// little about the other work.
+constexpr double LEAST_LOAD_SECONDS = 0.1;
+
+// The headline runs of the vector code, with the other work measured over
+// them; false if the window was closed.
+bool headlineRuns(const Workload &w, int threads, Progress *progress, const FrameRecords &records, Report *report)
+{
+    const LoadSnapshot before = takeLoadSnapshot();
+    report->sets.emplace_back();
+    const bool open = runSet(w, RENDER_VECTOR, threads, report->repeat, "run", progress, records, &report->sets[0]);
+    const LoadReading load = loadBetween(before, takeLoadSnapshot());
+    if (load.seconds >= LEAST_LOAD_SECONDS)
+        report->otherCpusDuring = load.otherCpus;
+    return open;
 }
 
 std::vector<int> scalingThreads(int most)
@@ -96,19 +123,9 @@ std::vector<int> scalingThreads(int most)
     return counts;
 }
 
-void warmUp(const Workload &workload, int threads, Progress *progress)
-{
-    omp_set_num_threads(threads);
-    progress->startStage("warm-up");
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t k = 0; k < workload.warmup.size(); k++) {
-        renderFrame(RENDER_VECTOR, workload.warmup[k]);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        progress->frameDone(-1, static_cast<int>(k + 1), static_cast<int>(workload.warmup.size()), elapsed.count());
-    }
-}
-
-enum StepResult { STEP_DONE, STEP_CLOSED, STEP_MISMATCH };
+// How a step of the run ended: done, the window closed, a scalar frame
+// that differs, or the busy threads of --busy not started.
+enum StepResult { STEP_DONE, STEP_CLOSED, STEP_MISMATCH, STEP_FAILED };
 
 // --scalar: the workload again with the scalar code, every frame checked
 // against the headline run's.
@@ -122,6 +139,7 @@ StepResult runScalar(const Workload &workload, Report *report, const std::vector
     RunSet set;
     set.kernel = KERNEL_SCALAR;
     set.threads = threads;
+    set.teamAdapts = teamAdapts;
     for (int r = 0; r < report->repeat; r++) {
         set.runs.emplace_back();
         progress->startStage(stageName("scalar", r + 1, report->repeat));
@@ -129,8 +147,10 @@ StepResult runScalar(const Workload &workload, Report *report, const std::vector
             return STEP_CLOSED;
         for (size_t k = 0; k < hashes.size(); k++) {
             if (scalarHashes[k] != hashes[k]) {
+                stopBusyThreads();
                 progress->clear();
-                reportMismatch(workload, k);
+                std::fprintf(stderr, "mandel-bench: %s\n",
+                             describeMismatch(workload, k, hashes[k], scalarHashes[k]).c_str());
                 return STEP_MISMATCH;
             }
         }
@@ -141,13 +161,16 @@ StepResult runScalar(const Workload &workload, Report *report, const std::vector
     return STEP_DONE;
 }
 
-// --scaling: the vector kernels at 1, 2, 4, ... threads; the headline run
-// stands for its own thread count.
+// --scaling: the vector kernels with fixed teams of 1, 2, 4, ... threads.
+// The headline run stands for its own thread count unless its team
+// adapted; then that count runs again with a fixed team.
 StepResult runScaling(const Workload &workload, Report *report, Progress *progress)
 {
     const int threads = report->headline().threads;
+    const bool headlineFixed = !teamAdapts;
+    teamAdapts = false;
     for (int t : scalingThreads(threads)) {
-        if (t == threads)
+        if (t == threads && headlineFixed)
             continue;
         RunSet set;
         const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
@@ -160,14 +183,56 @@ StepResult runScaling(const Workload &workload, Report *report, Progress *progre
     return STEP_DONE;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// What the run is about: the machine, the build, the workload, the team.
+void describeRun(const BenchOptions &options, const Workload &workload, Report *report)
 {
-    setFlushToZero();
-    if (argc > 1 && std::strcmp(argv[1], "compare") == 0)
-        return compareCommand(argc - 1, argv + 1);
+    report->system = gatherSystemInfo();
+    report->width = MAXX;
+    report->height = MAXY;
+    report->workload = &workload;
+    report->framesPerPhase = options.frames;
+    report->precision = options.precision;
+    report->repeat = options.repeat;
+    report->window = options.window;
+    report->teamAdapts = options.threads == 0 && !environmentFixesTeam();
+    report->busyThreads = options.busy;
+    report->floor = measureChainFloor();
+}
 
+// The timed steps, from the warm-up to the last --scaling run, with the
+// busy threads of --busy running through them.
+StepResult timedSteps(const BenchOptions &options, const Workload &workload, int threads, Report *report)
+{
+    Progress progress(progressWanted(options.quiet));
+    omp_set_num_threads(threads);
+    if (report->teamAdapts)
+        startTeam();
+    std::string busyError;
+    if (!startBusyThreads(options.busy, &busyError)) {
+        progress.clear();
+        std::fprintf(stderr, "mandel-bench: cannot start %d busy threads: %s\n", options.busy, busyError.c_str());
+        return STEP_FAILED;
+    }
+    warmUp(workload, &progress);
+
+    std::vector<uint64_t> hashes;
+    FrameRecords records;
+    records.work = &report->work;
+    records.digests = &report->digests;
+    if (options.scalar)
+        records.hashes = &hashes;
+    StepResult step = headlineRuns(workload, threads, &progress, records, report) ? STEP_DONE : STEP_CLOSED;
+    if (step == STEP_DONE && options.scalar)
+        step = runScalar(workload, report, hashes, &progress);
+    if (step == STEP_DONE && options.scaling)
+        step = runScaling(workload, report, &progress);
+    stopBusyThreads();
+    progress.clear();
+    return step;
+}
+
+int benchMain(int argc, char **argv)
+{
     BenchOptions options;
     const int status = parseBenchOptions(argc, argv, &options);
     if (status >= 0)
@@ -176,6 +241,8 @@ int main(int argc, char **argv)
     Outputs outputs;
     if (!claimOutputs(options, &outputs))
         return EXIT_USAGE;
+    // Standard output carries one thing: the report, or an output file.
+    std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
 
     MAXX = options.width;
     MAXY = options.height;
@@ -185,49 +252,41 @@ int main(int argc, char **argv)
 
     const Workload workload = buildWorkload(options);
     Report report;
-    report.system = gatherSystemInfo();
-    report.width = MAXX;
-    report.height = MAXY;
-    report.workload = &workload;
-    report.framesPerPhase = options.frames;
-    report.precision = options.precision;
-    report.repeat = options.repeat;
-    report.window = options.window;
-    report.floor = measureChainFloor();
-    printContext(stdout, report, threads);
+    describeRun(options, workload, &report);
+    printContext(reportTo, report, threads);
 
-    Progress progress(progressWanted(options.quiet));
-    warmUp(workload, threads, &progress);
-
-    std::vector<uint64_t> hashes;
-    FrameRecords records;
-    records.work = &report.work;
-    records.digests = &report.digests;
-    if (options.scalar)
-        records.hashes = &hashes;
-    report.sets.emplace_back();
-    StepResult step = runSet(workload, RENDER_VECTOR, threads, options.repeat, "run", &progress, records,
-                             &report.sets[0])
-                          ? STEP_DONE
-                          : STEP_CLOSED;
-    if (step == STEP_DONE && options.scalar)
-        step = runScalar(workload, &report, hashes, &progress);
-    if (step == STEP_DONE && options.scaling)
-        step = runScaling(workload, &report, &progress);
-    progress.clear();
-
-    if (step == STEP_MISMATCH) {
-        abandonOutputs(&outputs);
-        return EXIT_MISMATCH;
-    }
-    if (step == STEP_CLOSED) {
+    const StepResult step = timedSteps(options, workload, threads, &report);
+    if (step == STEP_CLOSED)
         std::fprintf(stderr, "mandel-bench: the window was closed before the run was complete\n");
+    if (step != STEP_DONE) {
         abandonOutputs(&outputs);
-        return 1;
+        return step == STEP_MISMATCH ? EXIT_MISMATCH : 1;
     }
 
+    // The files first: a reader of the report that goes away early (as
+    // `| head` does) must not cost them.
     const ReportRecord record = reportRecord(report);
-    printFigures(stdout, record, options.wide);
-    std::fflush(stdout);
-    return writeOutputs(options, record, &outputs) ? 0 : 1;
+    const bool written = writeOutputs(options, record, &outputs);
+    printFigures(reportTo, record, options.wide);
+    std::fflush(reportTo);
+    return written ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setFlushToZero();
+    // Unfinished output files are removed however the run ends; an
+    // exception that gets this far is reported on one line.
+    try {
+        if (argc > 1 && std::strcmp(argv[1], "compare") == 0)
+            return compareCommand(argc - 1, argv + 1);
+        return benchMain(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "mandel-bench: out of memory\n");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mandel-bench: %s\n", e.what());
+    }
+    return 1;
 }

@@ -1,11 +1,19 @@
 #include "options.h"
 
+#include "display/display.h"
+#include "mandel/threads.h"
+#include "mandel/version.h"
+
+#include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <omp.h>
 
 static const char HELP[] =
     "Usage: mandel-bench [OPTION]...\n"
@@ -24,19 +32,32 @@ static const char HELP[] =
     "  --precision P        auto, float or double (default auto: double once the\n"
     "                       view is narrower than 2e-5, as in the viewer)\n"
     "  --frames N           frames of the view (default 100), or of each tour\n"
-    "                       phase (default 1400)\n"
-    "  --warmup N           untimed frames before timing starts (default 20)\n"
+    "                       phase (default 1400); at most 1000000\n"
+    "  --warmup N           untimed frames before timing starts (default 20;\n"
+    "                       an adapting team draws more until it has met the\n"
+    "                       load, at most 2 seconds); at most 1000000\n"
     "  --repeat R           runs of the whole workload; the median run is\n"
-    "                       reported with the fastest and slowest (default 3)\n"
+    "                       reported with the fastest and slowest (default 3);\n"
+    "                       at most 1000, and all runs together time at most\n"
+    "                       2000000 frames\n"
     "Threads:\n"
-    "  --threads N          OpenMP threads (default: the runtime's own, which\n"
-    "                       follows OMP_NUM_THREADS)\n"
-    "  --scaling            also run at 1, 2, 4, ... threads up to that number\n"
+    "  --threads N          a fixed team of N OpenMP threads (default: a team\n"
+    "                       that leaves the cores other programs are using, or\n"
+    "                       the runtime's own when OMP_NUM_THREADS or OMP_DYNAMIC\n"
+    "                       is set); at most 1024, or one per processor where\n"
+    "                       there are more\n"
+    "  --scaling            also run fixed teams of 1, 2, 4, ... threads up to\n"
+    "                       the most the run may use\n"
+    "  --busy K             keep K threads of this program busy (normal priority,\n"
+    "                       not pinned) from the warm-up until the timed runs\n"
+    "                       are done, to measure under load (default 0, at\n"
+    "                       most 1024)\n"
     "Comparisons:\n"
     "  --scalar             also run a plain scalar implementation of the same\n"
     "                       arithmetic, check that every frame is identical and\n"
     "                       report the vector code's speed-up\n"
     "  --window             show the frames in an SDL window as the viewer does\n"
+    "                       (each side at most 65535)\n"
     "Output:\n"
     "  --json FILE          write every figure, every frame and the context as JSON\n"
     "  --markdown FILE      write the context and the tables as Markdown\n"
@@ -47,77 +68,206 @@ static const char HELP[] =
     "  --wide               every column of the figures table (it fits 100 columns\n"
     "                       without)\n"
     "  --help               show this text and exit\n"
+    "  --version            show the version and exit\n"
+    "Each FILE may be - for standard output (the report then goes to standard\n"
+    "error), a device or a FIFO, which are written through; a regular file is\n"
+    "replaced only once complete, keeping its permissions and links.\n"
     "\n"
     "mandel-bench compare A.json B.json [C.json ...] puts runs side by side;\n"
     "mandel-bench compare --help tells more.\n"
     "\n"
     "Exit status: 0 done, 1 a failure during the run (such as a scalar frame\n"
-    "that differs), 2 bad arguments or an output file that cannot be written.\n";
+    "that differs or a file that could not be written), 2 bad arguments or an\n"
+    "output file that cannot be claimed; a run ended by a signal removes its\n"
+    "unfinished files and ends by that signal.\n";
 
-static int usageError(const char *format, const char *what)
+static const char COMPARE_HELP[] =
+    "Usage: mandel-bench compare A.json B.json [C.json ...] [--markdown FILE] [--html FILE]\n"
+    "Puts reports of mandel-bench (written with --json) side by side: first what\n"
+    "differs in their context, then the frames/s of every row that B (C, ...) shares\n"
+    "with A, as a ratio to A's with its range over the repeats and a verdict:\n"
+    "faster, slower or within noise. Only runs of the same workload can be compared.\n"
+    "\n"
+    "  --markdown FILE   also write the comparison as Markdown\n"
+    "  --html FILE       also write it as a page with plots (no network needed)\n"
+    "  --help            show this text and exit\n"
+    "Each FILE may be - for standard output (the comparison then goes to standard\n"
+    "error), a device or a FIFO; a regular file is replaced only once complete.\n"
+    "\n"
+    "Exit status: 0 compared, 1 an output file that could not be written in the\n"
+    "end, 2 bad arguments, an output file that cannot be claimed, a file that is\n"
+    "not a report, or reports of different workloads.\n";
+
+// Who speaks in the error lines: the run, or compare.
+static const char *commandName = "mandel-bench";
+
+static int usageError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+static int usageError(const char *format, ...)
 {
-    std::fprintf(stderr, "mandel-bench: ");
-    std::fprintf(stderr, format, what);
+    std::fprintf(stderr, "%s: ", commandName);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
     std::fprintf(stderr, " (see --help)\n");
     return EXIT_USAGE;
 }
 
-static bool parseInt(const char *text, int *value)
+// A word that stands where a value should: two dashes ("--quiet", "--"),
+// or a dash and one letter ("-h"). Negative numbers and "-" (standard
+// output) are values; a file named like an option can be given as ./--x.
+static bool looksLikeOption(const char *word)
 {
-    char *end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+    if (word[0] != '-')
         return false;
-    *value = static_cast<int>(v);
-    return true;
+    return word[1] == '-' || (std::isalpha(static_cast<unsigned char>(word[1])) && word[2] == '\0');
 }
 
-static bool parseDouble(const char *text, double *value)
+// Takes the `count` values of option argv[*i]: returns the first of them
+// and moves *i to the last. A value that is missing or is itself an option
+// is an error naming the option; it prints one line and returns nullptr.
+static char **takeValues(int argc, char **argv, int *i, int count, const char *what)
+{
+    const char *opt = argv[*i];
+    for (int k = 1; k <= count; k++) {
+        if (*i + k >= argc) {
+            usageError("%s needs %s", opt, what);
+            return nullptr;
+        }
+        if (looksLikeOption(argv[*i + k])) {
+            usageError("%s needs %s; '%s' is an option", opt, what, argv[*i + k]);
+            return nullptr;
+        }
+    }
+    char **values = argv + *i + 1;
+    *i += count;
+    return values;
+}
+
+// A whole number in decimal; values beyond long long are held at its ends.
+static bool parseWhole(const char *text, long long *value)
 {
     char *end = nullptr;
     errno = 0;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0')
         return false;
     *value = v;
     return true;
 }
 
-// Checks that option argv[*i] has `count` values after it and moves *i past
-// the option itself.
-static bool takeValues(int argc, int *i, int count)
+// Any finite number strtod reads, subnormal ones and those that underflow
+// to zero included; only overflow is refused.
+static bool parseDouble(const char *text, double *value)
 {
-    if (*i + count >= argc)
+    char *end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(v))
         return false;
-    ++*i;
+    *value = v;
     return true;
 }
 
-// A whole-number option with a lower bound: --frames, --repeat, ...
-static int takeCount(int argc, char **argv, int *i, int least, int *value)
+// A whole-number option from least to most: --frames, --repeat, ...
+static int takeCount(int argc, char **argv, int *i, int least, int most, int *value)
 {
     const char *opt = argv[*i];
-    if (!takeValues(argc, i, 1))
-        return usageError("%s needs a value", opt);
-    if (!parseInt(argv[*i], value) || *value < least) {
-        std::fprintf(stderr, "mandel-bench: %s: '%s' is not a whole number of at least %d (see --help)\n", opt,
-                     argv[*i], least);
+    char **v = takeValues(argc, argv, i, 1, "a value");
+    if (v == nullptr)
         return EXIT_USAGE;
-    }
+    long long n = 0;
+    if (!parseWhole(v[0], &n) || n < least)
+        return usageError("%s: '%s' is not a whole number of at least %d", opt, v[0], least);
+    if (n > most)
+        return usageError("%s: '%s' is too large: at most %d", opt, v[0], most);
+    *value = static_cast<int>(n);
     return -1;
 }
 
 static int takePath(int argc, char **argv, int *i, std::string *path)
 {
     const char *opt = argv[*i];
-    if (!takeValues(argc, i, 1))
-        return usageError("%s needs a file name", opt);
-    if (argv[*i][0] == '\0') {
-        std::fprintf(stderr, "mandel-bench: %s: empty file name (see --help)\n", opt);
+    char **v = takeValues(argc, argv, i, 1, "a file name");
+    if (v == nullptr)
         return EXIT_USAGE;
-    }
-    *path = argv[*i];
+    if (v[0][0] == '\0')
+        return usageError("%s: empty file name", opt);
+    *path = v[0];
+    return -1;
+}
+
+static int takeSize(int argc, char **argv, int *i, BenchOptions *o)
+{
+    char **v = takeValues(argc, argv, i, 2, "two values: W H");
+    if (v == nullptr)
+        return EXIT_USAGE;
+    long long width = 0, height = 0;
+    if (!parseWhole(v[0], &width) || width <= 0 || width % 16 != 0 || width > INT_MAX)
+        return usageError("--size: width '%s' is not a positive multiple of 16", v[0]);
+    if (!parseWhole(v[1], &height) || height <= 0 || height % 4 != 0 || height > INT_MAX)
+        return usageError("--size: height '%s' is not a positive multiple of 4", v[1]);
+    if (width * height > INT_MAX)
+        return usageError("--size: %lld x %lld is %lld pixels; at most %d", width, height, width * height, INT_MAX);
+    o->width = static_cast<int>(width);
+    o->height = static_cast<int>(height);
+    return -1;
+}
+
+static int takeView(int argc, char **argv, int *i, BenchOptions *o)
+{
+    char **v = takeValues(argc, argv, i, 4, "four values: XLD YLD XRU YRU");
+    if (v == nullptr)
+        return EXIT_USAGE;
+    double *edges[4] = {&o->xld, &o->yld, &o->xru, &o->yru};
+    for (int k = 0; k < 4; k++)
+        if (!parseDouble(v[k], edges[k]))
+            return usageError("--view: '%s' is not a finite number", v[k]);
+    // Judged by the width and height the frames work with: the program
+    // flushes subnormal results to zero, so a view narrower than DBL_MIN
+    // would be drawn as a single point.
+    const double width = o->xru - o->xld, height = o->yru - o->yld;
+    if (!(width >= DBL_MIN && height >= DBL_MIN))
+        return usageError("--view: %s %s %s %s is empty or inverted: XLD must be below XRU and YLD below YRU",
+                          v[0], v[1], v[2], v[3]);
+    if (!(width <= DBL_MAX && height <= DBL_MAX))
+        return usageError("--view: %s %s %s %s is wider or higher than a double holds", v[0], v[1], v[2], v[3]);
+    o->haveView = true;
+    return -1;
+}
+
+static int takePrecision(int argc, char **argv, int *i, BenchOptions *o)
+{
+    char **v = takeValues(argc, argv, i, 1, "a value: auto, float or double");
+    if (v == nullptr)
+        return EXIT_USAGE;
+    if (std::strcmp(v[0], "auto") == 0)
+        o->precision = -1;
+    else if (std::strcmp(v[0], "float") == 0)
+        o->precision = 0;
+    else if (std::strcmp(v[0], "double") == 0)
+        o->precision = 1;
+    else
+        return usageError("--precision: '%s' is not auto, float or double", v[0]);
+    return -1;
+}
+
+// What the options ask for together, once they have all been read.
+static int checkTogether(BenchOptions *o)
+{
+    if (o->tour && o->haveView)
+        return usageError("--view and --tour cannot be used together: the tour has views of its own");
+    if (o->frames == 0)
+        o->frames = runsTour(*o) ? TOUR_FRAMES_PER_PHASE : FIXED_VIEW_FRAMES;
+    const long long timed = static_cast<long long>(o->frames) * (runsTour(*o) ? 2 : 1) * o->repeat;
+    if (timed > MOST_TIMED_FRAMES)
+        return usageError("--frames %d and --repeat %d time %lld frames; at most %lld", o->frames, o->repeat, timed,
+                          MOST_TIMED_FRAMES);
+    if (o->window && (o->width > MOST_WINDOW_SIDE || o->height > MOST_WINDOW_SIDE))
+        return usageError("--size: %d x %d is too large for a window: each side at most %d with --window", o->width,
+                          o->height, MOST_WINDOW_SIDE);
+    if (o->threads == 0 && omp_get_max_threads() > mostThreads())
+        return usageError("OMP_NUM_THREADS asks for %d threads; at most %d", omp_get_max_threads(), mostThreads());
     return -1;
 }
 
@@ -129,46 +279,27 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
         if (std::strcmp(opt, "--help") == 0 || std::strcmp(opt, "-h") == 0) {
             std::fputs(HELP, stdout);
             return 0;
+        } else if (std::strcmp(opt, "--version") == 0) {
+            std::printf("mandel-bench %s\n%s", mandelVersion(), versionNotice);
+            return 0;
         } else if (std::strcmp(opt, "--size") == 0) {
-            if (!takeValues(argc, &i, 2))
-                return usageError("%s needs two values: W H", opt);
-            if (!parseInt(argv[i], &o->width) || o->width <= 0 || o->width % 16 != 0)
-                return usageError("--size: width '%s' is not a positive multiple of 16", argv[i]);
-            if (!parseInt(argv[i + 1], &o->height) || o->height <= 0 || o->height % 4 != 0)
-                return usageError("--size: height '%s' is not a positive multiple of 4", argv[i + 1]);
-            if (static_cast<long long>(o->width) * o->height > INT_MAX)
-                return usageError("--size: %s pixels do not fit a 32-bit image size", "W x H");
-            i += 1;
+            status = takeSize(argc, argv, &i, o);
         } else if (std::strcmp(opt, "--view") == 0) {
-            if (!takeValues(argc, &i, 4))
-                return usageError("%s needs four values: XLD YLD XRU YRU", opt);
-            double *edges[4] = {&o->xld, &o->yld, &o->xru, &o->yru};
-            for (int k = 0; k < 4; k++)
-                if (!parseDouble(argv[i + k], edges[k]))
-                    return usageError("--view: '%s' is not a finite number", argv[i + k]);
-            o->haveView = true;
-            i += 3;
+            status = takeView(argc, argv, &i, o);
         } else if (std::strcmp(opt, "--tour") == 0) {
             o->tour = true;
         } else if (std::strcmp(opt, "--precision") == 0) {
-            if (!takeValues(argc, &i, 1))
-                return usageError("%s needs a value: auto, float or double", opt);
-            if (std::strcmp(argv[i], "auto") == 0)
-                o->precision = -1;
-            else if (std::strcmp(argv[i], "float") == 0)
-                o->precision = 0;
-            else if (std::strcmp(argv[i], "double") == 0)
-                o->precision = 1;
-            else
-                return usageError("--precision: '%s' is not auto, float or double", argv[i]);
+            status = takePrecision(argc, argv, &i, o);
         } else if (std::strcmp(opt, "--frames") == 0) {
-            status = takeCount(argc, argv, &i, 1, &o->frames);
+            status = takeCount(argc, argv, &i, 1, MOST_FRAMES, &o->frames);
         } else if (std::strcmp(opt, "--warmup") == 0) {
-            status = takeCount(argc, argv, &i, 0, &o->warmup);
+            status = takeCount(argc, argv, &i, 0, MOST_WARMUP, &o->warmup);
         } else if (std::strcmp(opt, "--repeat") == 0) {
-            status = takeCount(argc, argv, &i, 1, &o->repeat);
+            status = takeCount(argc, argv, &i, 1, MOST_REPEAT, &o->repeat);
         } else if (std::strcmp(opt, "--threads") == 0) {
-            status = takeCount(argc, argv, &i, 1, &o->threads);
+            status = takeCount(argc, argv, &i, 1, mostThreads(), &o->threads);
+        } else if (std::strcmp(opt, "--busy") == 0) {
+            status = takeCount(argc, argv, &i, 0, MOST_BUSY_THREADS, &o->busy);
         } else if (std::strcmp(opt, "--scaling") == 0) {
             o->scaling = true;
         } else if (std::strcmp(opt, "--scalar") == 0) {
@@ -195,15 +326,31 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
         if (status >= 0)
             return status;
     }
-    if (o->tour && o->haveView)
-        return usageError("%s", "--view and --tour cannot be used together: the tour has views of its own");
-    const std::string *outputs[] = {&o->pgmPath, &o->pngPath, &o->jsonPath, &o->markdownPath, &o->htmlPath};
-    const int count = sizeof outputs / sizeof outputs[0];
-    for (int a = 0; a < count; a++)
-        for (int b = a + 1; b < count; b++)
-            if (!outputs[a]->empty() && *outputs[a] == *outputs[b])
-                return usageError("'%s' is given for two outputs", outputs[a]->c_str());
-    if (o->frames == 0)
-        o->frames = runsTour(*o) ? TOUR_FRAMES_PER_PHASE : FIXED_VIEW_FRAMES;
+    return checkTogether(o);
+}
+
+int parseCompareOptions(int argc, char **argv, CompareOptions *o)
+{
+    commandName = "mandel-bench compare";
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        int status = -1;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::fputs(COMPARE_HELP, stdout);
+            return 0;
+        } else if (std::strcmp(arg, "--markdown") == 0) {
+            status = takePath(argc, argv, &i, &o->markdownPath);
+        } else if (std::strcmp(arg, "--html") == 0) {
+            status = takePath(argc, argv, &i, &o->htmlPath);
+        } else if (looksLikeOption(arg)) {
+            return usageError("unknown option '%s'", arg);
+        } else {
+            o->paths.push_back(arg);
+        }
+        if (status >= 0)
+            return status;
+    }
+    if (o->paths.size() < 2)
+        return usageError("needs at least two reports to compare");
     return -1;
 }

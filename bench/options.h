@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct BenchOptions {
     int width = 480;
@@ -15,11 +16,12 @@ struct BenchOptions {
     int repeat = 3;        // runs of the whole workload
     int threads = 0;       // 0: the OpenMP runtime's own team size
     bool scaling = false;  // also run at 1, 2, 4, ... threads
+    int busy = 0;          // busy threads of our own during the timed part
     bool scalar = false;   // also run the scalar implementation and compare
     bool window = false;   // show the frames in an SDL window
     bool quiet = false;    // no progress line
     bool wide = false;     // every column of the figures table, not only those that fit 100 columns
-    std::string pgmPath;
+    std::string pgmPath;   // "-" for standard output, as for the other files
     std::string pngPath;
     std::string jsonPath;
     std::string markdownPath;
@@ -30,6 +32,15 @@ struct BenchOptions {
 constexpr int TOUR_FRAMES_PER_PHASE = 1400;
 constexpr int FIXED_VIEW_FRAMES = 100;
 
+// What a run may ask for. Each timed frame keeps its view and, per run,
+// its time, so frames x phases x runs is bounded as well: a few hundred
+// megabytes at most, even with --scalar and --scaling.
+constexpr int MOST_FRAMES = 1000000;  // --frames, per tour phase or of a fixed view
+constexpr int MOST_WARMUP = 1000000;  // --warmup
+constexpr int MOST_REPEAT = 1000;     // --repeat
+constexpr long long MOST_TIMED_FRAMES = 2000000; // frames x phases x runs
+constexpr int MOST_BUSY_THREADS = 1024;         // --busy
+
 // Exit statuses: parsing stops the run with EXIT_USAGE after printing one
 // line on standard error, or with 0 after printing the help text. A run
 // whose scalar frames differ from the vector ones ends with EXIT_MISMATCH.
@@ -38,6 +49,16 @@ constexpr int EXIT_MISMATCH = 1;
 
 // Returns -1 when the run should go ahead, otherwise the exit status.
 int parseBenchOptions(int argc, char **argv, BenchOptions *options);
+
+// The command line of mandel-bench compare, whose argv[0] is "compare":
+// the same rules and statuses, its own help.
+struct CompareOptions {
+    std::vector<std::string> paths; // the reports, A first
+    std::string markdownPath;       // "-" for standard output, as for the HTML
+    std::string htmlPath;
+};
+
+int parseCompareOptions(int argc, char **argv, CompareOptions *options);
 
 // Whether the options ask for the tour rather than a fixed view.
 inline bool runsTour(const BenchOptions &o)

@@ -1,29 +1,74 @@
 #include "outputs.h"
 
+#include "comparison.h"
 #include "image_files.h"
+#include "last_frame.h"
 #include "options.h"
 #include "report_html.h"
 #include "report_markdown.h"
 #include "report_schema.h"
 
-#include <cerrno>
+#include <array>
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
-static void cannotWrite(const std::string &path)
+// Every output, and the option that names it, in the same order. A new
+// output is added to both lists and to writeOutputs; the checks, the claim
+// and the clean-up then cover it.
+constexpr int OUTPUT_COUNT = 5;
+using OutputPaths = std::array<const std::string *, OUTPUT_COUNT>;
+
+static std::array<PendingFile *, OUTPUT_COUNT> filesOf(Outputs *out)
 {
-    std::fprintf(stderr, "mandel-bench: cannot write '%s': %s\n", path.c_str(), std::strerror(errno));
+    return {&out->pgm, &out->png, &out->json, &out->markdown, &out->html};
 }
 
-bool claimOutputs(const BenchOptions &o, Outputs *out)
+static OutputPaths pathsOf(const BenchOptions &o)
 {
-    const std::string *paths[5] = {&o.pgmPath, &o.pngPath, &o.jsonPath, &o.markdownPath, &o.htmlPath};
-    PendingFile *files[5] = {&out->pgm, &out->png, &out->json, &out->markdown, &out->html};
-    for (int k = 0; k < 5; k++) {
+    return {&o.pgmPath, &o.pngPath, &o.jsonPath, &o.markdownPath, &o.htmlPath};
+}
+
+static OutputPaths pathsOf(const CompareOptions &o)
+{
+    static const std::string none;
+    return {&none, &none, &none, &o.markdownPath, &o.htmlPath};
+}
+
+// Who reports a file that cannot be written: the run, or compare.
+static const char *speaker = "mandel-bench";
+
+static void cannotWrite(const std::string &path, const char *problem)
+{
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", speaker, path.c_str(), problem);
+}
+
+static bool claimPaths(const OutputPaths &paths, Outputs *out)
+{
+    const auto files = filesOf(out);
+    PendingFile resolved[OUTPUT_COUNT];
+    for (int k = 0; k < OUTPUT_COUNT; k++) {
         if (paths[k]->empty())
             continue;
-        if (!openPendingFile(*paths[k], files[k])) {
-            cannotWrite(*paths[k]);
+        if (const char *problem = resolvePendingFile(*paths[k], &resolved[k])) {
+            cannotWrite(*paths[k], problem);
+            return false;
+        }
+        for (int j = 0; j < k; j++) {
+            if (!paths[j]->empty() && sameFile(resolved[j], resolved[k])) {
+                std::fprintf(stderr,
+                             "%s: '%s' and '%s' are the same file; each output needs one of its own "
+                             "(see --help)\n",
+                             speaker, paths[j]->c_str(), paths[k]->c_str());
+                return false;
+            }
+        }
+    }
+    for (int k = 0; k < OUTPUT_COUNT; k++) {
+        if (paths[k]->empty())
+            continue;
+        *files[k] = resolved[k];
+        if (const char *problem = openPendingFile(files[k])) {
+            cannotWrite(*paths[k], problem);
             abandonOutputs(out);
             return false;
         }
@@ -31,14 +76,34 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
     return true;
 }
 
+bool claimOutputs(const BenchOptions &o, Outputs *out)
+{
+    return claimPaths(pathsOf(o), out);
+}
+
+bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
+{
+    speaker = "mandel-bench compare";
+    return claimPaths(pathsOf(o), out);
+}
+
+bool writesStandardOutput(Outputs *out)
+{
+    for (const PendingFile *f : filesOf(out))
+        if (f->file != nullptr && f->kind == OUTPUT_STANDARD)
+            return true;
+    return false;
+}
+
 static bool finish(PendingFile *file, bool written)
 {
     if (file->file == nullptr)
         return true;
     const std::string path = file->path;
-    if (commitPendingFile(file, written))
+    const char *problem = commitPendingFile(file, written);
+    if (problem == nullptr)
         return true;
-    cannotWrite(path);
+    cannotWrite(path, problem);
     return false;
 }
 
@@ -66,9 +131,19 @@ bool writeOutputs(const BenchOptions &, const ReportRecord &report, Outputs *out
     return ok;
 }
 
+bool writeComparisonOutputs(const Comparison &comparison, Outputs *out)
+{
+    bool ok = true;
+    if (out->markdown.file)
+        ok &= writeText(&out->markdown, comparisonMarkdown(comparison));
+    if (out->html.file)
+        ok &= writeText(&out->html, comparisonHtml(comparison, redrawLastFrame(comparison.reports[0])));
+    return ok;
+}
+
 void abandonOutputs(Outputs *out)
 {
-    for (PendingFile *f : {&out->pgm, &out->png, &out->json, &out->markdown, &out->html})
+    for (PendingFile *f : filesOf(out))
         if (f->file)
             commitPendingFile(f, false);
 }

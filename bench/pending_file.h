@@ -1,20 +1,61 @@
-// An output file that is claimed before a run and filled after it: the
-// data goes to a temporary file beside the target, which replaces the
-// target only once complete, so a failed run leaves nothing half-written.
+// An output file that is claimed before a run and filled after it.
+//
+// A regular file is written to a temporary file beside it, which replaces
+// it only once complete, so a failed or interrupted run leaves nothing
+// half-written; the temporary takes the target's permissions and owner
+// first. Where replacing would lose something (the target has other hard
+// links, or its owner cannot be kept, or its folder may not be written),
+// the target is written in place instead, once all its data is ready, as
+// the shell's > would. A symlink is followed to its target. A character
+// device or a FIFO is written straight through, never replaced. "-", or a
+// path to the same pipe or file as standard output, is standard output.
+// Anything else (a folder, a block device, a socket) is refused.
+//
+// Until a temporary is committed or abandoned it is on a list that is
+// cleared however the process ends: at exit, on SIGINT, SIGTERM, SIGHUP or
+// SIGPIPE (the process then dies of the signal as it would have), and in
+// std::terminate.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 
-struct PendingFile {
-    std::string path;
-    std::string tempPath;
-    std::FILE *file = nullptr;
+enum OutputKind {
+    OUTPUT_REPLACE,  // a regular file, replaced by a complete temporary
+    OUTPUT_IN_PLACE, // a regular file, overwritten once the data is complete
+    OUTPUT_THROUGH,  // a character device or FIFO
+    OUTPUT_STANDARD, // standard output
 };
 
-// Creates the temporary file; on failure returns false with errno set.
-bool openPendingFile(const std::string &path, PendingFile *pending);
+struct PendingFile {
+    std::string path;   // as given
+    std::string target; // symlinks followed
+    int kind = OUTPUT_REPLACE;
+    // The file as found: its identity, or the full path it will have.
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string canonical;
 
-// Closes the temporary file and moves it over the target, or removes it
-// when the data could not be written. Returns false with errno set on failure.
-bool commitPendingFile(PendingFile *pending, bool written);
+    std::FILE *file = nullptr; // where the data goes until the commit
+    std::string tempPath;      // OUTPUT_REPLACE: the temporary beside the target
+    int targetFd = -1;         // OUTPUT_IN_PLACE: the target, open for writing
+};
+
+// Works out where the path leads, creating and opening nothing. Returns
+// nullptr, or what is wrong.
+const char *resolvePendingFile(const std::string &path, PendingFile *pending);
+
+// Whether two resolved outputs would write the same file.
+bool sameFile(const PendingFile &a, const PendingFile &b);
+
+// Opens the resolved output for its data: the temporary, the device or
+// FIFO (which waits for a reader), standard output. Returns nullptr, or
+// what is wrong.
+const char *openPendingFile(PendingFile *pending);
+
+// Finishes the file: when the data was written in full, puts it in place;
+// otherwise throws it away, leaving the target as it was. Returns nullptr,
+// or what went wrong.
+const char *commitPendingFile(PendingFile *pending, bool written);

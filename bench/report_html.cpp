@@ -82,7 +82,7 @@ std::string groupTable(const RunSetRecord &set)
 std::string scalarTable(const ReportRecord &r)
 {
     std::string out = "<h2>" + escapeHtml(r.context.kernel) + " kernels against the scalar baseline, " +
-                      escapeHtml(plural(r.scalar_threads, "thread", "threads")) + "</h2>\n<p>Every frame identical.</p>\n";
+                      escapeHtml(scalarThreadsText(r)) + "</h2>\n<p>Every frame identical.</p>\n";
     out += "<table id=\"scalar\">\n" + row({"group", "frames", r.context.kernel + " s", "scalar s", "speed-up"}, "th");
     for (const ScalarRecord &s : r.scalar)
         out += row({s.group, std::to_string(s.frames), format("%.3f", s.vector_seconds), format("%.3f", s.scalar_seconds),
@@ -217,7 +217,7 @@ std::string kernelsPlot(const ReportRecord &r)
 {
     std::vector<const RunSetRecord *> sets;
     for (const RunSetRecord &s : r.run_sets)
-        if (s.threads == r.context.threads)
+        if (isHeadlineSet(r, s))
             sets.push_back(&s);
     if (sets.size() < 2)
         return "";
@@ -230,7 +230,8 @@ std::string kernelsPlot(const ReportRecord &r)
             top = std::max(top, g.frames_per_second);
     PlotAxis x{-0.5, groups.size() - 0.5, false, "group of frames", groups};
     PlotAxis y{0, top * 1.1, false, "frames per second", {}};
-    SvgPlot plot = makePlot("kernels", "Kernels side by side, " + plural(r.context.threads, "thread", "threads"), x, y);
+    SvgPlot plot = makePlot("kernels", "Kernels side by side, " + std::string(r.run_sets[0].team.adapts ? "up to " : "") +
+                                            plural(r.context.threads, "thread", "threads"), x, y);
     const double slot = 0.8 / sets.size();
     for (size_t k = 0; k < sets.size(); k++) {
         std::vector<double> lefts, rights, heights;
@@ -291,8 +292,8 @@ std::string pairingTable(const Comparison &c, const Pairing &p)
     out += "<table id=\"compare-" + escapeHtml(b) + "\">\n" +
            row({"group", "kernel", "threads", a + " frames/s", b + " frames/s", b + " / " + a, "range", "verdict"}, "th");
     for (const ComparedRow &r : p.rows) {
-        const std::string threads = r.threadsA == r.threadsB ? std::to_string(r.threadsA)
-                                                             : format("%d | %d", r.threadsA, r.threadsB);
+        const std::string a = threadsText(r.threadsA, r.adaptsA), b = threadsText(r.threadsB, r.adaptsB);
+        const std::string threads = a == b ? a : a + " | " + b;
         out += row({r.group, r.kernel, threads, format("%.2f", r.framesPerSecondA), format("%.2f", r.framesPerSecondB),
                     format("%.3f", r.ratio), format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)},
                    "td", r.verdict == VERDICT_FASTER ? "faster" : r.verdict == VERDICT_SLOWER ? "slower" : "");

@@ -38,6 +38,8 @@ static ContextRecord contextRecord(const Report &r)
     c.flags = s.flags;
     c.optimised = s.optimised;
     c.other_busy_cpus = s.busyCpus;
+    c.other_busy_cpus_during_runs = r.otherCpusDuring;
+    c.busy_threads = r.busyThreads;
     c.width = r.width;
     c.height = r.height;
     c.window = r.window;
@@ -81,6 +83,7 @@ static std::vector<FrameRecord> frameRecords(const Report &r)
         f.precision = precisionName(v.precision);
         f.view_width = v.xru - v.xld;
         f.ms = milliseconds(r.headline().median().frameSeconds[k]);
+        f.threads = r.headline().median().frameTeams[k];
         f.loop_passes = work.passes;
         f.culled_share = work.blocks > 0 ? static_cast<double>(work.culledBlocks) / work.blocks : 0;
         f.lane_use = work.lanePasses > 0 ? static_cast<double>(work.usefulPasses) / work.lanePasses : 0;
@@ -119,12 +122,15 @@ static RunSetRecord runSetRecord(const Report &r, const RunSet &set)
     RunSetRecord o;
     o.kernel = set.kernel;
     o.threads = set.threads;
+    const TeamFigures team = teamFigures(set.median());
+    o.team = TeamRecord{set.teamAdapts, team.median, team.min, team.max};
     o.median_run = set.medianRun;
     for (const RunTimes &t : set.runs) {
         RunRecord run;
         run.seconds = t.seconds;
         for (double s : t.frameSeconds)
             run.frame_ms.push_back(milliseconds(s));
+        run.frame_threads = t.frameTeams;
         o.runs.push_back(run);
     }
     for (const GroupFigures &g : groupFigures(*r.workload, set, r.work, r.floor))
@@ -132,12 +138,13 @@ static RunSetRecord runSetRecord(const Report &r, const RunSet &set)
     return o;
 }
 
-// The headline kernel at every thread count that ran, against one thread.
+// The headline kernel at every thread count that ran with a fixed team,
+// against one thread.
 static std::vector<ScalingRecord> scalingRecords(const ReportRecord &o)
 {
     std::vector<const RunSetRecord *> sets;
     for (const RunSetRecord &s : o.run_sets)
-        if (s.kernel == o.context.kernel)
+        if (s.kernel == o.context.kernel && !s.team.adapts)
             sets.push_back(&s);
     std::sort(sets.begin(), sets.end(), [](auto a, auto b) { return a->threads < b->threads; });
     std::vector<ScalingRecord> rows;

@@ -50,7 +50,7 @@ std::string runMarkdown(const ReportRecord &r)
     out += "\n" + oneLine(GROUP_LEGEND) + "\n";
     if (!r.scalar.empty()) {
         out += "\n### " + r.context.kernel + " kernels against the scalar baseline, " +
-               plural(r.scalar_threads, "thread", "threads") + " (every frame identical)\n\n";
+               scalarThreadsText(r) + " (every frame identical)\n\n";
         out += "| group | frames | " + r.context.kernel + " s | scalar s | speed-up |\n|---|---:|---:|---:|---:|\n";
         for (const ScalarRecord &s : r.scalar)
             out += format("| %s | %d | %.3f | %.3f | %.2f× |\n", s.group.c_str(), s.frames, s.vector_seconds,
@@ -95,8 +95,8 @@ std::string comparisonMarkdown(const Comparison &c)
         out += "| group | kernel | threads | " + a + " frames/s | " + b + " frames/s | " + b + " / " + a +
                " | range | verdict |\n|---|---|---:|---:|---:|---:|---|---|\n";
         for (const ComparedRow &r : p.rows) {
-            const std::string threads = r.threadsA == r.threadsB ? std::to_string(r.threadsA)
-                                                                 : format("%d \\| %d", r.threadsA, r.threadsB);
+            const std::string a = threadsText(r.threadsA, r.adaptsA), b = threadsText(r.threadsB, r.adaptsB);
+            const std::string threads = a == b ? a : a + " \\| " + b;
             out += format("| %s | %s | %s | %.2f | %.2f | %.3f | %.3f to %.3f | %s |\n", r.group.c_str(),
                           r.kernel.c_str(), threads.c_str(), r.framesPerSecondA, r.framesPerSecondB, r.ratio, r.low,
                           r.high, verdictName(r.verdict));

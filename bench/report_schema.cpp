@@ -4,17 +4,78 @@
 
 using nlohmann::json;
 
+void to_json(json &j, const FrameRecord &f)
+{
+    j = {{"index", f.index},
+         {"phase", f.phase},
+         {"precision", f.precision},
+         {"view_width", f.view_width},
+         {"ms", f.ms},
+         {"threads", f.threads},
+         {"loop_passes", f.loop_passes},
+         {"culled_share", f.culled_share},
+         {"lane_use", f.lane_use},
+         {"digest", f.digest}};
+}
+
+// The team of each frame came with the adapting team; files from before it
+// have none (0 here).
+void from_json(const json &j, FrameRecord &f)
+{
+    j.at("index").get_to(f.index);
+    j.at("phase").get_to(f.phase);
+    j.at("precision").get_to(f.precision);
+    j.at("view_width").get_to(f.view_width);
+    j.at("ms").get_to(f.ms);
+    f.threads = j.value("threads", 0);
+    j.at("loop_passes").get_to(f.loop_passes);
+    j.at("culled_share").get_to(f.culled_share);
+    j.at("lane_use").get_to(f.lane_use);
+    j.at("digest").get_to(f.digest);
+}
+
+void to_json(json &j, const RunRecord &r)
+{
+    j = {{"seconds", r.seconds}, {"frame_ms", r.frame_ms}, {"frame_threads", r.frame_threads}};
+}
+
+void from_json(const json &j, RunRecord &r)
+{
+    j.at("seconds").get_to(r.seconds);
+    j.at("frame_ms").get_to(r.frame_ms);
+    r.frame_threads = j.value("frame_threads", std::vector<int>());
+}
+
+void to_json(json &j, const RunSetRecord &s)
+{
+    j = {{"kernel", s.kernel}, {"threads", s.threads}, {"team", s.team},
+         {"median_run", s.median_run}, {"runs", s.runs}, {"groups", s.groups}};
+}
+
+// Without a "team" (files from before it) the team was fixed at the threads.
+void from_json(const json &j, RunSetRecord &s)
+{
+    j.at("kernel").get_to(s.kernel);
+    j.at("threads").get_to(s.threads);
+    s.team = j.value("team", TeamRecord{false, s.threads, s.threads, s.threads});
+    j.at("median_run").get_to(s.median_run);
+    j.at("runs").get_to(s.runs);
+    j.at("groups").get_to(s.groups);
+}
+
 static json contextToJson(const ContextRecord &c)
 {
     json j = {{"date", c.date},         {"version", c.version},         {"cpu", c.cpu},
               {"logical_cpus", c.logical_cpus}, {"compiler", c.compiler}, {"build_type", c.build_type},
               {"flags", c.flags},       {"optimised", c.optimised},     {"width", c.width},
               {"height", c.height},     {"window", c.window},           {"threads", c.threads},
-              {"kernel", c.kernel}};
+              {"kernel", c.kernel},     {"busy_threads", c.busy_threads}};
     if (c.cores > 0)
         j["cores"] = c.cores;
     if (c.other_busy_cpus >= 0)
         j["other_busy_cpus"] = c.other_busy_cpus;
+    if (c.other_busy_cpus_during_runs >= 0)
+        j["other_busy_cpus_during_runs"] = c.other_busy_cpus_during_runs;
     return j;
 }
 
@@ -31,6 +92,8 @@ static ContextRecord contextFromJson(const json &j)
     j.at("flags").get_to(c.flags);
     j.at("optimised").get_to(c.optimised);
     c.other_busy_cpus = j.value("other_busy_cpus", -1.0);
+    c.other_busy_cpus_during_runs = j.value("other_busy_cpus_during_runs", -1.0);
+    c.busy_threads = j.value("busy_threads", 0);
     j.at("width").get_to(c.width);
     j.at("height").get_to(c.height);
     j.at("window").get_to(c.window);
@@ -112,10 +175,14 @@ static void checkShape(const ReportRecord &r)
     for (const RunSetRecord &s : r.run_sets) {
         if (s.runs.empty() || s.median_run < 0 || s.median_run >= static_cast<int>(s.runs.size()))
             throw ReportError("run set " + s.kernel + " at " + std::to_string(s.threads) + " threads has no median run");
-        for (const RunRecord &run : s.runs)
+        for (const RunRecord &run : s.runs) {
             if (run.frame_ms.size() != r.frames.size())
                 throw ReportError("a run of " + s.kernel + " at " + std::to_string(s.threads) +
                                   " threads does not time every frame");
+            if (!run.frame_threads.empty() && run.frame_threads.size() != r.frames.size())
+                throw ReportError("a run of " + s.kernel + " at " + std::to_string(s.threads) +
+                                  " threads does not give every frame's team");
+        }
         for (const GroupRecord &g : s.groups)
             if (g.frames_per_second_of_runs.size() != s.runs.size())
                 throw ReportError("group '" + g.group + "' lacks a figure for some run");
@@ -191,4 +258,9 @@ const GroupRecord *findGroup(const RunSetRecord &set, const std::string &group)
         if (g.group == group)
             return &g;
     return nullptr;
+}
+
+bool isHeadlineSet(const ReportRecord &r, const RunSetRecord &set)
+{
+    return set.threads == r.context.threads && set.team.adapts == r.run_sets[0].team.adapts;
 }

@@ -19,13 +19,15 @@
 constexpr const char *REPORT_SCHEMA = "mandel-bench/1";
 
 // One timed frame of the workload. Its work, its pixels and its view are
-// the same in every run; `ms` is its time in the headline run's median run.
+// the same in every run; `ms` and `threads` are those of the headline run's
+// median run.
 struct FrameRecord {
     int index = 0;
     std::string phase;     // "zoom in", "zoom out" or "fixed view"
     std::string precision; // "float" or "double"
     double view_width = 0; // xru - xld, units of the complex plane
     double ms = 0;
+    int threads = 0;           // the team that drew it
     long long loop_passes = 0; // kernel loop passes, preview included
     double culled_share = 0;   // of the frame's 4x4 blocks, filled without computing
     double lane_use = 0;       // lane passes up to each lane's own escape, of all lane passes
@@ -34,8 +36,9 @@ struct FrameRecord {
 
 // One run of the whole workload.
 struct RunRecord {
-    double seconds = 0;            // the sum of its frame times
-    std::vector<double> frame_ms;  // one per frame, in workload order
+    double seconds = 0;               // the sum of its frame times
+    std::vector<double> frame_ms;     // one per frame, in workload order
+    std::vector<int> frame_threads;   // the team that drew each frame, in workload order
 };
 
 // Frames of one group of one run set: "all", a phase or a precision.
@@ -54,10 +57,18 @@ struct GroupRecord {
     double chain_efficiency = 0; // loop passes per second per thread, times seconds per chain pass
 };
 
+// The team of a run set's median run: fixed at the set's threads, or
+// following the load with at most that many; the threads per frame.
+struct TeamRecord {
+    bool adapts = false;
+    int median = 0, min = 0, max = 0;
+};
+
 // Every repeat of the workload with one kernel at one thread count.
 struct RunSetRecord {
     std::string kernel; // "sse", or "scalar" for the baseline of --scalar
-    int threads = 0;
+    int threads = 0;    // the team's size, or the most an adapting team may use
+    TeamRecord team;
     int median_run = 0; // index into runs
     std::vector<RunRecord> runs;
     std::vector<GroupRecord> groups;
@@ -78,14 +89,19 @@ struct ScalarRecord {
     double speed_up = 0; // scalar_seconds / vector_seconds
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FrameRecord, index, phase, precision, view_width, ms, loop_passes, culled_share,
-                                   lane_use, digest)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RunRecord, seconds, frame_ms)
+// Records with keys added after the first reports were written: those
+// are optional when read (see report_schema.cpp).
+void to_json(nlohmann::json &json, const FrameRecord &frame);
+void from_json(const nlohmann::json &json, FrameRecord &frame);
+void to_json(nlohmann::json &json, const RunRecord &run);
+void from_json(const nlohmann::json &json, RunRecord &run);
+void to_json(nlohmann::json &json, const RunSetRecord &set);
+void from_json(const nlohmann::json &json, RunSetRecord &set);
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GroupRecord, group, frames, seconds, frames_per_second,
                                    frames_per_second_of_runs, median_ms, p95_ms, min_ms, max_ms, mean_ms,
                                    stddev_ms, megapixels_per_second, culled_share, loop_passes,
                                    loop_passes_per_second, lane_use, chain_efficiency)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RunSetRecord, kernel, threads, median_run, runs, groups)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TeamRecord, adapts, median, min, max)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScalingRecord, threads, frames_per_second, speed_up, share_of_ideal,
                                    chain_efficiency)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScalarRecord, group, frames, vector_seconds, scalar_seconds, speed_up)
@@ -101,7 +117,9 @@ struct ContextRecord {
     std::string build_type;
     std::string flags;
     bool optimised = false;
-    double other_busy_cpus = -1; // < 0: unknown, and left out of the file
+    double other_busy_cpus = -1; // just before the run; < 0: unknown, and left out of the file
+    double other_busy_cpus_during_runs = -1; // over the headline runs; < 0 as above
+    int busy_threads = 0;        // --busy: busy threads of mandel-bench's own during the runs
     int width = 0, height = 0;   // pixels
     bool window = false;
     int threads = 0;             // the headline run's
@@ -152,5 +170,9 @@ bool sameWorkload(const WorkloadRecord &a, const WorkloadRecord &b);
 // "tour, 1400 frames a phase" or "fixed view, 100 frames".
 std::string describeWorkload(const WorkloadRecord &w);
 
-// The headline run set and its group of the given name (nullptr if absent).
+// A run set's group of the given name (nullptr if absent).
 const GroupRecord *findGroup(const RunSetRecord &set, const std::string &group);
+
+// Whether a run set ran as the headline did, at its thread count with its
+// kind of team: the headline's own, or another kernel's beside it.
+bool isHeadlineSet(const ReportRecord &report, const RunSetRecord &set);

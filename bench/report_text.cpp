@@ -14,15 +14,22 @@ void printContext(std::FILE *out, const Report &r, int threads)
                      plural(s.physicalCores, "core", "cores").c_str());
     else
         std::fprintf(out, "cores:      %s\n", plural(s.logicalCpus, "logical CPU", "logical CPUs").c_str());
-    std::fprintf(out, "threads:    %s\n", plural(threads, "OpenMP thread", "OpenMP threads").c_str());
+    if (r.teamAdapts)
+        std::fprintf(out, "threads:    up to %s, leaving the cores other work uses\n",
+                     plural(threads, "OpenMP thread", "OpenMP threads").c_str());
+    else
+        std::fprintf(out, "threads:    %s\n", plural(threads, "OpenMP thread", "OpenMP threads").c_str());
     std::fprintf(out, "compiler:   %s\n", s.compiler.c_str());
     std::fprintf(out, "%s\n", wrapText("build:      " + s.buildType + ", flags: " + s.flags, 100, 12).c_str());
     if (!s.optimised)
         std::fprintf(out, "WARNING:    this build is not optimised; its figures say little about the machine\n");
     if (s.busyCpus >= 0)
         std::fprintf(out, "other work: %.1f CPUs busy just before the run\n", s.busyCpus);
-    if (s.busyCpus > BUSY_CPUS)
+    if (s.busyCpus > BUSY_CPUS && !r.teamAdapts)
         std::fprintf(out, "WARNING:    other programs are running; figures with many threads will suffer\n");
+    if (r.busyThreads > 0)
+        std::fprintf(out, "busy:       %s of mandel-bench's own during the timed runs (--busy)\n",
+                     plural(r.busyThreads, "busy thread", "busy threads").c_str());
     const Workload &w = *r.workload;
     std::fprintf(out, "image:      %d x %d%s\n", r.width, r.height, r.window ? ", in a window" : "");
     if (w.tour)
@@ -66,7 +73,7 @@ static void printGroups(std::FILE *out, const RunSetRecord &set, bool wide)
 static void printScalar(std::FILE *out, const ReportRecord &r)
 {
     std::fprintf(out, "\n%s kernels against the scalar baseline, %s, median runs (every frame identical)\n",
-                 r.context.kernel.c_str(), plural(r.scalar_threads, "thread", "threads").c_str());
+                 r.context.kernel.c_str(), scalarThreadsText(r).c_str());
     std::fprintf(out, "%-8s %7s %10s %10s %9s\n", "", "frames", (r.context.kernel + " s").c_str(), "scalar s",
                  "speed-up");
     for (const ScalarRecord &s : r.scalar)
@@ -77,7 +84,7 @@ static void printScalar(std::FILE *out, const ReportRecord &r)
 static void printScaling(std::FILE *out, const ReportRecord &r)
 {
     const std::string runs = r.workload.repeat == 1 ? "1 run" : "median of " + std::to_string(r.workload.repeat) + " runs";
-    std::fprintf(out, "\nscaling of the %s kernels, %s each\n", r.context.kernel.c_str(), runs.c_str());
+    std::fprintf(out, "\nscaling of the %s kernels, fixed teams, %s each\n", r.context.kernel.c_str(), runs.c_str());
     std::fprintf(out, "%7s %10s %9s %9s %9s\n", "threads", "frames/s", "speed-up", "of ideal", "of floor");
     for (const ScalingRecord &s : r.scaling)
         std::fprintf(out, "%7d %10.2f %8.2fx %9.2f %9.2f\n", s.threads, s.frames_per_second, s.speed_up,
@@ -88,7 +95,12 @@ static void printScaling(std::FILE *out, const ReportRecord &r)
 void printFigures(std::FILE *out, const ReportRecord &r, bool wide)
 {
     const RunSetRecord &headline = r.run_sets[0];
-    std::fprintf(out, "\n%s: %s\n", runSetName(headline).c_str(), repeatsText(headline).c_str());
+    // What the timed runs met: the other work and the team it left.
+    std::fprintf(out, "\n");
+    if (r.context.other_busy_cpus_during_runs >= 0)
+        std::fprintf(out, "other work: %.1f CPUs busy during the timed runs\n", r.context.other_busy_cpus_during_runs);
+    std::fprintf(out, "team:       %s\n", teamText(headline.team).c_str());
+    std::fprintf(out, "%s: %s\n", runSetName(headline).c_str(), repeatsText(headline).c_str());
     printGroups(out, headline, wide);
     std::fprintf(out, "%s\n", GROUP_LEGEND);
     if (!r.scalar.empty())

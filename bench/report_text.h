@@ -1,5 +1,7 @@
-// The report on standard output: the context before the run, the figures
-// after it. The figures table fits 100 columns unless `wide` asks for all.
+// The report of a run, on standard output (or standard error when an
+// output file is standard output): the context before the run, the figures
+// after it, headed by what the timed runs met, the other work and the team.
+// The figures table fits 100 columns unless `wide` asks for all.
 #pragma once
 
 #include "figures.h"

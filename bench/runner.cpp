@@ -6,6 +6,7 @@
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "mandel/team.h"
 
 #include <chrono>
 #include <cstring>
@@ -13,18 +14,21 @@
 
 void renderFrame(Renderer renderer, const FrameView &v)
 {
-    if (renderer == RENDER_SCALAR)
+    if (renderer == RENDER_SCALAR) {
+        prepareTeam(); // as drawFrame does, so both renderers meet the load alike
         drawScalarFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
-    else
+    } else {
         drawFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+    }
 }
 
-// FNV-1a over 64-bit words; the sizes are multiples of 16 bytes.
+// FNV-1a over 64-bit words, the last one padded with zeros: the image is a
+// whole number of words, but a preview of W x H / 16 cells need not be.
 static uint64_t digest(uint64_t h, const unsigned char *bytes, size_t size)
 {
-    for (size_t k = 0; k + 8 <= size; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + k, 8);
+    for (size_t k = 0; k < size; k += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + k, size - k < 8 ? size - k : 8);
         h = (h ^ word) * 0x100000001b3ull;
     }
     return h;
@@ -46,9 +50,11 @@ uint64_t frameDigest()
 bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progress *progress,
                  const FrameRecords &records, RunTimes *times)
 {
-    omp_set_num_threads(threads);
+    if (!teamAdapts)
+        omp_set_num_threads(threads);
     const size_t n = workload.frames.size();
     times->frameSeconds.assign(n, 0.0);
+    times->frameTeams.assign(n, 0);
     times->seconds = 0;
     if (records.work)
         records.work->resize(n);
@@ -64,6 +70,7 @@ bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progr
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         times->frameSeconds[k] = elapsed.count();
         times->seconds += elapsed.count();
+        times->frameTeams[k] = omp_get_max_threads(); // as set before the frame
 
         if (records.work)
             (*records.work)[k] = measureFrameWork(v.precision);

@@ -13,6 +13,7 @@ enum Renderer { RENDER_VECTOR, RENDER_SCALAR };
 
 struct RunTimes {
     std::vector<double> frameSeconds; // one per frame of the workload
+    std::vector<int> frameTeams;      // the OpenMP team that drew each frame
     double seconds = 0;               // their sum
 };
 
@@ -26,7 +27,8 @@ struct FrameRecords {
 // One frame as the chosen renderer draws it; untimed.
 void renderFrame(Renderer renderer, const FrameView &view);
 
-// Renders every frame of the workload once with `threads` OpenMP threads.
+// Renders every frame of the workload once with `threads` OpenMP threads,
+// or with the team of the moment when the team adapts to the load.
 // Only the frame itself is inside each timing; progress and records are
 // taken between frames. Returns false if the user closed the window.
 bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progress *progress,

@@ -1,6 +1,9 @@
 #include "system_info.h"
 
 #include "build_info.h"
+#include "mandel/version.h"
+
+#include "mandel/load.h"
 
 #include <chrono>
 #include <ctime>
@@ -49,36 +52,14 @@ static std::string compilerName()
 #endif
 }
 
-// Busy and total time of all CPUs from /proc/stat, in clock ticks.
-static bool cpuTimes(double *busy, double *total)
+// How many of the CPUs this process may use other programs keep busy, over
+// a quarter of a second while this one does nothing.
+static double otherWork()
 {
-    std::ifstream in("/proc/stat");
-    std::string cpu;
-    in >> cpu;
-    if (cpu != "cpu")
-        return false;
-    double field, sum = 0, idle = 0;
-    for (int k = 0; k < 8 && in >> field; k++) {
-        sum += field;
-        if (k == 3 || k == 4) // idle, iowait
-            idle += field;
-    }
-    *busy = sum - idle;
-    *total = sum;
-    return sum > 0;
-}
-
-// How many CPUs other programs keep busy, over a quarter of a second while
-// this one does nothing.
-static double otherWork(int cpus)
-{
-    double busy0, total0, busy1, total1;
-    if (!cpuTimes(&busy0, &total0))
-        return -1;
+    const LoadSnapshot before = takeLoadSnapshot();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    if (!cpuTimes(&busy1, &total1) || total1 <= total0)
-        return -1;
-    return (busy1 - busy0) / (total1 - total0) * cpus;
+    const LoadReading reading = loadBetween(before, takeLoadSnapshot());
+    return reading.seconds > 0 ? reading.otherCpus : -1;
 }
 
 SystemInfo gatherSystemInfo()
@@ -97,6 +78,6 @@ SystemInfo gatherSystemInfo()
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
     info.date = date;
-    info.busyCpus = otherWork(info.logicalCpus);
+    info.busyCpus = otherWork();
     return info;
 }

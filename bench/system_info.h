@@ -11,10 +11,10 @@ struct SystemInfo {
     std::string compiler;   // name and version
     std::string buildType;  // CMake build type
     std::string flags;      // compile flags of the render code
-    std::string version;    // git describe at build time, or "unknown"
+    std::string version;    // mandelVersion(): the version and git describe
     bool optimised = false; // built with optimisation
     std::string date;       // of the run, UTC, ISO 8601
-    double busyCpus = -1;   // CPUs kept busy by other work just before the run, -1 if unknown
+    double busyCpus = -1;   // CPUs of ours other work kept busy just before the run, -1 if unknown
 };
 
 // More than this much other work shares the cores: threads that wait for

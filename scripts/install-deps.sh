@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing mandel need, if
-# any are missing. Runs apt-get as root, or through sudo for a normal user.
+# Installs the Debian packages that building and running mandel need, if any
+# are missing; with --tests also those that the tests and the package checks
+# need. Runs apt-get as root, or through sudo for a normal user.
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
-  libsdl1.2-dev libgtk-3-dev libpng-dev libgtest-dev
+  build-essential cmake pkg-config help2man
+  libsdl1.2-dev libgtk-3-dev libpng-dev nlohmann-json3-dev
+)
+test_packages=(
+  libgtest-dev
   xvfb xdotool x11-utils x11-apps xauth libx11-dev libxtst-dev
   valgrind
-  nlohmann-json3-dev chromium
+  dpkg-dev lintian desktop-file-utils man-db
+  chromium
 )
+
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 # runs the tests that do not need an X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh build-asan -DMANDEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/install-deps.sh --tests
+bash scripts/build.sh build-asan -DBUILD_TESTING=ON -DMANDEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cd build-asan
 ctest --output-on-failure -j "$(nproc)" --timeout 1800

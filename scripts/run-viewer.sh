@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the viewer. Arguments are
-# passed on: an optional width and height.
+# Installs what is missing, builds the viewer in build/, and starts it.
+# Arguments are passed on: an optional width and height. A fresh build/ is
+# set up without the tests, which need packages of their own; an existing
+# one keeps its settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build >/dev/null
-if [ -x build/src/mandel ]; then
-  exec ./build/src/mandel "$@"
+if [ ! -f build/CMakeCache.txt ]; then
+  echo "Setting up build/"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 fi
-exec ./build/bench/mandel-bench
+echo "Building the viewer"
+cmake --build build -j "$(nproc)" --target mandel
+if [ ! -x build/src/mandel ]; then
+  echo "run-viewer.sh: the build did not produce build/src/mandel" >&2
+  exit 1
+fi
+echo "Starting build/src/mandel $*"
+exec ./build/src/mandel "$@"

@@ -17,7 +17,7 @@ restore() {
 }
 trap restore EXIT
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
 apt-get update >/dev/null
 DEBIAN_FRONTEND=noninteractive apt-get install -y libsdl1.2-compat-dev >/dev/null
 echo "SDL in use: $(pkg-config --modversion sdl) ($(dpkg-query -W -f='${Package} ${Version}' libsdl1.2-compat-dev))"

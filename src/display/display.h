@@ -7,9 +7,23 @@
 constexpr int INPUT_NONE = 0;
 constexpr int INPUT_QUIT = 1;
 
+// The widest and highest window there can be: X gives a window's sides as
+// 16-bit numbers, and asking for more ends in an X protocol error.
+constexpr int MOST_WINDOW_SIDE = 65535;
+
 // Opens the MAXX x MAXY window in 8-bit palette colour, loads the palette
 // and sets surface and buffer. Does not return if the display fails.
 void init256();
+
+// Starts SDL with its video: the driver the user named in SDL_VIDEODRIVER,
+// or else a graphical one. Without a graphical display, ends the process
+// through panic with "Couldn't initialize SDL: ...".
+void startVideoDriver();
+
+// If the frames go to the terminal, through a text-mode driver the user
+// chose, closes the display so that the terminal is itself again: what is
+// written to it afterwards stays there.
+void giveBackTerminal();
 
 // Writes the formatted text to standard error and ends the process with
 // status 1.

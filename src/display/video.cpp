@@ -39,8 +39,7 @@ static void settleSdl2Behaviour()
 void init256()
 {
     settleSdl2Behaviour();
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
-        panic("Couldn't initialize SDL: %s\n", SDL_GetError());
+    startVideoDriver();
     std::atexit(SDL_Quit);
 
     surface = SDL_SetVideoMode(MAXX, MAXY, 8, SDL_HWSURFACE | SDL_HWPALETTE);

@@ -23,7 +23,11 @@ int precisionFor(double xld, double xru);
 void drawFrame(int precision, double xld, double yld, double xru, double yru);
 
 // One zoom step about the cursor (x, y) in window pixels for the poll
-// result ZOOM_IN or ZOOM_OUT: ZOOM_IN shrinks
-// the view by 1 % of its size, ZOOM_OUT grows it by as much, keeping the
-// point under the cursor in place.
+// result ZOOM_IN or ZOOM_OUT: ZOOM_IN shrinks the view by 1 % of its size,
+// ZOOM_OUT grows it by as much, keeping the point under the cursor in
+// place. At the ends of double precision the step is not taken and the
+// view stays as it is: zooming in stops while the view is still at least
+// 256 steps between neighbouring doubles wide and high, so that zooming
+// out always works again, and either step stops before an edge would lie
+// further than 1e38 from 0.
 void zoomView(int result, int x, int y, double *xld, double *yld, double *xru, double *yru);

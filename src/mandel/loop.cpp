@@ -4,6 +4,7 @@
 #include "display/message_box.h"
 #include "mandel/captions.h"
 #include "mandel/frame.h"
+#include "mandel/termination.h"
 
 #include <SDL.h>
 
@@ -29,7 +30,7 @@ uint32_t frameLoop()
         drawFrame(precision, xld, yld, xru, yru);
         mode = precision;
 
-        const int result = kbhit(&x, &y);
+        const int result = terminationRequested() ? INPUT_QUIT : kbhit(&x, &y);
         if (result == INPUT_QUIT)
             break;
         if (result == ZOOM_IN || result == ZOOM_OUT)
@@ -51,11 +52,15 @@ void reportSpeed(uint32_t frames, uint32_t startTicks)
     const uint32_t en = SDL_GetTicks();
     char speed[256];
     formatSpeed(speed, sizeof speed, frames, en - startTicks);
+    // Frames drawn in the terminal end before the report is written there,
+    // or restoring the terminal at exit would wipe it.
+    giveBackTerminal();
     // One line for a terminal or a script, then the box for the user.
     size_t line = std::strlen(speed);
     while (line > 0 && speed[line - 1] == '\n')
         line--;
     std::printf("%.*s\n", static_cast<int>(line), speed);
     std::fflush(stdout);
+    endOnNextTerminationSignal();
     messageBox(speed, speedCaption, MESSAGE_PLAIN);
 }

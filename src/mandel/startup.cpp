@@ -1,8 +1,11 @@
 #include "mandel/startup.h"
 
+#include "display/display.h"
 #include "display/message_box.h"
 #include "mandel/captions.h"
 #include "mandel/globals.h"
+#include "mandel/threads.h"
+#include "mandel/version.h"
 #include "render/constants.h"
 
 #include <climits>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <omp.h>
 
 bool alignedTo16(const void *address)
 {
@@ -30,17 +34,50 @@ void checkAlignment(const float *testAlignment)
     }
 }
 
-void answerHelp(int argc, char *argv[])
+static const char HELP[] =
+    "Usage: mandel [WIDTH HEIGHT]\n"
+    "Zooms into the Mandelbrot set in real time, in a window of WIDTH x HEIGHT\n"
+    "pixels (default 480 x 360). Both are rounded down to multiples of 16; only a\n"
+    "pair of numbers counts, any other arguments give the default size.\n"
+    "\n"
+    "Controls:\n"
+    "  left button          hold to zoom in by 1 % a frame about the cursor\n"
+    "  right button         hold to zoom out by 1 % a frame\n"
+    "  Escape               quit (as does closing the window) and show the frames\n"
+    "                       per second\n"
+    "\n"
+    "Exit status:\n"
+    "  0                    a normal run, once the report has been dismissed\n"
+    "  1                    the display could not be set up, or memory ran out\n"
+    "  2                    a side below 16 or above 65520, more than 2147483647\n"
+    "                       pixels, or more threads than can be started\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help           show this text and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  OMP_NUM_THREADS      a fixed number of threads for the rows (default: one\n"
+    "                       for each CPU other programs leave free, read again\n"
+    "                       five times a second)\n"
+    "  OMP_DYNAMIC          leave the number of threads to the OpenMP runtime\n"
+    "  MANDEL_TEAM_TRACE    any value: print each reading of the load, and the\n"
+    "                       threads it leads to, on standard error\n"
+    "\n"
+;
+
+void answerHelpOrVersion(int argc, char *argv[])
 {
-    if (argc < 2 || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
+    if (argc < 2)
         return;
-    std::printf("Usage: %s [WIDTH HEIGHT]\n"
-                "Zooms into the Mandelbrot set in a WIDTH x HEIGHT window (default 480 x 360;\n"
-                "both are rounded down to multiples of 16, and only a pair of them counts).\n"
-                "Hold the left button to zoom in, the right button to zoom out; Escape or\n"
-                "closing the window quits and shows the frames per second.\n",
-                argv[0]);
-    std::exit(0);
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(HELP, stdout);
+        std::exit(0);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("mandel %s\n%s", mandelVersion(), versionNotice);
+        std::exit(0);
+    }
 }
 
 // atoi's reading of the text, with values beyond int held at its limits
@@ -70,12 +107,13 @@ void checkImageSize(int argc, char *argv[])
 {
     const char *width = argc == 3 ? argv[1] : "480";
     const char *height = argc == 3 ? argv[2] : "360";
-    if (MAXX < 16 || MAXY < 16) {
+    const int most = MOST_WINDOW_SIDE / 16 * 16;
+    if (MAXX < 16 || MAXY < 16 || MAXX > most || MAXY > most) {
         std::fprintf(stderr,
-                     "mandel: width and height '%s' '%s' give a %d x %d image; each must be at "
-                     "least 16 (both are rounded down to a multiple of 16)\n",
-                     width, height, MAXX, MAXY);
-        std::exit(EXIT_BAD_SIZE);
+                     "mandel: width and height '%s' '%s' give a %d x %d image; each must be from "
+                     "16 to %d (both are rounded down to a multiple of 16)\n",
+                     width, height, MAXX, MAXY, most);
+        std::exit(EXIT_UNUSABLE);
     }
     const long long pixels = static_cast<long long>(MAXX) * MAXY;
     if (pixels > INT32_MAX) {
@@ -83,7 +121,17 @@ void checkImageSize(int argc, char *argv[])
                      "mandel: width and height '%s' '%s' give a %d x %d image of %lld pixels; at "
                      "most %d pixels are accepted\n",
                      width, height, MAXX, MAXY, pixels, INT32_MAX);
-        std::exit(EXIT_BAD_SIZE);
+        std::exit(EXIT_UNUSABLE);
+    }
+}
+
+void checkThreadCount()
+{
+    const int wanted = omp_get_max_threads();
+    if (wanted > mostThreads()) {
+        std::fprintf(stderr, "mandel: OMP_NUM_THREADS asks for %d threads; at most %d are started\n", wanted,
+                     mostThreads());
+        std::exit(EXIT_UNUSABLE);
     }
 }
 

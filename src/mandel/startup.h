@@ -1,8 +1,9 @@
 // Start-up checks and the image size.
 #pragma once
 
-// Exit statuses besides 0 and the display's 1.
-constexpr int EXIT_BAD_SIZE = 2;
+// Exit statuses besides 0 and the display's 1: a size or thread count the
+// viewer cannot use.
+constexpr int EXIT_UNUSABLE = 2;
 
 // Makes sure the kernels' constant vectors and the caller's stack array
 // are 16-byte aligned; otherwise tells the user and exits with status 1.
@@ -12,18 +13,24 @@ void checkAlignment(const float *testAlignment);
 // form so that the compiler cannot decide it in advance.
 bool alignedTo16(const void *address);
 
-// Prints the usage and exits with status 0 if the first argument asks for
-// help.
-void answerHelp(int argc, char *argv[]);
+// Prints the usage or the version and exits with status 0 if the first
+// argument asks for one (--help, -h or --version), before anything starts.
+void answerHelpOrVersion(int argc, char *argv[]);
 
 // Sets MAXX and MAXY: the two arguments rounded down to multiples of 16
 // when exactly two are given, 480 x 360 otherwise.
 void chooseImageSize(int argc, char *argv[]);
 
-// Exits with EXIT_BAD_SIZE and one line on standard error if MAXX x MAXY
-// cannot be drawn: a side below 16 or more pixels than a signed 32-bit
-// count holds.
+// Exits with EXIT_UNUSABLE and one line on standard error if MAXX x MAXY
+// cannot be drawn: a side below 16 or beyond what an X window can have
+// (65535, so 65520 once rounded), or more pixels than a signed 32-bit count
+// holds.
 void checkImageSize(int argc, char *argv[]);
+
+// Exits with EXIT_UNUSABLE and one line on standard error if the OpenMP
+// runtime would start more threads than mostThreads allows (a large
+// OMP_NUM_THREADS), before it tries to.
+void checkThreadCount();
 
 // Allocates the two preview grids; exits with status 1 if that fails.
 void allocatePreviewBuffers();

@@ -4,6 +4,8 @@
 #include "mandel/captions.h"
 #include "mandel/loop.h"
 #include "mandel/startup.h"
+#include "mandel/team.h"
+#include "mandel/termination.h"
 
 #include <SDL.h>
 
@@ -13,13 +15,17 @@ int SDL_main(int argc, char *argv[])
 {
     alignas(16) float testAlignment[4] = {};
     checkAlignment(testAlignment);
-    answerHelp(argc, argv);
+    answerHelpOrVersion(argc, argv);
 
     chooseImageSize(argc, argv);
     checkImageSize(argc, argv);
+    checkThreadCount();
     allocatePreviewBuffers();
     init256();
+    catchTerminationSignals();
     SDL_WM_SetCaption(usage, usage);
+    if (!environmentFixesTeam())
+        startTeam();
 
     const uint32_t st = SDL_GetTicks();
     const uint32_t frames = frameLoop();

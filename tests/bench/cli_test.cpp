@@ -34,11 +34,31 @@ const BadCall BAD_CALLS[] = {
     {"height not a multiple of 4", {"--size", "480", "362"}, "362"},
     {"zero width", {"--size", "0", "360"}, "0"},
     {"negative height", {"--size", "480", "-4"}, "-4"},
-    {"image too large", {"--size", "65536", "65536"}, "--size"},
+    {"image too large", {"--size", "65536", "65536"}, "65536 x 65536 is 4294967296 pixels"},
+    {"window too wide for X", {"--window", "--size", "65536", "16"}, "65535"},
     {"no frames", {"--frames", "0"}, "--frames"},
     {"no runs", {"--repeat", "0"}, "--repeat"},
     {"no threads", {"--threads", "0"}, "--threads"},
+    {"negative busy threads", {"--busy", "-1"}, "--busy"},
+    {"too many busy threads", {"--busy", "1025"}, "1025"},
     {"negative warm-up", {"--warmup", "-1"}, "--warmup"},
+    // Limits, so that a run can neither exhaust memory nor start more
+    // threads than the runtime can.
+    {"frames beyond int", {"--frames", "2147483648"}, "too large"},
+    {"too many frames", {"--frames", "2147483647"}, "--frames"},
+    {"too many warm-up frames", {"--warmup", "2147483647"}, "--warmup"},
+    {"too many runs", {"--repeat", "2147483647"}, "--repeat"},
+    {"too many timed frames together", {"--frames", "1000000", "--repeat", "3"}, "--repeat 3"},
+    {"too many threads", {"--threads", "100000"}, "--threads"},
+    // An option where a value should be names the option that lacks it.
+    {"file name is an option", {"--json", "--quiet"}, "--json"},
+    {"file name is the end of options", {"--pgm", "--"}, "--pgm"},
+    {"height is an option", {"--size", "960", "--quiet"}, "--size"},
+    {"edge is a short option", {"--view", "0", "0", "1", "-h"}, "--view"},
+    {"precision is an option", {"--precision", "--json", "x"}, "--precision"},
+    {"empty view", {"--view", "0", "0", "0", "0"}, "empty"},
+    {"inverted view", {"--view", "1", "1", "0", "0"}, "inverted"},
+    {"view wider than doubles hold", {"--view", "-1e308", "0", "1e308", "1"}, "--view"},
     {"unknown precision", {"--precision", "single"}, "single"},
     {"tour with a view", {"--tour", "--view", "-2", "-1", "1", "1"}, "--tour"},
     {"one file for two outputs", {"--pgm", "x", "--png", "x"}, "x"},
@@ -70,14 +90,35 @@ TEST(BenchCommandLine, BadArgumentsGiveOneLineStatusTwoAndNoFiles)
     }
 }
 
+TEST(BenchCommandLine, TooManyThreadsFromTheEnvironmentAreRefused)
+{
+    const std::string folder = makeScratchFolder();
+    const BenchRun run = runBench(folder, {"--frames", "1"}, 100000);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("OMP_NUM_THREADS"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
 TEST(BenchCommandLine, HelpListsEveryOption)
 {
     const BenchRun run = runBench(makeScratchFolder(), {"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
-                               "--threads", "--scaling", "--scalar", "--window", "--json", "--pgm", "--png",
-                               "--markdown", "--html", "--wide", "--quiet", "compare"})
+                               "--threads", "--scaling", "--busy", "--scalar", "--window", "--json", "--pgm",
+                               "--png", "--markdown", "--html", "--wide", "--quiet", "--version", "compare"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST(BenchCommandLine, VersionNamesTheProgramAndRunsNothing)
+{
+    const std::string folder = makeScratchFolder();
+    const BenchRun run = runBench(folder, {"--version", "--png", "never.png"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("mandel-bench " MANDEL_PROJECT_VERSION, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("MIT License"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(folderEntries(folder).empty());
 }
 
 struct ViewCase {
@@ -100,6 +141,7 @@ const ViewCase VIEWS[] = {
     {"forced double on a wide view", 160, 120, "-2.0", "-1.25", "0.5", "1.25", "double", 1},
     {"forced float on a narrow view", 160, 120, "-0.7436439", "0.1318259", "-0.7436389", "0.1318299", "float", 0},
     {"one block high", 64, 4, "-2.0", "-0.1", "0.5", "0.1", nullptr, 0},
+    {"subnormal edges", 64, 16, "4.9e-324", "-1e-308", "0.5", "0.375", nullptr, 0},
 };
 
 std::string pgmOf(const ModelFrame &f)

@@ -41,7 +41,7 @@ std::string dumpDom(const std::string &folder, const std::string &page)
     std::vector<std::string> args = browserArgs(folder);
     args.push_back("--dump-dom");
     args.push_back("file://" + folder + "/" + page);
-    const BenchRun run = runProgram(CHROMIUM_PATH, folder, args, {}, 120);
+    const BenchRun run = runProgram(CHROMIUM_PATH, folder, args, 120);
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
 }
@@ -154,7 +154,7 @@ void expectScreenshotNotBlank(const std::string &folder, const std::string &page
     args.push_back("--window-size=1000,2400");
     args.push_back("--screenshot=" + folder + "/shot.png");
     args.push_back("file://" + folder + "/" + page);
-    const BenchRun run = runProgram(CHROMIUM_PATH, folder, args, {}, 120);
+    const BenchRun run = runProgram(CHROMIUM_PATH, folder, args, 120);
     ASSERT_EQ(run.status, 0) << run.err;
 
     png_image image{};

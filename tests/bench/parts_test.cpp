@@ -1,8 +1,9 @@
 // The benchmark's own parts held to the scalar model: the work it counts
 // from a finished frame, its scalar baseline, the tour's views, golden
-// frame digests; and the statistics, the report's schema and the verdicts
-// of compare.
+// frame digests, the digest behind --scalar; and the statistics, the
+// report's schema and the verdicts of compare.
 #include "comparison.h"
+#include "frame_check.h"
 #include "frame_work.h"
 #include "golden_frames.h"
 #include "image_fixture.h"
@@ -98,37 +99,107 @@ TEST(ScalarBaseline, DrawsTheModelFrameWithOneAndManyThreads)
     omp_set_num_threads(defaultThreads);
 }
 
+// The tour's views are the zoom formula's, bit for bit, at every size the
+// tests run it: it lies far from both ends of double precision, where the
+// zoom step stops.
 TEST(Tour, FollowsTheViewersZoomStepsAndPrecisionSwitch)
 {
+    const struct {
+        int width, height, cursorX, cursorY;
+    } sizes[] = {{480, 360, 144, 162}, {240, 180, 72, 81}, {208, 160, 62, 72},
+                 {160, 120, 48, 54},   {1920, 1072, 576, 482}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        MAXX = size.width;
+        MAXY = size.height;
+        BenchOptions options;
+        options.frames = TOUR_FRAMES_PER_PHASE;
+        const Workload w = buildWorkload(options);
+        ASSERT_TRUE(w.tour);
+        EXPECT_EQ(w.cursorX, size.cursorX);
+        EXPECT_EQ(w.cursorY, size.cursorY);
+        ASSERT_EQ(w.frames.size(), 2u * TOUR_FRAMES_PER_PHASE);
+        EXPECT_EQ(w.warmup.size(), 20u);
+
+        ModelView v = modelStartView(size.width, size.height);
+        int switches = 0;
+        for (size_t k = 0; k < w.frames.size(); k++) {
+            const FrameView &f = w.frames[k];
+            ASSERT_EQ(f.phase, k < TOUR_FRAMES_PER_PHASE ? PHASE_ZOOM_IN : PHASE_ZOOM_OUT) << k;
+            ASSERT_TRUE(f.xld == v.xld && f.yld == v.yld && f.xru == v.xru && f.yru == v.yru) << "frame " << k;
+            ASSERT_EQ(f.precision, v.xru - v.xld < 2e-5 ? PRECISION_DOUBLE : PRECISION_FLOAT);
+            if (k > 0 && f.precision != w.frames[k - 1].precision)
+                switches++;
+            v = modelZoom(v, size.width, size.height, size.cursorX, size.cursorY,
+                          k < TOUR_FRAMES_PER_PHASE ? 1.0 : -1.0);
+        }
+        EXPECT_EQ(switches, 2) << "into double precision while zooming in, back out while zooming out";
+    }
+
     MAXX = 480;
     MAXY = 360;
     BenchOptions options;
-    options.frames = TOUR_FRAMES_PER_PHASE;
-    const Workload w = buildWorkload(options);
-    ASSERT_TRUE(w.tour);
-    EXPECT_EQ(w.cursorX, 144);
-    EXPECT_EQ(w.cursorY, 162);
-    ASSERT_EQ(w.frames.size(), 2u * TOUR_FRAMES_PER_PHASE);
-    EXPECT_EQ(w.warmup.size(), 20u);
-
-    double xld, yld, xru, yru;
-    startView(&xld, &yld, &xru, &yru);
-    int switches = 0;
-    for (size_t k = 0; k < w.frames.size(); k++) {
-        const FrameView &f = w.frames[k];
-        ASSERT_EQ(f.phase, k < TOUR_FRAMES_PER_PHASE ? PHASE_ZOOM_IN : PHASE_ZOOM_OUT) << k;
-        ASSERT_TRUE(f.xld == xld && f.yld == yld && f.xru == xru && f.yru == yru) << "frame " << k;
-        ASSERT_EQ(f.precision, xru - xld < 2e-5 ? PRECISION_DOUBLE : PRECISION_FLOAT);
-        if (k > 0 && f.precision != w.frames[k - 1].precision)
-            switches++;
-        zoomView(k < TOUR_FRAMES_PER_PHASE ? ZOOM_IN : ZOOM_OUT, 144, 162, &xld, &yld, &xru, &yru);
-    }
-    EXPECT_EQ(switches, 2) << "into double precision while zooming in, back out while zooming out";
-
     options.precision = PRECISION_DOUBLE;
     options.frames = 5;
     for (const FrameView &f : buildWorkload(options).frames)
         EXPECT_EQ(f.precision, PRECISION_DOUBLE);
+}
+
+// A tour long enough to reach the deepest view the zoom step allows: the
+// way in ends there, and the way out is back in single precision.
+TEST(Tour, LongTourComesBackOutOfTheDeepestView)
+{
+    MAXX = 480;
+    MAXY = 360;
+    BenchOptions options;
+    options.frames = 4000;
+    const Workload w = buildWorkload(options);
+    ASSERT_EQ(w.frames.size(), 8000u);
+    const FrameView &deepest = w.frames[3999];
+    EXPECT_EQ(deepest.precision, PRECISION_DOUBLE);
+    EXPECT_TRUE(w.frames[3900].xld == deepest.xld && w.frames[3900].xru == deepest.xru) << "the way in ends there";
+    EXPECT_EQ(w.frames.back().precision, PRECISION_FLOAT);
+}
+
+// The digest --scalar compares covers every byte of the frame: the image
+// and both previews, whose W x H / 16 cells need not fill whole words.
+TEST(ScalarCheck, DigestCoversEveryPixelAndPreviewCell)
+{
+    ImageStorage image;
+    for (const auto &size : {std::pair<int, int>{16, 4}, {16, 12}, {48, 4}, {496, 4}, {480, 360}}) {
+        SCOPED_TRACE(testing::Message() << size.first << " x " << size.second);
+        image.resize(size.first, size.second);
+        const uint64_t before = frameDigest();
+        for (std::vector<uint8_t> *bytes : {&image.pixels, &image.original, &image.filtered}) {
+            for (size_t at : {size_t(0), bytes->size() - 1}) {
+                (*bytes)[at] ^= 1;
+                EXPECT_NE(frameDigest(), before) << "byte " << at << " of " << bytes->size();
+                (*bytes)[at] ^= 1;
+            }
+        }
+        EXPECT_EQ(frameDigest(), before);
+    }
+}
+
+// A mismatch is told where it was found: in the pixels, or in either preview.
+TEST(ScalarCheck, DifferenceIsToldWhereItIs)
+{
+    FrameCopy vector;
+    vector.width = 32;
+    vector.pixels.assign(32 * 8, 7);
+    vector.original.assign(16, 3);
+    vector.filtered.assign(16, 3);
+    EXPECT_EQ(frameDifference(vector, vector), "");
+
+    FrameCopy scalar = vector;
+    scalar.pixels[2 * 32 + 5] = 9;
+    scalar.original[7] = 1; // the pixel comes first
+    EXPECT_EQ(frameDifference(vector, scalar), "at pixel (5, 2): vector 7, scalar 9");
+    scalar.pixels = vector.pixels;
+    EXPECT_EQ(frameDifference(vector, scalar), "in its preview at cell (7, 0): vector 3, scalar 1");
+    scalar.original = vector.original;
+    scalar.filtered[15] = 0;
+    EXPECT_EQ(frameDifference(vector, scalar), "in its dilated preview at cell (7, 1): vector 3, scalar 0");
 }
 
 TEST(Stats, SummariesOfSmallSets)
@@ -236,12 +307,13 @@ ReportRecord smallReport()
     r.workload.frames = 2;
     r.workload.precision = "auto";
     r.workload.repeat = 1;
-    r.frames = {FrameRecord{0, "fixed view", "float", 3.2, 1.5, 100, 0.25, 0.9, "00000000000000ff"},
-                FrameRecord{1, "fixed view", "float", 3.2, 0.5, 100, 0.25, 0.9, "00000000000000ff"}};
+    r.frames = {FrameRecord{0, "fixed view", "float", 3.2, 1.5, 2, 100, 0.25, 0.9, "00000000000000ff"},
+                FrameRecord{1, "fixed view", "float", 3.2, 0.5, 2, 100, 0.25, 0.9, "00000000000000ff"}};
     RunSetRecord set;
     set.kernel = "sse";
     set.threads = 2;
-    set.runs = {RunRecord{0.002, {1.5, 0.5}}};
+    set.team = TeamRecord{false, 2, 2, 2};
+    set.runs = {RunRecord{0.002, {1.5, 0.5}, {2, 2}}};
     GroupRecord all;
     all.group = "all";
     all.frames = 2;
@@ -274,6 +346,9 @@ TEST(ReportSchema, ReadsBackWhatItWritesAndRefusesWhatDoesNotFit)
         {"a figure that is text", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second"] = "fast"; }},
         {"a frame missing", [](nlohmann::json &d) { d["frames"].erase(1); }},
         {"a run without every frame", [](nlohmann::json &d) { d["run_sets"][0]["runs"][0]["frame_ms"].erase(0); }},
+        {"a run without every frame's team",
+         [](nlohmann::json &d) { d["run_sets"][0]["runs"][0]["frame_threads"].erase(0); }},
+        {"a team without its figures", [](nlohmann::json &d) { d["run_sets"][0]["team"].erase("median"); }},
         {"median run out of range", [](nlohmann::json &d) { d["run_sets"][0]["median_run"] = 1; }},
         {"no run sets", [](nlohmann::json &d) { d["run_sets"] = nlohmann::json::array(); }},
         {"unknown workload", [](nlohmann::json &d) { d["workload"]["kind"] = "spiral"; }},
@@ -286,9 +361,24 @@ TEST(ReportSchema, ReadsBackWhatItWritesAndRefusesWhatDoesNotFit)
         EXPECT_THROW(reportFromJson(d), ReportError);
     }
     nlohmann::json extra = j;
-    extra["run_sets"][0]["team"] = {{"median", 2}};
+    extra["run_sets"][0]["watts"] = 65;
     extra["floors"]["throughput"] = {{"float_ns_per_pass", 1.0}};
     EXPECT_NO_THROW(reportFromJson(extra)) << "keys added later are ignored";
+
+    // Reports written before the team was recorded: a fixed team of the
+    // set's threads, no frame's team, no busy threads.
+    nlohmann::json older = j;
+    older["run_sets"][0].erase("team");
+    older["run_sets"][0]["runs"][0].erase("frame_threads");
+    for (nlohmann::json &f : older["frames"])
+        f.erase("threads");
+    older["context"].erase("busy_threads");
+    const ReportRecord old = reportFromJson(older);
+    EXPECT_FALSE(old.run_sets[0].team.adapts);
+    EXPECT_EQ(old.run_sets[0].team.median, 2);
+    EXPECT_TRUE(old.run_sets[0].runs[0].frame_threads.empty());
+    EXPECT_EQ(old.frames[0].threads, 0);
+    EXPECT_EQ(old.context.busy_threads, 0);
 }
 
 TEST(Compare, RowsAreMatchedByKernelAndThreadsNotByPosition)
@@ -324,6 +414,42 @@ TEST(Compare, RowsAreMatchedByKernelAndThreadsNotByPosition)
         if (aspect.name == "threads")
             threadsDiffer = aspect.differs;
     EXPECT_TRUE(threadsDiffer);
+}
+
+// A team that followed the load is a kind of run of its own: the
+// headlines still meet, a fixed team meets the fixed team of the same size,
+// and the team and the busy threads show as differences in the context.
+TEST(Compare, AdaptingTeamsAreMatchedAndToldApart)
+{
+    ReportRecord a = smallReport(), b = smallReport();
+    RunSetRecord fixed = a.run_sets[0];
+    fixed.groups[0].frames_per_second = 2000;
+    fixed.groups[0].frames_per_second_of_runs = {2000};
+    a.run_sets[0].team = TeamRecord{true, 2, 1, 2}; // a: up to 2 threads, then a fixed team of 2
+    a.run_sets.push_back(fixed);
+    a.context.busy_threads = 1;
+
+    const Comparison c = compareReports({"a", "b"}, {a, b});
+    const std::vector<ComparedRow> &rows = c.pairings[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].adaptsA); // the headlines, whatever their teams
+    EXPECT_FALSE(rows[0].adaptsB);
+    EXPECT_EQ(rowKeyText(rows[0]), "all, sse, up to 2 | 2 threads");
+    EXPECT_FALSE(rows[1].adaptsA);
+    EXPECT_DOUBLE_EQ(rows[1].ratio, 0.5);
+    EXPECT_EQ(rowKeyText(rows[1]), "all, sse, 2 threads");
+    EXPECT_NE(summaryLine(c, c.pairings[0]).find("as fast as"), std::string::npos);
+    for (const ContextAspect &aspect : c.aspects) {
+        if (aspect.name == "team") {
+            EXPECT_TRUE(aspect.differs);
+            EXPECT_EQ(aspect.values[0], "2 threads per frame (median; min 1, max 2), following the load");
+            EXPECT_EQ(aspect.values[1], "2 threads per frame (median; min 2, max 2), fixed");
+        }
+        if (aspect.name == "busy threads") {
+            EXPECT_TRUE(aspect.differs);
+            EXPECT_EQ(aspect.values[0], "1 thread (--busy)");
+        }
+    }
 }
 
 TEST(SvgPlot, SeriesCarryTheirPointCounts)

@@ -1,11 +1,11 @@
 // The progress line, which mandel-bench shows only when standard error is
 // a terminal: here a pseudo-terminal.
+#include "launcher.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -16,38 +16,22 @@ struct TerminalRun {
     std::string terminal; // what reached standard error
 };
 
-TerminalRun runOnTerminal(std::vector<std::string> args)
+TerminalRun runOnTerminal(const std::vector<std::string> &args)
 {
-    std::vector<char *> argv;
-    std::string program = MANDEL_BENCH_PATH;
-    argv.push_back(&program[0]);
-    for (std::string &a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-
+    // The figures go elsewhere; only standard error stays on the terminal.
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Launch launch;
+    launch.program = MANDEL_BENCH_PATH;
+    launch.args = args;
+    launch.env = {"OMP_NUM_THREADS=2"};
+    launch.terminal = true;
+    launch.outFd = null;
+    Child child(launch);
     TerminalRun run;
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1); // the figures go elsewhere; only standard error stays on the terminal
-        setenv("OMP_NUM_THREADS", "2", 1);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    if (pid < 0)
-        return run;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = read(master, chunk, sizeof chunk);
-        if (n <= 0)
-            break; // EIO once the program has gone
-        run.terminal.append(chunk, static_cast<size_t>(n));
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    close(master);
+    if (child.wait(600.0) && child.exited)
+        run.status = child.status;
+    run.terminal = child.out();
+    close(null);
     return run;
 }
 

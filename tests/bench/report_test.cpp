@@ -142,15 +142,26 @@ TEST(BenchReport, JsonFiguresHoldTogether)
     EXPECT_EQ(sets[0]["kernel"], "sse");
     EXPECT_EQ(sets[0]["threads"], 3);
     const json &headline = sets[0];
-    for (size_t k = 0; k < frames.size(); k++)
-        ASSERT_EQ(frames[k]["ms"], headline["runs"][headline["median_run"].get<int>()]["frame_ms"][k]);
+    const json &headlineMedian = headline["runs"][headline["median_run"].get<int>()];
+    for (size_t k = 0; k < frames.size(); k++) {
+        ASSERT_EQ(frames[k]["ms"], headlineMedian["frame_ms"][k]);
+        ASSERT_EQ(frames[k]["threads"], headlineMedian["frame_threads"][k]);
+    }
 
     for (const json &set : sets) {
         SCOPED_TRACE(set["kernel"].get<std::string>() + " at " + std::to_string(set["threads"].get<int>()));
         ASSERT_EQ(set["runs"].size(), 2u);
         const int median = set["median_run"];
+        // OMP_NUM_THREADS fixes every team: each frame drawn by all its threads.
+        const json &team = set["team"];
+        EXPECT_EQ(team["adapts"], false);
+        for (const char *figure : {"median", "min", "max"})
+            EXPECT_EQ(team[figure], set["threads"]) << figure;
         for (const json &run : set["runs"]) {
             ASSERT_EQ(run["frame_ms"].size(), 2500u);
+            ASSERT_EQ(run["frame_threads"].size(), 2500u);
+            for (const json &threads : run["frame_threads"])
+                ASSERT_EQ(threads, set["threads"]);
             double ms = 0;
             for (const json &t : run["frame_ms"])
                 ms += t.get<double>();
@@ -270,6 +281,9 @@ TEST(BenchReport, TableShowsTheJsonFiguresInAHundredColumns)
     const std::string spread = "median of 2 runs (slowest " + fixed(std::min(runs[0], runs[1]), 2) +
                                " frames/s, fastest " + fixed(std::max(runs[0], runs[1]), 2) + ")";
     EXPECT_NE(t.run.out.find("sse kernels, 3 threads: " + spread), std::string::npos) << t.run.out;
+    EXPECT_NE(t.run.out.find("\nteam:       3 threads per frame (median; min 3, max 3), fixed\nsse kernels, 3 threads: "),
+              std::string::npos)
+        << "the team just above the table\n" << t.run.out;
     EXPECT_NE(t.run.out.find("warm-up:    1 frame; 2 runs\n"), std::string::npos);
     for (const char *gone : {"eff.", "frames/sec:", "\nframes: ", "\nseconds: "})
         EXPECT_EQ(t.run.out.find(gone), std::string::npos) << gone;

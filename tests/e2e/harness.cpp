@@ -23,8 +23,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -77,40 +75,6 @@ int readDisplayNumber(int fd, double seconds)
     return -1;
 }
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The inherited environment with the settings added; a later setting of
-// a name replaces any earlier one.
-std::vector<std::string> environmentWith(const std::vector<std::string> &settings)
-{
-    std::vector<std::string> result;
-    for (char **e = environ; *e != nullptr; e++)
-        result.push_back(*e);
-    for (const std::string &s : settings) {
-        const std::string name = s.substr(0, s.find('=') + 1);
-        result.erase(std::remove_if(result.begin(), result.end(),
-                                    [&](const std::string &e) { return e.compare(0, name.size(), name) == 0; }),
-                     result.end());
-        result.push_back(s);
-    }
-    return result;
-}
-
-std::vector<char *> pointers(std::vector<std::string> &texts)
-{
-    std::vector<char *> result;
-    for (std::string &t : texts)
-        result.push_back(&t[0]);
-    result.push_back(nullptr);
-    return result;
-}
-
 int shiftOf(unsigned long mask)
 {
     int shift = 0;
@@ -122,18 +86,6 @@ int shiftOf(unsigned long mask)
 }
 
 } // namespace
-
-bool pollUntil(double seconds, const std::function<bool()> &cond)
-{
-    const auto deadline = deadlineAfter(seconds);
-    for (;;) {
-        if (cond())
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 XServer::XServer()
 {
@@ -172,47 +124,34 @@ XServer::~XServer()
         endProcess(pid);
 }
 
-Viewer::Viewer(const std::string &display, const std::vector<std::string> &arguments,
-               const std::vector<std::string> &extraEnv)
+static Launch viewerLaunch(const std::string &display, const std::vector<std::string> &arguments,
+                           const std::vector<std::string> &extraEnv)
 {
-    char pattern[] = "/tmp/mandel-e2e-XXXXXX";
-    directory = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-    outPath = directory + "/stdout";
-    errPath = directory + "/stderr";
-
     // Two threads that sleep when idle: the tests run side by side with
     // others, and a team as large as the machine in each would only fight.
-    std::vector<std::string> settings = {"DISPLAY=" + display, "OMP_NUM_THREADS=2", "OMP_WAIT_POLICY=passive",
-                                         "NO_AT_BRIDGE=1"};
-    settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<std::string> env = environmentWith(settings);
-    std::vector<std::string> args = {MANDEL_BINARY};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char *> envp = pointers(env), argv = pointers(args);
+    Launch launch;
+    launch.program = MANDEL_BINARY;
+    launch.args = arguments;
+    launch.env = {"DISPLAY=" + display, "OMP_NUM_THREADS=2", "OMP_WAIT_POLICY=passive", "NO_AT_BRIDGE=1"};
+    launch.env.insert(launch.env.end(), extraEnv.begin(), extraEnv.end());
+    return launch;
+}
 
-    pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int null = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+Viewer::Viewer(const std::string &display, const std::vector<std::string> &arguments,
+               const std::vector<std::string> &extraEnv)
+    : child_(viewerLaunch(display, arguments, extraEnv))
+{
+    pid = child_.pid;
 }
 
 bool Viewer::running()
 {
-    if (pid <= 0 || status >= 0)
-        return false;
-    int st;
-    if (waitpid(pid, &st, WNOHANG) != pid)
-        return true;
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return false;
+    const bool on = child_.running();
+    if (child_.exited)
+        status = child_.status;
+    else if (child_.signaled)
+        status = 128 + child_.endSignal;
+    return on;
 }
 
 bool Viewer::waitExit(double seconds)
@@ -222,19 +161,8 @@ bool Viewer::waitExit(double seconds)
 
 void Viewer::kill()
 {
-    if (running()) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    child_.kill();
     pid = -1;
-}
-
-Viewer::~Viewer()
-{
-    kill();
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    rmdir(directory.c_str());
 }
 
 long Viewer::statusField(const char *field) const
@@ -273,14 +201,14 @@ bool dismissReport(Display *display, Window box, Viewer *viewer)
     });
 }
 
-std::string Viewer::out() const
+std::string Viewer::out()
 {
-    return readFile(outPath);
+    return child_.out();
 }
 
 std::string Viewer::err() const
 {
-    return readFile(errPath);
+    return child_.err();
 }
 
 std::vector<Window> mappedWindows(Display *display)
@@ -451,24 +379,6 @@ uint32_t paletteColour(int count)
     default: r = g = b = ramp; break;
     }
     return r << 16 | g << 8 | b;
-}
-
-View startViewFor(int width, int height)
-{
-    const int q = width / height;
-    return {-2.2, -1.1, 3.0 * q - 2.0, 1.1};
-}
-
-View zoomStep(View v, int width, int height, int x, int y, double direction)
-{
-    const double rx = static_cast<double>(x) / width, ry = static_cast<double>(y) / height;
-    const double w = v.xru - v.xld, h = v.yru - v.yld;
-    View n;
-    n.xld = rx * (w * 0.01) * direction + v.xld;
-    n.xru = (rx - 1.0) * (w * 0.01) * direction + v.xru;
-    n.yld = (1.0 - ry) * (0.01 * h) * direction + v.yld;
-    n.yru = v.yru - (0.01 * h) * ry * direction;
-    return n;
 }
 
 int precisionOf(const View &v)

@@ -4,8 +4,10 @@
 // process started here is ended by its PID.
 #pragma once
 
+#include "launcher.h"
+#include "scalar_model.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -13,9 +15,6 @@
 // Xlib's own names, without its macros (which collide with GoogleTest's).
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
-
-// Polls cond every 10 ms until it holds or the seconds have passed.
-bool pollUntil(double seconds, const std::function<bool()> &cond);
 
 // An Xvfb of its own on a free display, with a client connection to it.
 struct XServer {
@@ -34,13 +33,11 @@ struct XServer {
 // The viewer binary running on a given display, its output in files.
 struct Viewer {
     pid_t pid = -1;
-    int status = -1; // exit status once exited, -1 while running or killed
-    std::string directory, outPath, errPath;
+    int status = -1; // exit status once exited, 128 + the signal once ended by one, -1 while running or killed
 
     // extraEnv entries are NAME=value, added to or replacing the inherited ones.
     Viewer(const std::string &display, const std::vector<std::string> &arguments,
            const std::vector<std::string> &extraEnv = {});
-    ~Viewer();
     Viewer(const Viewer &) = delete;
     Viewer &operator=(const Viewer &) = delete;
 
@@ -54,8 +51,11 @@ struct Viewer {
     long residentKiB() const;
     // A numeric field of /proc/PID/status, 0 when absent.
     long statusField(const char *field) const;
-    std::string out() const;
+    std::string out();
     std::string err() const;
+
+private:
+    Child child_;
 };
 
 // Top-level windows that are mapped, and a wait for one with this caption.
@@ -89,13 +89,17 @@ bool sawMap(Display *display);
 // Palette colour (0xRRGGBB) of an escape count, from the colour table.
 uint32_t paletteColour(int count);
 
-struct View {
-    double xld, yld, xru, yru;
-};
-View startViewFor(int width, int height);
+using View = ModelView;
+inline View startViewFor(int width, int height)
+{
+    return modelStartView(width, height);
+}
 // One step of 1 % towards (direction 1) or away from (direction -1) the
 // point under the cursor (x, y) of a width x height window.
-View zoomStep(View v, int width, int height, int x, int y, double direction);
+inline View zoomStep(View v, int width, int height, int x, int y, double direction)
+{
+    return modelZoom(v, width, height, x, y, direction);
+}
 // Precision the viewer uses for a view: double once narrower than 2e-5.
 int precisionOf(const View &v);
 // The picture the viewer must show for the view, as palette colours.

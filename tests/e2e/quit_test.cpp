@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -67,8 +68,28 @@ TEST(Quit, CloseRequestShowsTheSpeedReport)
     quitAndDismiss(Quit::CloseRequest);
 }
 
-// Without a display for the box, the report goes to standard error; SDL
-// turns a termination signal into a quit request like a window close.
+// The first SIGINT or SIGTERM quits into the report like Escape; one that
+// comes while the report is up ends the viewer at once, its report line
+// already on standard output.
+TEST(Quit, ASignalWhileTheReportIsUpEndsTheViewer)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        XServer x;
+        ASSERT_TRUE(x.ok());
+        Viewer viewer(x.name(), {"160", "120"});
+        ASSERT_NE(waitForViewerWindow(x.display, 30.0), 0u) << viewer.err();
+        ::kill(viewer.pid, sig);
+        ASSERT_NE(waitForWindow(x.display, "Speed of rendering", 30.0), 0u) << viewer.err();
+        ::kill(viewer.pid, sig);
+        ASSERT_TRUE(viewer.waitExit(10.0)) << "still running with the report up";
+        EXPECT_EQ(viewer.status, 128 + sig) << viewer.err();
+        EXPECT_EQ(viewer.out().rfind("Frames/sec:", 0), 0u) << viewer.out();
+    }
+}
+
+// Without a display for the box, the report goes to standard error; a
+// termination signal quits as a window close does.
 TEST(Quit, WithoutADisplayTheReportGoesToStandardError)
 {
     Viewer viewer("", {}, {"SDL_VIDEODRIVER=dummy"});

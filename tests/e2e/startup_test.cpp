@@ -84,13 +84,15 @@ TEST(StartUp, UnusableSizesAreRefusedBeforeAnyWindow)
         std::vector<std::string> arguments;
         const char *says;
     } cases[] = {
-        {{"0", "0"}, "give a 0 x 0 image; each must be at least 16"},
-        {{"-20", "-20"}, "give a -16 x -16 image; each must be at least 16"},
+        {{"0", "0"}, "give a 0 x 0 image; each must be from 16 to 65520"},
+        {{"-20", "-20"}, "give a -16 x -16 image; each must be from 16 to 65520"},
         {{"abc", "def"}, "'abc' 'def' give a 0 x 0 image"},
-        {{"15", "15"}, "give a 0 x 0 image; each must be at least 16"},
+        {{"15", "15"}, "give a 0 x 0 image; each must be from 16 to 65520"},
         {{"640", "8"}, "give a 640 x 0 image"},
-        {{"100000", "100000"}, "100000 x 100000 image of 10000000000 pixels; at most 2147483647"},
-        {{"99999999999", "16"}, "pixels; at most 2147483647"},
+        // X gives a window's sides as 16-bit numbers.
+        {{"65536", "16"}, "give a 65536 x 16 image; each must be from 16 to 65520"},
+        {{"99999999999", "16"}, "give a 2147483632 x 16 image"},
+        {{"65520", "65520"}, "65520 x 65520 image of 4292870400 pixels; at most 2147483647"},
     };
     XServer x;
     ASSERT_TRUE(x.ok());
@@ -120,15 +122,28 @@ TEST(StartUp, DisplayFailureEndsWithStatusOneAndNoWindow)
     EXPECT_FALSE(sawMap(x.display));
 }
 
-TEST(StartUp, HelpPrintsUsageAndOpensNothing)
+TEST(StartUp, HelpAndVersionAreAnsweredWithoutAWindow)
 {
+    const struct {
+        std::vector<std::string> args;
+        const char *begins;
+    } questions[] = {
+        {{"--help"}, "Usage: mandel [WIDTH HEIGHT]\n"},
+        {{"-h", "640", "480"}, "Usage: mandel [WIDTH HEIGHT]\n"},
+        {{"--version"}, "mandel " MANDEL_PROJECT_VERSION},
+        {{"--version", "640", "480"}, "mandel " MANDEL_PROJECT_VERSION},
+    };
     XServer x;
     ASSERT_TRUE(x.ok());
     watchForMaps(x.display);
-    Viewer viewer(x.name(), {"--help"});
-    ASSERT_TRUE(viewer.waitExit(30.0));
-    EXPECT_EQ(viewer.status, 0);
-    EXPECT_NE(viewer.out().find("[WIDTH HEIGHT]"), std::string::npos) << viewer.out();
+    for (const auto &q : questions) {
+        SCOPED_TRACE(q.args[0] + " with " + std::to_string(q.args.size() - 1) + " more");
+        Viewer viewer(x.name(), q.args);
+        ASSERT_TRUE(viewer.waitExit(30.0));
+        EXPECT_EQ(viewer.status, 0);
+        EXPECT_EQ(viewer.out().rfind(q.begins, 0), 0u) << viewer.out();
+        EXPECT_EQ(viewer.err(), "");
+    }
     EXPECT_FALSE(sawMap(x.display));
 }
 

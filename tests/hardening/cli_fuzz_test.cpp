@@ -4,10 +4,11 @@
 // statuses and never by a signal. Runs that are still going after a while
 // had valid arguments (a viewer on the dummy video driver never quits by
 // itself); they are stopped and count as fine.
-#include "run_program.h"
+#include "launcher.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <sstream>
@@ -15,6 +16,23 @@
 #include <vector>
 
 namespace {
+
+// In a scratch folder of its own, on SDL's dummy video driver with two
+// OpenMP threads, for at most the given seconds.
+Finished runIsolated(const std::string &program, const std::vector<std::string> &args, double seconds)
+{
+    static std::string folder;
+    if (folder.empty()) {
+        char name[] = "/tmp/mandel-fuzz-XXXXXX";
+        folder = mkdtemp(name) != nullptr ? name : "/tmp";
+    }
+    Launch launch;
+    launch.program = program;
+    launch.args = args;
+    launch.folder = folder;
+    launch.env = {"SDL_VIDEODRIVER=dummy", "OMP_NUM_THREADS=2", "DISPLAY"};
+    return runToEnd(launch, seconds);
+}
 
 const std::vector<std::string> &valuePool()
 {
@@ -68,7 +86,7 @@ void fuzz(const char *program, const std::set<int> &statuses, int cases, unsigne
     std::mt19937 rng(start);
     for (int n = 0; n < cases; n++) {
         const std::vector<std::string> args = generate(rng);
-        const RunResult r = runProgram(program, args, 1500);
+        const Finished r = runIsolated(program, args, 1.5);
         SCOPED_TRACE(testing::Message() << "case " << n << " of generator start " << start << ":" << describe(args));
         ASSERT_FALSE(r.signaled) << "ended by signal " << r.signal;
         if (!r.timedOut) {

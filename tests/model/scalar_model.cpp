@@ -145,3 +145,21 @@ ModelFrame modelFrame(int width, int height, int precision, double xld, double y
     modelPass(precision, xld, yld, xru, yru, &f);
     return f;
 }
+
+ModelView modelStartView(int width, int height)
+{
+    const int q = width / height;
+    return {-2.2, -1.1, 3.0 * q - 2.0, 1.1};
+}
+
+ModelView modelZoom(ModelView v, int width, int height, int x, int y, double direction)
+{
+    const double rx = static_cast<double>(x) / width, ry = static_cast<double>(y) / height;
+    const double w = v.xru - v.xld, h = v.yru - v.yld;
+    ModelView n;
+    n.xld = rx * (w * 0.01) * direction + v.xld;
+    n.xru = (rx - 1.0) * (w * 0.01) * direction + v.xru;
+    n.yld = (1.0 - ry) * (0.01 * h) * direction + v.yld;
+    n.yru = v.yru - (0.01 * h) * ry * direction;
+    return n;
+}

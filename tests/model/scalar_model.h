@@ -38,3 +38,16 @@ void modelPass(int precision, double xld, double yld, double xru, double yru, Mo
 
 // A whole frame: modelPreview then modelPass.
 ModelFrame modelFrame(int width, int height, int precision, double xld, double yld, double xru, double yru);
+
+struct ModelView {
+    double xld, yld, xru, yru;
+};
+
+// The viewer's start view for a width x height window.
+ModelView modelStartView(int width, int height);
+
+// One zoom step towards (direction 1) or away from (direction -1) the point
+// under the cursor (x, y) of a width x height window, by the formula alone:
+// without the limits the viewer keeps at the ends of double precision, so
+// these are the views it shows everywhere in between.
+ModelView modelZoom(ModelView v, int width, int height, int x, int y, double direction);

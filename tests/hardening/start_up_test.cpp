@@ -1,0 +1,77 @@
+// What the viewer cannot run is refused before anything starts, with one
+// line and status 2; without a graphical display it ends with SDL's
+// documented message and status 1 rather than drawing into the terminal;
+// and on a text-mode driver the user asked for, the report is still there
+// once the terminal has been restored.
+#include "launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Refusal {
+    const char *what;
+    std::vector<std::string> args, env;
+    int status;
+    const char *starts; // the first line's beginning
+    const char *mentions;
+};
+
+const Refusal REFUSALS[] = {
+    {"wider than an X window", {"65536", "16"}, {}, 2, "mandel: ", "65536 x 16"},
+    {"higher than an X window", {"16", "70000"}, {}, 2, "mandel: ", "16 x 70000"},
+    {"more threads than can be started", {}, {"OMP_NUM_THREADS=100000"}, 2, "mandel: ", "OMP_NUM_THREADS"},
+    {"no display at all", {}, {"DISPLAY"}, 1, "Couldn't initialize SDL: ", "DISPLAY is not set"},
+    {"a display that does not answer", {}, {"DISPLAY=:32761"}, 1, "Couldn't initialize SDL: ", "':32761'"},
+};
+
+TEST(ViewerStartUp, RefusesWhatItCannotRunWithOneLine)
+{
+    for (const Refusal &r : REFUSALS) {
+        SCOPED_TRACE(r.what);
+        Launch launch;
+        launch.program = MANDEL_VIEWER_PATH;
+        launch.args = r.args;
+        // SDL's dummy driver would run any size; only the display's own
+        // choice of driver is of interest here.
+        launch.env = {"SDL_VIDEODRIVER", "OMP_NUM_THREADS=2"};
+        launch.env.insert(launch.env.end(), r.env.begin(), r.env.end());
+        const Finished f = runToEnd(launch, 30.0);
+        ASSERT_FALSE(f.timedOut) << "still running: " << f.out.substr(0, 200);
+        EXPECT_FALSE(f.signaled) << "ended by signal " << f.signal;
+        EXPECT_EQ(f.status, r.status);
+        EXPECT_EQ(f.err.rfind(r.starts, 0), 0u) << f.err;
+        EXPECT_EQ(f.err.find('\n'), f.err.size() - 1) << f.err;
+        EXPECT_NE(f.err.find(r.mentions), std::string::npos) << f.err;
+        EXPECT_EQ(f.out, "") << "nothing on standard output";
+    }
+}
+
+// SDL_VIDEODRIVER=caca draws the frames as coloured letters in the
+// terminal; restoring the terminal at the end must not wipe the report.
+TEST(ViewerStartUp, ReportOutlastsATextModeDisplay)
+{
+    Launch launch;
+    launch.program = MANDEL_VIEWER_PATH;
+    launch.args = {"64", "64"};
+    launch.env = {"SDL_VIDEODRIVER=caca", "DISPLAY", "TERM=xterm", "OMP_NUM_THREADS=2"};
+    launch.terminal = true;
+    Child viewer(launch);
+    const bool drawing = pollUntil(30.0, [&] { return viewer.out().size() > 4000 || !viewer.running(); });
+    if (!viewer.running() && viewer.out().find("No available video device") != std::string::npos)
+        GTEST_SKIP() << "this SDL has no caca driver";
+    ASSERT_TRUE(drawing && viewer.running()) << viewer.out().substr(0, 300);
+    viewer.signal(SIGTERM);
+    ASSERT_TRUE(viewer.wait(30.0));
+    EXPECT_TRUE(viewer.exited && viewer.status == 0) << "signal " << viewer.endSignal << ", status " << viewer.status;
+    const std::string screen = viewer.out();
+    const size_t report = screen.rfind("Frames/sec:");
+    ASSERT_NE(report, std::string::npos) << screen.substr(screen.size() > 300 ? screen.size() - 300 : 0);
+    EXPECT_GT(report, screen.rfind('\033')) << "the report came before the terminal was restored";
+}
+
+} // namespace
