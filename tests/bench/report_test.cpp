@@ -400,15 +400,17 @@ TEST(BenchCompare, FindsAKnownRatio)
 
 TEST(BenchCompare, FindsTheDirectionOfTwoImageSizesMeasured)
 {
-    // One thread on an image of four times the pixels: about three times
-    // the loop passes, which the reports count, and on a quiet machine
-    // about three times the time. Other work can stretch either run (in a
-    // loaded suite the ratio has strayed by 2.5 times), so this asks only
-    // what holds even then: the larger image is slower in every run, by
-    // well over the noise, and by no more than four times its extra work.
+    // One thread on an image of nine times the pixels: several times the
+    // loop passes, which the reports count, and on a quiet machine about
+    // as many times the time. Other work can stretch either run (in a
+    // loaded suite the ratio has strayed by 2.5 times, and by more with
+    // the busy threads of other tests about when the larger image had only
+    // four times the pixels), so this asks only what holds even then: the
+    // larger image is slower in every run, by well over the noise, and by
+    // no more than four times its extra work.
     // The exact arithmetic of the ratios is held by FindsAKnownRatio.
     const std::string folder = makeScratchFolder();
-    for (const auto &[name, width, height] : {std::tuple{"small.json", "160", "120"}, std::tuple{"large.json", "320", "240"}}) {
+    for (const auto &[name, width, height] : {std::tuple{"small.json", "160", "120"}, std::tuple{"large.json", "480", "360"}}) {
         const BenchRun run = runBench(folder,
                                       {"--size", width, height, "--view", "-2.2", "-1.1", "1.0", "1.1", "--frames",
                                        "300", "--repeat", "3", "--json", name},
@@ -420,7 +422,7 @@ TEST(BenchCompare, FindsTheDirectionOfTwoImageSizesMeasured)
     ASSERT_LT(work, 0.5);
     const BenchRun run = runBench(folder, {"compare", "small.json", "large.json"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("  image        A: 160 x 120\n               B: 320 x 240\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  image        A: 160 x 120\n               B: 480 x 360\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("the image sizes differ"), std::string::npos);
     const std::vector<Row> rows = comparedRows(run.out);
     ASSERT_EQ(rows.size(), 3u) << "all, fixed view and float\n" << run.out;
