@@ -109,7 +109,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScalarRecord, group, frames, vector_seconds, 
 // The machine and the build ("context" in the file).
 struct ContextRecord {
     std::string date;    // start of the run, UTC, ISO 8601
-    std::string version; // git describe of the build
+    std::string version; // mandelVersion(): the project's version and git describe
     std::string cpu;
     int logical_cpus = 0;
     int cores = 0;        // 0: unknown, and left out of the file
