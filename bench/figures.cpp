@@ -36,7 +36,7 @@ double GroupFigures::laneUse() const
     return ratio(static_cast<double>(work.usefulPasses), static_cast<double>(work.lanePasses));
 }
 
-double GroupFigures::efficiency() const
+double GroupFigures::chainEfficiency() const
 {
     return ratio(chainSeconds, threadSeconds);
 }
@@ -44,22 +44,6 @@ double GroupFigures::efficiency() const
 double GroupFigures::throughputEfficiency() const
 {
     return ratio(throughputSeconds, threadSeconds);
-}
-
-double RunSet::minSeconds() const
-{
-    double best = runs[0].seconds;
-    for (const RunTimes &r : runs)
-        best = std::min(best, r.seconds);
-    return best;
-}
-
-double RunSet::maxSeconds() const
-{
-    double worst = runs[0].seconds;
-    for (const RunTimes &r : runs)
-        worst = std::max(worst, r.seconds);
-    return worst;
 }
 
 void chooseMedianRun(RunSet *set)
@@ -71,9 +55,9 @@ void chooseMedianRun(RunSet *set)
     set->medianRun = order.empty() ? 0 : order[(order.size() - 1) / 2];
 }
 
-std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes &times,
+std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &set,
                                        const std::vector<FrameWork> &work, const ChainFloor &floor,
-                                       const ThroughputFloor &throughput, int threads)
+                                       const ThroughputFloor &throughput)
 {
     // Group 0 is every frame, then one per phase, then one per precision.
     const int groupCount = 1 + PHASE_COUNT + 2;
@@ -84,19 +68,24 @@ std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes 
         groups[1 + p].name = phaseName(p);
     groups[1 + PHASE_COUNT + PRECISION_FLOAT].name = "float";
     groups[1 + PHASE_COUNT + PRECISION_DOUBLE].name = "double";
+    for (GroupFigures &g : groups)
+        g.runSeconds.assign(set.runs.size(), 0.0);
 
     const long long pixels = static_cast<long long>(MAXX) * MAXY;
+    const std::vector<int> &teams = set.median().frameTeams;
     for (size_t k = 0; k < workload.frames.size(); k++) {
         const FrameView &v = workload.frames[k];
-        const int team = k < times.frameTeams.size() && times.frameTeams[k] > 0 ? times.frameTeams[k] : threads;
+        const int team = k < teams.size() && teams[k] > 0 ? teams[k] : set.threads;
         const int member[3] = {0, 1 + v.phase, 1 + PHASE_COUNT + v.precision};
         for (int g : member) {
-            seconds[g].push_back(times.frameSeconds[k]);
+            seconds[g].push_back(set.median().frameSeconds[k]);
+            for (size_t r = 0; r < set.runs.size(); r++)
+                groups[g].runSeconds[r] += set.runs[r].frameSeconds[k];
             groups[g].work.add(work[k]);
             groups[g].pixels += pixels;
             groups[g].chainSeconds += work[k].passes * floor.secondsFor(v.precision);
             groups[g].throughputSeconds += work[k].passes * throughput.secondsFor(v.precision);
-            groups[g].threadSeconds += times.frameSeconds[k] * team;
+            groups[g].threadSeconds += set.median().frameSeconds[k] * team;
         }
     }
     std::vector<GroupFigures> present;
@@ -120,24 +109,4 @@ TeamFigures teamFigures(const RunTimes &times)
     t.min = teams.front();
     t.max = teams.back();
     return t;
-}
-
-std::vector<ScalarRow> scalarRows(const Workload &workload, const RunTimes &vector, const RunTimes &scalar)
-{
-    ScalarRow rows[3] = {{"all", 0, 0, 0, 0}, {"float", 0, 0, 0, 0}, {"double", 0, 0, 0, 0}};
-    for (size_t k = 0; k < workload.frames.size(); k++) {
-        for (ScalarRow *r : {&rows[0], &rows[1 + workload.frames[k].precision]}) {
-            r->frames++;
-            r->vectorSeconds += vector.frameSeconds[k];
-            r->scalarSeconds += scalar.frameSeconds[k];
-        }
-    }
-    std::vector<ScalarRow> out;
-    for (ScalarRow &r : rows) {
-        if (r.frames == 0)
-            continue;
-        r.speedUp = ratio(r.scalarSeconds, r.vectorSeconds);
-        out.push_back(r);
-    }
-    return out;
 }

@@ -1,5 +1,6 @@
 // The figures of a benchmark run, worked out from the frame times and the
-// kernels' work, ready to print as text or JSON.
+// kernels' work. The JSON report (report_json.h) is built from these, and
+// every other report is drawn from the JSON.
 #pragma once
 
 #include "chain_floor.h"
@@ -10,13 +11,30 @@
 #include "throughput_floor.h"
 #include "workload.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// Frames of one kind (all, one phase, one precision) of one run.
+// R runs of the workload with one kernel at one thread count: a fixed
+// team, or one that follows the load with at most `threads`.
+struct RunSet {
+    std::string kernel = "sse"; // kernelName() of the frame kernel, or "scalar" for the scalar code
+    int threads = 1;
+    bool teamAdapts = false;
+    std::vector<RunTimes> runs;
+    int medianRun = 0; // index of the run with the median total time
+
+    const RunTimes &median() const { return runs[medianRun]; }
+};
+
+// Picks the median run: for an even count the faster of the two middle ones.
+void chooseMedianRun(RunSet *set);
+
+// Frames of one kind (all, one phase, one precision) of one run set.
 struct GroupFigures {
     std::string name;
-    TimeStats time;
+    TimeStats time;                        // of the median run
+    std::vector<double> runSeconds;        // the group's time in each run
     long long pixels = 0;
     FrameWork work;
     double chainSeconds = 0;      // what the work takes at one loop pass per chain latency
@@ -28,29 +46,16 @@ struct GroupFigures {
     double iterationsPerSecond() const; // kernel loop passes
     double culledShare() const;         // of the 4x4 blocks
     double laneUse() const;             // lane passes up to each lane's own escape, of all lane passes
-    double efficiency() const;          // per thread, against the chain floor
+    double chainEfficiency() const;      // per thread, against the chain floor
     double throughputEfficiency() const; // per thread, against the throughput floor
 };
 
-// R runs of the workload with one renderer at one thread count.
-struct RunSet {
-    int threads = 1;
-    std::vector<RunTimes> runs;
-    int medianRun = 0; // index of the run with the median total time
-
-    const RunTimes &median() const { return runs[medianRun]; }
-    double minSeconds() const;
-    double maxSeconds() const;
-};
-
-// Picks the median run: for an even count the faster of the two middle ones.
-void chooseMedianRun(RunSet *set);
-
 // Figures for the whole run, each phase and each precision that occur, in
-// that order. `threads` is the team of frames whose team was not recorded.
-std::vector<GroupFigures> groupFigures(const Workload &workload, const RunTimes &times,
+// that order, from the set's median run. `work` holds each frame's work,
+// the same in every run.
+std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &set,
                                        const std::vector<FrameWork> &work, const ChainFloor &floor,
-                                       const ThroughputFloor &throughput, int threads);
+                                       const ThroughputFloor &throughput);
 
 // The team that drew the frames of a run: the threads per frame.
 struct TeamFigures {
@@ -59,50 +64,27 @@ struct TeamFigures {
 
 TeamFigures teamFigures(const RunTimes &times);
 
-struct ScalingRow {
-    int threads;
-    double seconds;  // of the median run
-    double framesPerSecond;
-    double speedUp;    // over one thread
-    double efficiency; // speed-up / threads
-    double chainEfficiency; // per thread, against the chain floor
-};
-
-struct ScalarRow {
-    std::string name; // "all", "float", "double"
-    int frames;
-    double vectorSeconds, scalarSeconds;
-    double speedUp;
-};
-
-// Scalar against vector time for all frames and for each precision, from
-// the two median runs.
-std::vector<ScalarRow> scalarRows(const Workload &workload, const RunTimes &vector, const RunTimes &scalar);
-
-// The runs of one kernel, side by side with the others.
-struct KernelFigures {
-    int kernel = 0;
-    RunSet runs;
-    std::vector<GroupFigures> groups; // of its median run
-};
-
 struct Report {
     SystemInfo system;
     int width = 0, height = 0;
     const Workload *workload = nullptr;
     int framesPerPhase = 0;
+    int precision = -1; // as asked for: -1 auto
     int repeat = 0;
     bool window = false;
     ChainFloor floor;
     ThroughputFloor throughput;
-    RunSet vector;               // of the first kernel run
-    bool teamAdapts = false;     // the team followed the load
-    TeamFigures team;            // of the median vector run
-    int busyThreads = 0;         // --busy
-    double otherCpusDuring = -1; // CPUs kept busy by other work over the timed vector runs, -1 if unknown
-    std::vector<GroupFigures> groups;   // of the median vector run
-    std::vector<KernelFigures> kernels; // every kernel run, the first one included
-    std::vector<ScalingRow> scaling;  // empty without --scaling
-    std::vector<ScalarRow> scalar;    // empty without --scalar
-    RunSet scalarRuns;
+    bool teamAdapts = false;        // the headline run's team follows the load
+    int busyThreads = 0;            // --busy
+    double otherCpusDuring = -1;    // CPUs other work kept busy over the headline runs, -1 if unknown
+    std::vector<FrameWork> work;    // per frame, counted after the first run's frames
+    std::vector<uint64_t> digests;  // per frame: pixelDigest() of the first run's frames
+    std::vector<int> kernels;       // that run side by side, the headline's first
+    // sets[0 .. kernels.size() - 1] are the kernels' headline runs, in the
+    // order of `kernels`; the scalar baseline and the scaling runs follow.
+    std::vector<RunSet> sets;
+    bool scaling = false;           // --scaling ran
+    bool scalar = false;            // --scalar ran, and every frame was identical
+
+    const RunSet &headline() const { return sets[0]; }
 };

@@ -3,11 +3,13 @@
 // way that can be compared from one machine to another.
 #include "busy.h"
 #include "chain_floor.h"
+#include "compare.h"
 #include "figures.h"
 #include "frame_check.h"
 #include "options.h"
 #include "outputs.h"
 #include "progress.h"
+#include "report_json.h"
 #include "report_text.h"
 #include "runner.h"
 #include "system_info.h"
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <omp.h>
@@ -56,63 +59,53 @@ std::string stageName(const char *what, int run, int runs)
     return std::string(what) + " " + std::to_string(run) + "/" + std::to_string(runs);
 }
 
-// R runs of the workload; false if the window was closed.
-bool runSet(const Workload &w, Renderer renderer, int threads, int repeat, const char *label, Progress *progress,
-            const FrameRecords &firstRun, RunSet *set)
+// A run set of `kernel` (the scalar code's for RENDER_SCALAR), not run
+// yet. Its team adapts when the team follows the load now.
+RunSet emptySet(Renderer renderer, int kernel, int threads, int repeat)
 {
-    set->threads = threads;
-    set->runs.resize(repeat);
-    for (int r = 0; r < repeat; r++) {
-        progress->startStage(stageName(label, r + 1, repeat));
-        if (!runWorkload(w, renderer, threads, progress, r == 0 ? firstRun : FrameRecords(), &set->runs[r]))
-            return false;
-    }
-    chooseMedianRun(set);
-    return true;
+    RunSet set;
+    set.kernel = renderer == RENDER_SCALAR ? SCALAR_KERNEL_NAME : kernelName(kernel);
+    set.threads = threads;
+    set.teamAdapts = teamAdapts;
+    set.runs.resize(repeat);
+    return set;
 }
 
-// R runs of every kernel, side by side: each run of the workload goes
-// through all kernels before the next begins, so that a change in the
-// machine's speed touches them alike. The first run of the first kernel
-// records the kernels' work (the same for all: the frames are), and with
-// `hashes` each kernel's first run records its frames. False if the window
-// was closed.
-bool runKernels(const Workload &w, const std::vector<int> &kernels, int threads, int repeat, Progress *progress,
-                std::vector<FrameWork> *work, std::vector<std::vector<uint64_t>> *hashes,
-                std::vector<KernelFigures> *out)
+// R runs of the workload with each of `kernels`, side by side: each run of
+// the workload goes through all kernels before the next begins, so that a
+// change in the machine's speed touches them alike. firstRuns[n] is what
+// the first run of kernel n records. False if the window was closed; the
+// first kernel draws the frames afterwards.
+bool runSideBySide(const Workload &w, Renderer renderer, const std::vector<int> &kernels, int threads, int repeat,
+                   const std::string &label, Progress *progress, const std::vector<FrameRecords> &firstRuns,
+                   std::vector<RunSet> *sets)
 {
-    out->assign(kernels.size(), KernelFigures());
-    for (size_t n = 0; n < kernels.size(); n++) {
-        (*out)[n].kernel = kernels[n];
-        (*out)[n].runs.threads = threads;
-        (*out)[n].runs.runs.resize(repeat);
-    }
-    for (int r = 0; r < repeat; r++) {
-        for (size_t n = 0; n < kernels.size(); n++) {
+    sets->clear();
+    for (int kernel : kernels)
+        sets->push_back(emptySet(renderer, kernel, threads, repeat));
+    bool open = true;
+    for (int r = 0; open && r < repeat; r++) {
+        for (size_t n = 0; open && n < kernels.size(); n++) {
             frameKernel = kernels[n];
-            std::string label = stageName("run", r + 1, repeat);
+            std::string stage = stageName(label.c_str(), r + 1, repeat);
             if (kernels.size() > 1)
-                label += std::string(", ") + kernelName(kernels[n]);
-            progress->startStage(label);
-            FrameRecords records;
-            if (r == 0) {
-                records.work = n == 0 ? work : nullptr;
-                records.hashes = hashes ? &(*hashes)[n] : nullptr;
-            }
-            if (!runWorkload(w, RENDER_VECTOR, threads, progress, records, &(*out)[n].runs.runs[r]))
-                return false;
+                stage += ", " + (*sets)[n].kernel;
+            progress->startStage(stage);
+            open = runWorkload(w, renderer, threads, progress, r == 0 ? firstRuns[n] : FrameRecords(),
+                               &(*sets)[n].runs[r]);
         }
     }
-    for (KernelFigures &k : *out)
-        chooseMedianRun(&k.runs);
     frameKernel = kernels[0];
-    return true;
+    for (RunSet &set : *sets)
+        chooseMedianRun(&set);
+    return open;
 }
 
-// The untimed frames before the first run. An adapting team then goes on
-// drawing the last of them until it has met the load of the machine (the
-// busy threads included), for at most SETTLE_TIME more, so that the timed
-// runs start with the team they will keep.
+// The untimed frames before the first run, drawn by every kernel that will
+// run. An adapting team then goes on drawing the last of them until it has
+// met the load of the machine (the busy threads included), for at most
+// SETTLE_TIME more, so that the timed runs start with the team they will
+// keep.
 constexpr std::chrono::milliseconds SETTLE_TIME(2000);
 
 void warmUp(const Workload &w, const std::vector<int> &kernels, Progress *progress)
@@ -126,7 +119,7 @@ void warmUp(const Workload &w, const std::vector<int> &kernels, Progress *progre
         for (const FrameView &v : w.warmup) {
             renderFrame(RENDER_VECTOR, v);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
-            progress->frameDone(v.phase, ++done, frames, elapsed.count());
+            progress->frameDone(-1, ++done, frames, elapsed.count());
         }
     }
     frameKernel = kernels[0];
@@ -141,12 +134,22 @@ void warmUp(const Workload &w, const std::vector<int> &kernels, Progress *progre
 // little about the other work.
 constexpr double LEAST_LOAD_SECONDS = 0.1;
 
-// The timed runs of every kernel, with the other work measured over them.
-bool vectorRuns(const Workload &w, const std::vector<int> &kernels, int threads, int repeat, Progress *progress,
-                std::vector<FrameWork> *work, std::vector<std::vector<uint64_t>> *hashes, Report *report)
+// The headline runs of every kernel side by side, with the other work
+// measured over them; false if the window was closed. The first kernel's
+// first run takes `records` (its work and digests are every kernel's: the
+// frames are the same); with `hashes`, each kernel's first run records its
+// frames in hashes[n].
+bool headlineRuns(const Workload &w, int threads, Progress *progress, const FrameRecords &records,
+                  std::vector<std::vector<uint64_t>> *hashes, Report *report)
 {
+    const std::vector<int> &kernels = report->kernels;
+    std::vector<FrameRecords> firstRuns(kernels.size());
+    firstRuns[0] = records;
+    for (size_t n = 0; hashes && n < kernels.size(); n++)
+        firstRuns[n].hashes = &(*hashes)[n];
     const LoadSnapshot before = takeLoadSnapshot();
-    const bool open = runKernels(w, kernels, threads, repeat, progress, work, hashes, &report->kernels);
+    const bool open =
+        runSideBySide(w, RENDER_VECTOR, kernels, threads, report->repeat, "run", progress, firstRuns, &report->sets);
     const LoadReading load = loadBetween(before, takeLoadSnapshot());
     if (load.seconds >= LEAST_LOAD_SECONDS)
         report->otherCpusDuring = load.otherCpus;
@@ -160,6 +163,125 @@ std::vector<int> scalingThreads(int most)
         counts.push_back(t);
     counts.push_back(most);
     return counts;
+}
+
+// How a step of the run ended: done, the window closed, a scalar frame
+// that differs, or the busy threads of --busy not started.
+enum StepResult { STEP_DONE, STEP_CLOSED, STEP_MISMATCH, STEP_FAILED };
+
+// The first frame of any kernel that differs from the scalar code's, told
+// on standard error; false if there is one.
+bool sameAsScalar(const Workload &workload, const Report &report, const std::vector<std::vector<uint64_t>> &hashes,
+                  const std::vector<uint64_t> &scalarHashes, Progress *progress)
+{
+    for (size_t n = 0; n < hashes.size(); n++) {
+        for (size_t k = 0; k < hashes[n].size(); k++) {
+            if (scalarHashes[k] == hashes[n][k])
+                continue;
+            stopBusyThreads();
+            progress->clear();
+            frameKernel = report.kernels[n]; // to draw the frame again
+            std::fprintf(stderr, "mandel-bench: %s kernel: %s\n", kernelName(frameKernel),
+                         describeMismatch(workload, k, hashes[n][k], scalarHashes[k]).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// --scalar: the workload again with the scalar code, every frame of every
+// kernel checked against it.
+StepResult runScalar(const Workload &workload, Report *report, const std::vector<std::vector<uint64_t>> &hashes,
+                     Progress *progress)
+{
+    const int threads = report->headline().threads;
+    std::vector<uint64_t> scalarHashes;
+    FrameRecords check;
+    check.hashes = &scalarHashes;
+    RunSet set = emptySet(RENDER_SCALAR, frameKernel, threads, report->repeat);
+    for (int r = 0; r < report->repeat; r++) {
+        progress->startStage(stageName("scalar", r + 1, report->repeat));
+        if (!runWorkload(workload, RENDER_SCALAR, threads, progress, check, &set.runs[r]))
+            return STEP_CLOSED;
+        if (!sameAsScalar(workload, *report, hashes, scalarHashes, progress))
+            return STEP_MISMATCH;
+    }
+    chooseMedianRun(&set);
+    report->sets.push_back(set);
+    report->scalar = true;
+    return STEP_DONE;
+}
+
+// --scaling: the headline kernel with fixed teams of 1, 2, 4, ... threads.
+// The headline run stands for its own thread count unless its team
+// adapted; then that count runs again with a fixed team.
+StepResult runScaling(const Workload &workload, Report *report, Progress *progress)
+{
+    const int threads = report->headline().threads;
+    const bool headlineFixed = !teamAdapts;
+    teamAdapts = false;
+    for (int t : scalingThreads(threads)) {
+        if (t == threads && headlineFixed)
+            continue;
+        std::vector<RunSet> sets;
+        const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
+        if (!runSideBySide(workload, RENDER_VECTOR, {frameKernel}, t, report->repeat, label, progress,
+                           {FrameRecords()}, &sets))
+            return STEP_CLOSED;
+        report->sets.push_back(sets[0]);
+    }
+    omp_set_num_threads(threads);
+    report->scaling = true;
+    return STEP_DONE;
+}
+
+// What the run is about: the machine, the build, the workload, the team.
+void describeRun(const BenchOptions &options, const Workload &workload, Report *report)
+{
+    report->system = gatherSystemInfo();
+    report->width = MAXX;
+    report->height = MAXY;
+    report->workload = &workload;
+    report->framesPerPhase = options.frames;
+    report->precision = options.precision;
+    report->repeat = options.repeat;
+    report->window = options.window;
+    report->teamAdapts = options.threads == 0 && !environmentFixesTeam();
+    report->busyThreads = options.busy;
+    report->floor = measureChainFloor();
+    report->throughput = measureThroughputFloor();
+    report->kernels = options.kernels;
+}
+
+// The timed steps, from the warm-up to the last --scaling run, with the
+// busy threads of --busy running through them.
+StepResult timedSteps(const BenchOptions &options, const Workload &workload, int threads, Report *report)
+{
+    Progress progress(progressWanted(options.quiet));
+    omp_set_num_threads(threads);
+    if (report->teamAdapts)
+        startTeam();
+    std::string busyError;
+    if (!startBusyThreads(options.busy, &busyError)) {
+        progress.clear();
+        std::fprintf(stderr, "mandel-bench: cannot start %d busy threads: %s\n", options.busy, busyError.c_str());
+        return STEP_FAILED;
+    }
+    warmUp(workload, options.kernels, &progress);
+
+    std::vector<std::vector<uint64_t>> hashes(options.kernels.size());
+    FrameRecords records;
+    records.work = &report->work;
+    records.digests = &report->digests;
+    const bool open = headlineRuns(workload, threads, &progress, records, options.scalar ? &hashes : nullptr, report);
+    StepResult step = open ? STEP_DONE : STEP_CLOSED;
+    if (step == STEP_DONE && options.scalar)
+        step = runScalar(workload, report, hashes, &progress);
+    if (step == STEP_DONE && options.scaling)
+        step = runScaling(workload, report, &progress);
+    stopBusyThreads();
+    progress.clear();
+    return step;
 }
 
 int benchMain(int argc, char **argv)
@@ -183,117 +305,22 @@ int benchMain(int argc, char **argv)
 
     const Workload workload = buildWorkload(options);
     Report report;
-    report.system = gatherSystemInfo();
-    report.width = MAXX;
-    report.height = MAXY;
-    report.workload = &workload;
-    report.framesPerPhase = options.frames;
-    report.repeat = options.repeat;
-    report.window = options.window;
-    report.vector.threads = threads;
-    report.teamAdapts = options.threads == 0 && !environmentFixesTeam();
-    report.busyThreads = options.busy;
-    report.floor = measureChainFloor();
-    report.throughput = measureThroughputFloor();
-    report.kernels.resize(options.kernels.size());
-    for (size_t n = 0; n < options.kernels.size(); n++)
-        report.kernels[n].kernel = options.kernels[n];
-    printContext(reportTo, report);
+    describeRun(options, workload, &report);
+    printContext(reportTo, report, threads);
 
-    Progress progress(progressWanted(options.quiet));
-    omp_set_num_threads(threads);
-    if (report.teamAdapts)
-        startTeam();
-    std::string busyError;
-    if (!startBusyThreads(options.busy, &busyError)) {
-        progress.clear();
-        std::fprintf(stderr, "mandel-bench: cannot start %d busy threads: %s\n", options.busy, busyError.c_str());
-        abandonOutputs(&outputs);
-        return 1;
-    }
-    warmUp(workload, options.kernels, &progress);
-
-    std::vector<FrameWork> work;
-    std::vector<std::vector<uint64_t>> hashes(options.kernels.size());
-    bool open = vectorRuns(workload, options.kernels, threads, options.repeat, &progress, &work,
-                           options.scalar ? &hashes : nullptr, &report);
-    if (open) {
-        for (KernelFigures &k : report.kernels)
-            k.groups = groupFigures(workload, k.runs.median(), work, report.floor, report.throughput, threads);
-        report.vector = report.kernels[0].runs;
-        report.groups = report.kernels[0].groups;
-        report.team = teamFigures(report.vector.median());
-    }
-
-    if (open && options.scalar) {
-        std::vector<uint64_t> scalarHashes;
-        FrameRecords check;
-        check.hashes = &scalarHashes;
-        for (int r = 0; open && r < options.repeat; r++) {
-            report.scalarRuns.threads = threads;
-            report.scalarRuns.runs.emplace_back();
-            progress.startStage(stageName("scalar", r + 1, options.repeat));
-            open = runWorkload(workload, RENDER_SCALAR, threads, &progress, check, &report.scalarRuns.runs.back());
-            // Every frame of every kernel against the scalar code's.
-            for (size_t n = 0; open && n < hashes.size(); n++) {
-                for (size_t k = 0; k < hashes[n].size(); k++) {
-                    if (scalarHashes[k] == hashes[n][k])
-                        continue;
-                    stopBusyThreads();
-                    progress.clear();
-                    frameKernel = report.kernels[n].kernel;
-                    std::fprintf(stderr, "mandel-bench: %s kernel: %s\n", kernelName(frameKernel),
-                                 describeMismatch(workload, k, hashes[n][k], scalarHashes[k]).c_str());
-                    abandonOutputs(&outputs);
-                    return EXIT_MISMATCH;
-                }
-            }
-        }
-        if (open) {
-            chooseMedianRun(&report.scalarRuns);
-            report.scalar = scalarRows(workload, report.vector.median(), report.scalarRuns.median());
-        }
-    }
-
-    if (open && options.scaling) {
-        // Fixed teams; the main run is one of them unless its team adapted.
-        const bool mainRunFixed = !teamAdapts;
-        teamAdapts = false;
-        double oneThread = 0;
-        for (int t : scalingThreads(threads)) {
-            RunSet set;
-            if (t == threads && mainRunFixed) {
-                set = report.vector;
-            } else {
-                const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
-                open = runSet(workload, RENDER_VECTOR, t, options.repeat, label.c_str(), &progress, FrameRecords(),
-                              &set);
-                if (!open)
-                    break;
-            }
-            const double seconds = set.median().seconds;
-            if (t == 1)
-                oneThread = seconds;
-            const double speedUp = seconds > 0 ? oneThread / seconds : 0;
-            const double chain = report.groups.empty() ? 0 : report.groups[0].chainSeconds;
-            report.scaling.push_back(
-                ScalingRow{t, seconds, workload.frames.size() / seconds, speedUp, speedUp / t, chain / (seconds * t)});
-        }
-        omp_set_num_threads(threads);
-    }
-    stopBusyThreads();
-    progress.clear();
-
-    if (!open) {
+    const StepResult step = timedSteps(options, workload, threads, &report);
+    if (step == STEP_CLOSED)
         std::fprintf(stderr, "mandel-bench: the window was closed before the run was complete\n");
+    if (step != STEP_DONE) {
         abandonOutputs(&outputs);
-        return 1;
+        return step == STEP_MISMATCH ? EXIT_MISMATCH : 1;
     }
 
     // The files first: a reader of the report that goes away early (as
     // `| head` does) must not cost them.
-    const bool written = writeOutputs(options, report, &outputs);
-    printReport(reportTo, report);
+    const ReportRecord record = reportRecord(report);
+    const bool written = writeOutputs(options, record, &outputs);
+    printFigures(reportTo, record, options.wide);
     std::fflush(reportTo);
     return written ? 0 : 1;
 }
@@ -306,6 +333,8 @@ int main(int argc, char **argv)
     // Unfinished output files are removed however the run ends; an
     // exception that gets this far is reported on one line.
     try {
+        if (argc > 1 && std::strcmp(argv[1], "compare") == 0)
+            return compareCommand(argc - 1, argv + 1);
         return benchMain(argc, argv);
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "mandel-bench: out of memory\n");

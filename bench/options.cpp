@@ -39,7 +39,7 @@ static const char HELP[] =
     "  --repeat R           runs of the whole workload; the median run is\n"
     "                       reported with the fastest and slowest (default 3);\n"
     "                       at most 1000, and all runs together time at most\n"
-    "                       2000000 frames\n"
+    "                       2000000 frames (with --kernel all, every kernel's)\n"
     "  --kernel NAME        the frame kernel: sse (the viewer's own, the default),\n"
     "                       sse-multi, avx2, auto (the widest this processor\n"
     "                       has) or all: every kernel it has, side by side,\n"
@@ -64,26 +64,53 @@ static const char HELP[] =
     "  --window             show the frames in an SDL window as the viewer does\n"
     "                       (each side at most 65535)\n"
     "Output:\n"
-    "  --json FILE          write every figure and the context as JSON\n"
+    "  --json FILE          write every figure, every frame and the context as JSON\n"
+    "  --markdown FILE      write the context and the tables as Markdown\n"
+    "  --html FILE          write a page with the tables and plots (no network needed)\n"
     "  --pgm FILE           write the last frame's escape counts as a binary PGM\n"
     "  --png FILE           write the last frame in the viewer's palette as PNG\n"
     "  --quiet              no progress line on standard error\n"
+    "  --wide               every column of the figures table (it fits 100 columns\n"
+    "                       without)\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "Each FILE may be - for standard output (the report then goes to standard\n"
     "error), a device or a FIFO, which are written through; a regular file is\n"
     "replaced only once complete, keeping its permissions and links.\n"
     "\n"
+    "mandel-bench compare A.json B.json [C.json ...] puts runs side by side;\n"
+    "mandel-bench compare --help tells more.\n"
+    "\n"
     "Exit status: 0 done, 1 a failure during the run (such as a scalar frame\n"
     "that differs or a file that could not be written), 2 bad arguments or an\n"
     "output file that cannot be claimed; a run ended by a signal removes its\n"
     "unfinished files and ends by that signal.\n";
 
+static const char COMPARE_HELP[] =
+    "Usage: mandel-bench compare A.json B.json [C.json ...] [--markdown FILE] [--html FILE]\n"
+    "Puts reports of mandel-bench (written with --json) side by side: first what\n"
+    "differs in their context, then the frames/s of every row that B (C, ...) shares\n"
+    "with A, as a ratio to A's with its range over the repeats and a verdict:\n"
+    "faster, slower or within noise. Only runs of the same workload can be compared.\n"
+    "\n"
+    "  --markdown FILE   also write the comparison as Markdown\n"
+    "  --html FILE       also write it as a page with plots (no network needed)\n"
+    "  --help            show this text and exit\n"
+    "Each FILE may be - for standard output (the comparison then goes to standard\n"
+    "error), a device or a FIFO; a regular file is replaced only once complete.\n"
+    "\n"
+    "Exit status: 0 compared, 1 an output file that could not be written in the\n"
+    "end, 2 bad arguments, an output file that cannot be claimed, a file that is\n"
+    "not a report, or reports of different workloads.\n";
+
+// Who speaks in the error lines: the run, or compare.
+static const char *commandName = "mandel-bench";
+
 static int usageError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 static int usageError(const char *format, ...)
 {
-    std::fprintf(stderr, "mandel-bench: ");
+    std::fprintf(stderr, "%s: ", commandName);
     va_list arguments;
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
@@ -264,10 +291,14 @@ static int checkTogether(BenchOptions *o)
         return usageError("--view and --tour cannot be used together: the tour has views of its own");
     if (o->frames == 0)
         o->frames = runsTour(*o) ? TOUR_FRAMES_PER_PHASE : FIXED_VIEW_FRAMES;
-    const long long timed = static_cast<long long>(o->frames) * (runsTour(*o) ? 2 : 1) * o->repeat;
-    if (timed > MOST_TIMED_FRAMES)
-        return usageError("--frames %d and --repeat %d time %lld frames; at most %lld", o->frames, o->repeat, timed,
-                          MOST_TIMED_FRAMES);
+    // Every kernel of --kernel all runs the workload R times.
+    const int kernels = static_cast<int>(o->kernels.size());
+    const long long timed = static_cast<long long>(o->frames) * (runsTour(*o) ? 2 : 1) * o->repeat * kernels;
+    if (timed > MOST_TIMED_FRAMES) {
+        const std::string on = kernels > 1 ? " on " + std::to_string(kernels) + " kernels" : "";
+        return usageError("--frames %d and --repeat %d%s time %lld frames; at most %lld", o->frames, o->repeat,
+                          on.c_str(), timed, MOST_TIMED_FRAMES);
+    }
     if (o->window && (o->width > MOST_WINDOW_SIDE || o->height > MOST_WINDOW_SIDE))
         return usageError("--size: %d x %d is too large for a window: each side at most %d with --window", o->width,
                           o->height, MOST_WINDOW_SIDE);
@@ -321,6 +352,12 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takePath(argc, argv, &i, &o->pngPath);
         } else if (std::strcmp(opt, "--json") == 0) {
             status = takePath(argc, argv, &i, &o->jsonPath);
+        } else if (std::strcmp(opt, "--markdown") == 0) {
+            status = takePath(argc, argv, &i, &o->markdownPath);
+        } else if (std::strcmp(opt, "--html") == 0) {
+            status = takePath(argc, argv, &i, &o->htmlPath);
+        } else if (std::strcmp(opt, "--wide") == 0) {
+            o->wide = true;
         } else {
             return usageError("unknown option '%s'", opt);
         }
@@ -328,4 +365,30 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             return status;
     }
     return checkTogether(o);
+}
+
+int parseCompareOptions(int argc, char **argv, CompareOptions *o)
+{
+    commandName = "mandel-bench compare";
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        int status = -1;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::fputs(COMPARE_HELP, stdout);
+            return 0;
+        } else if (std::strcmp(arg, "--markdown") == 0) {
+            status = takePath(argc, argv, &i, &o->markdownPath);
+        } else if (std::strcmp(arg, "--html") == 0) {
+            status = takePath(argc, argv, &i, &o->htmlPath);
+        } else if (looksLikeOption(arg)) {
+            return usageError("unknown option '%s'", arg);
+        } else {
+            o->paths.push_back(arg);
+        }
+        if (status >= 0)
+            return status;
+    }
+    if (o->paths.size() < 2)
+        return usageError("needs at least two reports to compare");
+    return -1;
 }

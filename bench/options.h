@@ -23,9 +23,12 @@ struct BenchOptions {
     bool window = false;   // show the frames in an SDL window
     std::vector<int> kernels = {KERNEL_SSE}; // run side by side; the first is the one reported in full
     bool quiet = false;    // no progress line
+    bool wide = false;     // every column of the figures table, not only those that fit 100 columns
     std::string pgmPath;   // "-" for standard output, as for the other files
     std::string pngPath;
     std::string jsonPath;
+    std::string markdownPath;
+    std::string htmlPath;
 };
 
 // Frames per tour phase and frames of a fixed view when --frames is not given.
@@ -38,7 +41,7 @@ constexpr int FIXED_VIEW_FRAMES = 100;
 constexpr int MOST_FRAMES = 1000000;  // --frames, per tour phase or of a fixed view
 constexpr int MOST_WARMUP = 1000000;  // --warmup
 constexpr int MOST_REPEAT = 1000;     // --repeat
-constexpr long long MOST_TIMED_FRAMES = 2000000; // frames x phases x runs
+constexpr long long MOST_TIMED_FRAMES = 2000000; // frames x phases x runs x kernels
 constexpr int MOST_BUSY_THREADS = 1024;         // --busy
 
 // Exit statuses: parsing stops the run with EXIT_USAGE after printing one
@@ -49,6 +52,16 @@ constexpr int EXIT_MISMATCH = 1;
 
 // Returns -1 when the run should go ahead, otherwise the exit status.
 int parseBenchOptions(int argc, char **argv, BenchOptions *options);
+
+// The command line of mandel-bench compare, whose argv[0] is "compare":
+// the same rules and statuses, its own help.
+struct CompareOptions {
+    std::vector<std::string> paths; // the reports, A first
+    std::string markdownPath;       // "-" for standard output, as for the HTML
+    std::string htmlPath;
+};
+
+int parseCompareOptions(int argc, char **argv, CompareOptions *options);
 
 // Whether the options ask for the tour rather than a fixed view.
 inline bool runsTour(const BenchOptions &o)

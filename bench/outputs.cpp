@@ -1,36 +1,49 @@
 #include "outputs.h"
 
-#include "figures.h"
+#include "comparison.h"
 #include "image_files.h"
+#include "last_frame.h"
 #include "options.h"
-#include "report_json.h"
+#include "report_html.h"
+#include "report_markdown.h"
+#include "report_schema.h"
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 // Every output, and the option that names it, in the same order. A new
 // output is added to both lists and to writeOutputs; the checks, the claim
 // and the clean-up then cover it.
-constexpr int OUTPUT_COUNT = 3;
+constexpr int OUTPUT_COUNT = 5;
+using OutputPaths = std::array<const std::string *, OUTPUT_COUNT>;
 
 static std::array<PendingFile *, OUTPUT_COUNT> filesOf(Outputs *out)
 {
-    return {&out->pgm, &out->png, &out->json};
+    return {&out->pgm, &out->png, &out->json, &out->markdown, &out->html};
 }
 
-static std::array<const std::string *, OUTPUT_COUNT> pathsOf(const BenchOptions &o)
+static OutputPaths pathsOf(const BenchOptions &o)
 {
-    return {&o.pgmPath, &o.pngPath, &o.jsonPath};
+    return {&o.pgmPath, &o.pngPath, &o.jsonPath, &o.markdownPath, &o.htmlPath};
 }
+
+static OutputPaths pathsOf(const CompareOptions &o)
+{
+    static const std::string none;
+    return {&none, &none, &none, &o.markdownPath, &o.htmlPath};
+}
+
+// Who reports a file that cannot be written: the run, or compare.
+static const char *speaker = "mandel-bench";
 
 static void cannotWrite(const std::string &path, const char *problem)
 {
-    std::fprintf(stderr, "mandel-bench: cannot write '%s': %s\n", path.c_str(), problem);
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", speaker, path.c_str(), problem);
 }
 
-bool claimOutputs(const BenchOptions &o, Outputs *out)
+static bool claimPaths(const OutputPaths &paths, Outputs *out)
 {
-    const auto paths = pathsOf(o);
     const auto files = filesOf(out);
     PendingFile resolved[OUTPUT_COUNT];
     for (int k = 0; k < OUTPUT_COUNT; k++) {
@@ -43,9 +56,9 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
         for (int j = 0; j < k; j++) {
             if (!paths[j]->empty() && sameFile(resolved[j], resolved[k])) {
                 std::fprintf(stderr,
-                             "mandel-bench: '%s' and '%s' are the same file; each output needs one of its own "
+                             "%s: '%s' and '%s' are the same file; each output needs one of its own "
                              "(see --help)\n",
-                             paths[j]->c_str(), paths[k]->c_str());
+                             speaker, paths[j]->c_str(), paths[k]->c_str());
                 return false;
             }
         }
@@ -61,6 +74,17 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
         }
     }
     return true;
+}
+
+bool claimOutputs(const BenchOptions &o, Outputs *out)
+{
+    return claimPaths(pathsOf(o), out);
+}
+
+bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
+{
+    speaker = "mandel-bench compare";
+    return claimPaths(pathsOf(o), out);
 }
 
 bool writesStandardOutput(Outputs *out)
@@ -83,17 +107,37 @@ static bool finish(PendingFile *file, bool written)
     return false;
 }
 
-bool writeOutputs(const BenchOptions &, const Report &report, Outputs *out)
+static bool writeText(PendingFile *file, const std::string &text)
+{
+    return finish(file, std::fwrite(text.data(), 1, text.size(), file->file) == text.size());
+}
+
+bool writeOutputs(const BenchOptions &, const ReportRecord &report, Outputs *out)
 {
     bool ok = true;
     if (out->pgm.file)
         ok &= finish(&out->pgm, writePgm(out->pgm.file));
     if (out->png.file)
         ok &= finish(&out->png, writePng(out->png.file));
-    if (out->json.file) {
-        const std::string text = reportJson(report);
-        ok &= finish(&out->json, std::fwrite(text.data(), 1, text.size(), out->json.file) == text.size());
+    if (out->json.file)
+        ok &= writeText(&out->json, reportToJson(report).dump(2) + "\n");
+    if (out->markdown.file)
+        ok &= writeText(&out->markdown, runMarkdown(report));
+    if (out->html.file) {
+        std::vector<unsigned char> png;
+        encodePng(&png);
+        ok &= writeText(&out->html, runHtml(report, png));
     }
+    return ok;
+}
+
+bool writeComparisonOutputs(const Comparison &comparison, Outputs *out)
+{
+    bool ok = true;
+    if (out->markdown.file)
+        ok &= writeText(&out->markdown, comparisonMarkdown(comparison));
+    if (out->html.file)
+        ok &= writeText(&out->html, comparisonHtml(comparison, redrawLastFrame(comparison.reports[0])));
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include <exception>
 #include <initializer_list>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,26 @@ void removeTemporariesOnAnyExit()
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         catchUnlessIgnored(sig, onSignal);
 }
+
+// The signals whose handler clears the list, held back in this thread
+// while a temporary is between its creation and its listing: one that came
+// in between would leave it behind. The outputs are claimed before the run
+// starts any thread, so nothing else could take the signal meanwhile.
+class CleanUpSignalsHeld {
+public:
+    CleanUpSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~CleanUpSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+private:
+    sigset_t before_;
+};
 
 // Returns the slot, or -1 when the list is full or the name too long.
 int listTemporary(const std::string &name)
@@ -188,6 +209,7 @@ static const char *fileOnDescriptor(int fd, PendingFile *f)
 // or -1 with errno set.
 static int createTemporary(PendingFile *f)
 {
+    const CleanUpSignalsHeld held; // a signal that comes meanwhile is taken once the name is listed
     std::string name = f->target + ".XXXXXX";
     const int fd = mkostemp(&name[0], O_CLOEXEC);
     if (fd < 0)

@@ -34,7 +34,7 @@ void Progress::frameDone(int phase, int done, int total, double seconds)
     const double rate = seconds > 0 ? done / seconds : 0;
     const int left = rate > 0 ? static_cast<int>((total - done) / rate + 0.5) : 0;
     std::fprintf(stderr, "\r%s  %-10s frame %d/%d  %.1f frames/s  %d:%02d left\033[K", stage_.c_str(),
-                 phaseName(phase), done, total, rate, left / 60, left % 60);
+                 phase >= 0 ? phaseName(phase) : "", done, total, rate, left / 60, left % 60);
     std::fflush(stderr);
     shown_ = true;
 }

@@ -17,7 +17,8 @@ public:
     void startStage(const std::string &stage);
 
     // Frame `done` of `total` of the stage has finished; `seconds` is the
-    // stage's rendering time so far.
+    // stage's rendering time so far. `phase` is the workload's phase, or -1
+    // for frames outside it (the warm-up).
     void frameDone(int phase, int done, int total, double seconds);
 
     // Removes the line.

@@ -1,8 +1,16 @@
-// Every figure of the report and its context as one JSON document.
+// The report of a finished run as the records of the JSON file.
 #pragma once
 
 #include "figures.h"
+#include "report_schema.h"
 
+#include <cstdint>
 #include <string>
 
-std::string reportJson(const Report &report);
+ReportRecord reportRecord(const Report &report);
+
+// The throughput floor as the file gives it.
+ThroughputFloorRecord throughputFloorRecord(const ThroughputFloor &floor);
+
+// A frame digest as the file gives it: 16 lower-case hex digits.
+std::string frameDigestText(uint64_t digest);

@@ -1,25 +1,29 @@
 #include "report_text.h"
 
-#include "report_kernels.h"
+#include "figure_table.h"
+#include "report_json.h"
 
 #include "render/kernel_choice.h"
 
-void printContext(std::FILE *out, const Report &r)
+#include <string>
+
+void printContext(std::FILE *out, const Report &r, int threads)
 {
     const SystemInfo &s = r.system;
     std::fprintf(out, "mandel-bench %s\n", s.version.c_str());
     std::fprintf(out, "CPU:        %s\n", s.cpu.c_str());
     if (s.physicalCores > 0)
-        std::fprintf(out, "cores:      %d logical CPUs, %d cores\n", s.logicalCpus, s.physicalCores);
+        std::fprintf(out, "cores:      %s, %s\n", plural(s.logicalCpus, "logical CPU", "logical CPUs").c_str(),
+                     plural(s.physicalCores, "core", "cores").c_str());
     else
-        std::fprintf(out, "cores:      %d logical CPUs\n", s.logicalCpus);
+        std::fprintf(out, "cores:      %s\n", plural(s.logicalCpus, "logical CPU", "logical CPUs").c_str());
     if (r.teamAdapts)
-        std::fprintf(out, "threads:    up to %d OpenMP thread%s, leaving the cores other work uses\n",
-                     r.vector.threads, r.vector.threads == 1 ? "" : "s");
+        std::fprintf(out, "threads:    up to %s, leaving the cores other work uses\n",
+                     plural(threads, "OpenMP thread", "OpenMP threads").c_str());
     else
-        std::fprintf(out, "threads:    %d OpenMP thread%s\n", r.vector.threads, r.vector.threads == 1 ? "" : "s");
+        std::fprintf(out, "threads:    %s\n", plural(threads, "OpenMP thread", "OpenMP threads").c_str());
     std::fprintf(out, "compiler:   %s\n", s.compiler.c_str());
-    std::fprintf(out, "build:      %s, flags: %s\n", s.buildType.c_str(), s.flags.c_str());
+    std::fprintf(out, "%s\n", wrapText("build:      " + s.buildType + ", flags: " + s.flags, 100, 12).c_str());
     if (!s.optimised)
         std::fprintf(out, "WARNING:    this build is not optimised; its figures say little about the machine\n");
     if (s.busyCpus >= 0)
@@ -27,94 +31,114 @@ void printContext(std::FILE *out, const Report &r)
     if (s.busyCpus > BUSY_CPUS && !r.teamAdapts)
         std::fprintf(out, "WARNING:    other programs are running; figures with many threads will suffer\n");
     if (r.busyThreads > 0)
-        std::fprintf(out, "busy:       %d busy thread%s of mandel-bench's own during the timed runs (--busy)\n",
-                     r.busyThreads, r.busyThreads == 1 ? "" : "s");
+        std::fprintf(out, "busy:       %s of mandel-bench's own during the timed runs (--busy)\n",
+                     plural(r.busyThreads, "busy thread", "busy threads").c_str());
     const Workload &w = *r.workload;
     std::fprintf(out, "image:      %d x %d%s\n", r.width, r.height, r.window ? ", in a window" : "");
     if (w.tour)
-        std::fprintf(out, "workload:   tour, %d frames zooming in and %d out at pixel (%d, %d)\n", r.framesPerPhase,
-                     r.framesPerPhase, w.cursorX, w.cursorY);
+        std::fprintf(out, "workload:   tour, %s zooming in and %d out at pixel (%d, %d)\n",
+                     plural(r.framesPerPhase, "frame", "frames").c_str(), r.framesPerPhase, w.cursorX, w.cursorY);
     else
-        std::fprintf(out, "workload:   %zu frames of a fixed view\n", w.frames.size());
-    std::fprintf(out, "warm-up:    %zu frames; runs: %d\n", w.warmup.size(), r.repeat);
-    std::fprintf(out, "kernel%s:%s", r.kernels.size() == 1 ? "" : "s", r.kernels.size() == 1 ? "     " : "    ");
-    for (size_t n = 0; n < r.kernels.size(); n++)
-        std::fprintf(out, "%s%s", n ? ", " : "", kernelName(r.kernels[n].kernel));
-    if (r.kernels.size() > 1)
-        std::fprintf(out, " (run side by side; all but the kernels table are for %s)",
-                     kernelName(r.kernels[0].kernel));
-    std::fprintf(out, "\n");
+        std::fprintf(out, "workload:   %s of a fixed view\n",
+                     plural(static_cast<long long>(w.frames.size()), "frame", "frames").c_str());
+    std::fprintf(out, "warm-up:    %s; %s\n", plural(static_cast<long long>(w.warmup.size()), "frame", "frames").c_str(),
+                 plural(r.repeat, "run", "runs").c_str());
+    std::vector<std::string> kernels;
+    for (int k : r.kernels)
+        kernels.push_back(kernelName(k));
+    if (kernels.size() == 1)
+        std::fprintf(out, "kernel:     %s\n", kernels[0].c_str());
+    else
+        std::fprintf(out, "kernels:    %s (run side by side; all but the kernels table are for %s)\n",
+                     kernelsText(kernels).c_str(), kernels[0].c_str());
     std::fprintf(out, "chain floor: %.3f ns per loop pass in float, %.3f ns in double (one thread)\n",
                  r.floor.floatSeconds * 1e9, r.floor.doubleSeconds * 1e9);
-    printThroughputFloor(out, r);
+    std::fprintf(out, "throughput floor: %s\n", throughputFloorText(throughputFloorRecord(r.throughput)).c_str());
     std::fflush(out);
 }
 
-static void printGroups(std::FILE *out, const std::vector<GroupFigures> &groups)
+static const int NAME_WIDTH = 10;
+
+static void printGroups(std::FILE *out, const RunSetRecord &set, bool wide)
 {
-    std::fprintf(out, "%-11s %6s %8s %9s %7s %7s %7s %7s %18s %8s %6s %9s %5s %5s\n", "", "frames", "seconds",
-                 "frames/s", "median", "p95", "min", "max", "mean ± σ", "Mpixel/s", "culled", "Miter/s", "eff.",
-                 "lanes");
-    std::fprintf(out, "%-11s %6s %8s %9s %7s %7s %7s %7s %16s %8s %6s %9s %5s %5s\n", "", "", "", "", "ms", "ms",
-                 "ms", "ms", "ms", "", "", "", "", "");
-    for (const GroupFigures &g : groups) {
-        const TimeStats &t = g.time;
-        char spread[32];
-        std::snprintf(spread, sizeof spread, "%.3f ± %.3f", t.mean * 1e3, t.stddev * 1e3);
-        std::fprintf(out, "%-11s %6d %8.3f %9.2f %7.3f %7.3f %7.3f %7.3f %17s %8.1f %5.1f%% %9.1f %5.2f %4.0f%%\n",
-                     g.name.c_str(), t.count, t.total, g.framesPerSecond(), t.median * 1e3, t.p95 * 1e3,
-                     t.min * 1e3, t.max * 1e3, spread, g.megapixelsPerSecond(), 100 * g.culledShare(),
-                     g.iterationsPerSecond() * 1e-6, g.efficiency(), 100 * g.laneUse());
+    std::string titles = padRight("", NAME_WIDTH), units = titles;
+    for (int c = 0; c < GROUP_COLUMN_COUNT; c++) {
+        const ColumnInfo &col = groupColumn(c);
+        if (col.wideOnly && !wide)
+            continue;
+        titles += " " + padLeft(col.title, col.width);
+        units += " " + padLeft(col.unit, col.width);
+    }
+    units.erase(units.find_last_not_of(' ') + 1);
+    std::fprintf(out, "%s\n%s\n", titles.c_str(), units.c_str());
+    for (const GroupRecord &g : set.groups) {
+        std::string row = padRight(g.group, NAME_WIDTH);
+        for (int c = 0; c < GROUP_COLUMN_COUNT; c++) {
+            const ColumnInfo &col = groupColumn(c);
+            if (!col.wideOnly || wide)
+                row += " " + padLeft(groupCell(g, c), col.width);
+        }
+        std::fprintf(out, "%s\n", row.c_str());
     }
 }
 
-// What the timed runs met: the other work and the team it left.
-static void printRunContext(std::FILE *out, const Report &r)
+static void printKernels(std::FILE *out, const ReportRecord &r)
 {
-    if (r.otherCpusDuring >= 0)
-        std::fprintf(out, "other work: %.1f CPUs busy during the timed runs\n", r.otherCpusDuring);
-    const TeamFigures &t = r.team;
-    std::fprintf(out, "team:       %d thread%s per frame (median; min %d, max %d)%s\n", t.median,
-                 t.median == 1 ? "" : "s", t.min, t.max, r.teamAdapts ? ", following the load" : ", fixed");
+    std::string titles = padRight("kernel", NAME_WIDTH) + " " + padRight("group", 6);
+    for (int c = 0; c < KERNEL_COLUMN_COUNT; c++)
+        titles += " " + padLeft(kernelColumn(c).title, kernelColumn(c).width);
+    std::fprintf(out, "\n%s\n%s\n", kernelsHeading(r).c_str(), titles.c_str());
+    for (size_t n = 0; n < r.kernels.size(); n++) {
+        const KernelRecord &k = r.kernels[n];
+        const bool first = n == 0 || r.kernels[n - 1].kernel != k.kernel;
+        std::string row = padRight(first ? k.kernel : "", NAME_WIDTH) + " " + padRight(k.group, 6);
+        for (int c = 0; c < KERNEL_COLUMN_COUNT; c++)
+            row += " " + padLeft(kernelCell(k, c), kernelColumn(c).width);
+        std::fprintf(out, "%s\n", row.c_str());
+    }
+    std::fprintf(out, "%s\n", KERNELS_LEGEND);
 }
 
-void printReport(std::FILE *out, const Report &r)
+static void printScalar(std::FILE *out, const ReportRecord &r)
 {
+    // The check in brackets after the heading, or below it when both do
+    // not fit in 100 columns.
+    const std::string heading = scalarHeading(r), check = "(" + scalarCheckText(r) + ")";
+    const bool oneLine = displayWidth(heading) + 1 + displayWidth(check) <= 100;
+    std::fprintf(out, "\n%s%s%s\n", heading.c_str(), oneLine ? " " : "\n", check.c_str());
+    std::fprintf(out, "%-8s %7s %10s %10s %9s\n", "", "frames", (r.context.kernel + " s").c_str(), "scalar s",
+                 "speed-up");
+    for (const ScalarRecord &s : r.scalar)
+        std::fprintf(out, "%-8s %7d %10.3f %10.3f %8.2fx\n", s.group.c_str(), s.frames, s.vector_seconds,
+                     s.scalar_seconds, s.speed_up);
+}
+
+static void printScaling(std::FILE *out, const ReportRecord &r)
+{
+    std::fprintf(out, "\nscaling of the %s kernels, fixed teams, %s each\n", r.context.kernel.c_str(),
+                 medianRunsText(r.workload.repeat).c_str());
+    std::fprintf(out, "%7s %10s %9s %9s %9s\n", "threads", "frames/s", "speed-up", "of ideal", "of floor");
+    for (const ScalingRecord &s : r.scaling)
+        std::fprintf(out, "%7d %10.2f %8.2fx %9.2f %9.2f\n", s.threads, s.frames_per_second, s.speed_up,
+                     s.share_of_ideal, s.chain_efficiency);
+    std::fprintf(out, "%s\n", SCALING_LEGEND);
+}
+
+void printFigures(std::FILE *out, const ReportRecord &r, bool wide)
+{
+    const RunSetRecord &headline = r.run_sets[0];
+    // What the timed runs met: the other work and the team it left.
     std::fprintf(out, "\n");
-    printRunContext(out, r);
-    printGroups(out, r.groups);
-    std::fprintf(out,
-                 "(Miter/s: kernel loop passes per second; eff.: per thread, against the chain floor;\n"
-                 " lanes: share of lane passes before each lane's own escape)\n");
-
-    const double fps = r.groups.empty() ? 0 : r.groups[0].framesPerSecond();
-    const double frames = r.groups.empty() ? 0 : r.groups[0].time.count;
-    if (r.repeat > 1)
-        std::fprintf(out, "\nruns: %d; median %.2f frames/s (slowest %.2f, fastest %.2f)\n", r.repeat, fps,
-                     frames / r.vector.maxSeconds(), frames / r.vector.minSeconds());
-
-    printKernels(out, r);
-
-    if (!r.scalar.empty()) {
-        std::fprintf(out, "\nvector kernels against the scalar implementation (%d thread%s; every frame identical%s)\n",
-                     r.scalarRuns.threads, r.scalarRuns.threads == 1 ? "" : "s",
-                     r.kernels.size() > 1 ? " on every kernel" : "");
-        std::fprintf(out, "%-8s %7s %14s %14s %9s\n", "", "frames", "vector s", "scalar s", "speed-up");
-        for (const ScalarRow &s : r.scalar)
-            std::fprintf(out, "%-8s %7d %14.3f %14.3f %8.2fx\n", s.name.c_str(), s.frames, s.vectorSeconds,
-                         s.scalarSeconds, s.speedUp);
-    }
-
-    if (!r.scaling.empty()) {
-        std::fprintf(out, "\nscaling (median of %d runs each)\n", r.repeat);
-        std::fprintf(out, "%7s %10s %9s %10s %5s\n", "threads", "frames/s", "speed-up", "efficiency", "eff.");
-        for (const ScalingRow &s : r.scaling)
-            std::fprintf(out, "%7d %10.2f %8.2fx %10.2f %5.2f\n", s.threads, s.framesPerSecond, s.speedUp,
-                         s.efficiency, s.chainEfficiency);
-        std::fprintf(out, "(efficiency: speed-up / threads; eff.: per thread, against the chain floor, which\n"
-                          " does not depend on the clock the processor happens to run at)\n");
-    }
-
-    std::fprintf(out, "\nframes: %.0f\nseconds: %.3f\nframes/sec: %.2f\n", frames,
-                 r.groups.empty() ? 0 : r.groups[0].time.total, fps);
+    if (r.context.other_busy_cpus_during_runs >= 0)
+        std::fprintf(out, "other work: %.1f CPUs busy during the timed runs\n", r.context.other_busy_cpus_during_runs);
+    std::fprintf(out, "team:       %s\n", teamText(headline.team).c_str());
+    std::fprintf(out, "%s: %s\n", runSetName(headline).c_str(), repeatsText(headline).c_str());
+    printGroups(out, headline, wide);
+    std::fprintf(out, "%s\n", GROUP_LEGEND);
+    if (!r.kernels.empty())
+        printKernels(out, r);
+    if (!r.scalar.empty())
+        printScalar(out, r);
+    if (!r.scaling.empty())
+        printScaling(out, r);
 }

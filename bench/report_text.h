@@ -1,9 +1,13 @@
-// The figures as readable tables on standard output.
+// The report of a run, on standard output (or standard error when an
+// output file is standard output): the context before the run, the figures
+// after it, headed by what the timed runs met, the other work and the team.
+// The figures table fits 100 columns unless `wide` asks for all.
 #pragma once
 
 #include "figures.h"
+#include "report_schema.h"
 
 #include <cstdio>
 
-void printContext(std::FILE *out, const Report &report);
-void printReport(std::FILE *out, const Report &report);
+void printContext(std::FILE *out, const Report &report, int threads);
+void printFigures(std::FILE *out, const ReportRecord &report, bool wide);

@@ -34,11 +34,15 @@ static uint64_t digest(uint64_t h, const unsigned char *bytes, size_t size)
     return h;
 }
 
+uint64_t pixelDigest()
+{
+    return digest(0xcbf29ce484222325ull, buffer, static_cast<size_t>(MAXX) * MAXY);
+}
+
 uint64_t frameDigest()
 {
     const size_t pixels = static_cast<size_t>(MAXX) * MAXY;
-    uint64_t h = 0xcbf29ce484222325ull;
-    h = digest(h, buffer, pixels);
+    uint64_t h = pixelDigest();
     h = digest(h, previewBufferOriginal, pixels / 16);
     return digest(h, previewBufferFiltered, pixels / 16);
 }
@@ -56,6 +60,8 @@ bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progr
         records.work->resize(n);
     if (records.hashes)
         records.hashes->resize(n);
+    if (records.digests)
+        records.digests->resize(n);
 
     for (size_t k = 0; k < n; k++) {
         const FrameView &v = workload.frames[k];
@@ -70,6 +76,8 @@ bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progr
             (*records.work)[k] = measureFrameWork(v.precision);
         if (records.hashes)
             (*records.hashes)[k] = frameDigest();
+        if (records.digests)
+            (*records.digests)[k] = pixelDigest();
         if (progress)
             progress->frameDone(v.phase, static_cast<int>(k + 1), static_cast<int>(n), times->seconds);
         if (windowClosed())

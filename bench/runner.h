@@ -20,7 +20,8 @@ struct RunTimes {
 // What to take from each finished frame, outside the timed region.
 struct FrameRecords {
     std::vector<FrameWork> *work = nullptr;   // the kernels' work per frame
-    std::vector<uint64_t> *hashes = nullptr; // a digest of each frame's pixels and preview
+    std::vector<uint64_t> *hashes = nullptr;  // frameDigest() of each frame
+    std::vector<uint64_t> *digests = nullptr; // pixelDigest() of each frame
 };
 
 // One frame as the chosen renderer draws it; untimed.
@@ -33,5 +34,13 @@ void renderFrame(Renderer renderer, const FrameView &view);
 bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progress *progress,
                  const FrameRecords &records, RunTimes *times);
 
-// The digest kept by FrameRecords::hashes for the frame now in the buffers.
+// FNV-1a (64 bits) of the escape counts now in buffer, read row after row
+// as little-endian 64-bit words, each word taken as one unit: h starts at
+// 0xcbf29ce484222325 and becomes (h ^ word) * 0x100000001b3 for each word.
+// The report keeps it for every frame so that runs on two machines can be
+// checked to draw the same pictures.
+uint64_t pixelDigest();
+
+// pixelDigest() carried on over the two preview buffers: what the scalar
+// baseline must reproduce.
 uint64_t frameDigest();

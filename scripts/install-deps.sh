@@ -6,13 +6,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config help2man
-  libsdl1.2-dev libgtk-3-dev libpng-dev
+  libsdl1.2-dev libgtk-3-dev libpng-dev nlohmann-json3-dev
 )
 test_packages=(
   libgtest-dev
   xvfb xdotool x11-utils x11-apps xauth libx11-dev libxtst-dev
   valgrind
   dpkg-dev lintian desktop-file-utils man-db
+  chromium
 )
 
 case "${1:-}" in

@@ -49,6 +49,7 @@ const BadCall BAD_CALLS[] = {
     {"too many warm-up frames", {"--warmup", "2147483647"}, "--warmup"},
     {"too many runs", {"--repeat", "2147483647"}, "--repeat"},
     {"too many timed frames together", {"--frames", "1000000", "--repeat", "3"}, "--repeat 3"},
+    {"too many timed frames on every kernel", {"--frames", "400000", "--repeat", "2", "--kernel", "all"}, "kernels time"},
     {"too many threads", {"--threads", "100000"}, "--threads"},
     // An option where a value should be names the option that lacks it.
     {"file name is an option", {"--json", "--quiet"}, "--json"},
@@ -65,6 +66,10 @@ const BadCall BAD_CALLS[] = {
     {"tour with a view", {"--tour", "--view", "-2", "-1", "1", "1"}, "--tour"},
     {"one file for two outputs", {"--pgm", "x", "--png", "x"}, "x"},
     {"empty file name", {"--json", ""}, "--json"},
+    {"one file for JSON and HTML", {"--json", "r", "--html", "r"}, "'r'"},
+    {"HTML without a file", {"--html"}, "--html"},
+    {"Markdown in a missing folder", {"--frames", "1", "--markdown", "no/such/r.md"}, "no/such/r.md"},
+    {"HTML in a missing folder", {"--frames", "1", "--html", "no/such/r.html"}, "no/such/r.html"},
     {"PGM in a missing folder", {"--frames", "1", "--pgm", "no/such/f.pgm"}, "no/such/f.pgm"},
     {"PGM path is a folder", {"--frames", "1", "--pgm", "."}, "'.'"},
     {"PNG in a missing folder", {"--frames", "1", "--png", "no/such/f.png"}, "no/such/f.png"},
@@ -104,7 +109,8 @@ TEST(BenchCommandLine, HelpListsEveryOption)
     EXPECT_EQ(run.status, 0);
     for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
                                "--threads", "--scaling", "--busy", "--scalar", "--window", "--json", "--pgm",
-                               "--png", "--quiet", "--version", "--kernel"})
+                               "--png", "--markdown", "--html", "--wide", "--quiet", "--version", "compare",
+                               "--kernel"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

@@ -4,17 +4,16 @@
 // output, two names for one file; and every way a run can end early. What
 // is not a regular file is written through, never replaced; a regular
 // file keeps its permissions and links; no temporary is ever left behind.
-#include "json_check.h"
 #include "launcher.h"
 #include "run_bench.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -40,8 +39,19 @@ BenchRun runShort(const std::string &folder, const std::vector<std::string> &mor
 
 void writeFile(const std::string &path, const std::string &text, mode_t mode)
 {
-    std::ofstream(path) << text;
+    ::writeFile(path, text);
     chmod(path.c_str(), mode);
+}
+
+// "" when the text is a whole report, else what is wrong with it.
+std::string reportProblem(const std::string &text)
+{
+    try {
+        const nlohmann::json report = nlohmann::json::parse(text);
+        return report.is_object() && report.value("schema", "") == "mandel-bench/1" ? "" : "not a report";
+    } catch (const nlohmann::json::exception &e) {
+        return e.what();
+    }
 }
 
 struct stat statOf(const std::string &path)
@@ -121,7 +131,7 @@ TEST(BenchOutputFiles, FifoGivesItsReaderTheWholeFile)
         received.append(chunk, static_cast<size_t>(n));
     close(reader);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(jsonProblem(received), "") << received;
+    EXPECT_EQ(reportProblem(received), "") << received;
     EXPECT_TRUE(S_ISFIFO(statOf(folder + "/fifo").st_mode));
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"fifo"});
 }
@@ -137,7 +147,7 @@ TEST(BenchOutputFiles, SymlinksAreFollowedToTheirTargets)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(S_ISLNK(statOf(folder + "/link.json").st_mode));
     EXPECT_TRUE(S_ISLNK(statOf(folder + "/dangling.pgm").st_mode));
-    EXPECT_EQ(jsonProblem(readFile(folder + "/real/old.json")), "");
+    EXPECT_EQ(reportProblem(readFile(folder + "/real/old.json")), "");
     EXPECT_EQ(readFile(folder + "/real/new.pgm").rfind("P5\n64 16\n255\n", 0), 0u);
     EXPECT_EQ(folderEntries(folder + "/real"), (std::vector<std::string>{"new.pgm", "old.json"}));
 }
@@ -151,7 +161,7 @@ TEST(BenchOutputFiles, RegularFilesKeepTheirPermissionsAndLinks)
     const BenchRun run = runShort(folder, {"--json", "private.json", "--pgm", "linked.pgm"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(statOf(folder + "/private.json").st_mode & 07777, 0600u);
-    EXPECT_EQ(jsonProblem(readFile(folder + "/private.json")), "");
+    EXPECT_EQ(reportProblem(readFile(folder + "/private.json")), "");
     EXPECT_EQ(statOf(folder + "/linked.pgm").st_mode & 07777, 0640u);
     EXPECT_EQ(statOf(folder + "/linked.pgm").st_nlink, 2u) << "the hard link was broken";
     EXPECT_EQ(readFile(folder + "/other-name.pgm").rfind("P5\n64 16\n255\n", 0), 0u);
@@ -163,7 +173,7 @@ TEST(BenchOutputFiles, RegularFilesKeepTheirPermissionsAndLinks)
         const BenchRun again = runShort(folder, {"--json", "read-only.json"});
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(statOf(folder + "/read-only.json").st_mode & 07777, 0444u);
-        EXPECT_EQ(jsonProblem(readFile(folder + "/read-only.json")), "");
+        EXPECT_EQ(reportProblem(readFile(folder + "/read-only.json")), "");
     }
 }
 
@@ -194,7 +204,7 @@ TEST(BenchOutputFiles, AnUnprivilegedUserWritesWhatItMayAndOnlyThat)
     launch.args = shortRunWith({"--json", "locked/open.json"});
     f = runToEnd(launch, 300.0);
     EXPECT_EQ(f.status, 0) << f.err;
-    EXPECT_EQ(jsonProblem(readFile(folder + "/locked/open.json")), "");
+    EXPECT_EQ(reportProblem(readFile(folder + "/locked/open.json")), "");
     EXPECT_EQ(statOf(folder + "/locked/open.json").st_uid, 0u) << "still root's file";
     EXPECT_EQ(folderEntries(folder + "/locked"), std::vector<std::string>{"open.json"});
 }
@@ -211,7 +221,7 @@ TEST(BenchOutputFiles, StandardOutputCarriesTheFileAndTheReportMovesToStandardEr
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.rfind("P5\n64 16\n255\n", 0), 0u);
         EXPECT_EQ(run.out.size(), std::string("P5\n64 16\n255\n").size() + 64 * 16);
-        EXPECT_NE(run.err.find("frames/sec:"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("frames/s"), std::string::npos) << "the report: " << run.err;
         EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"r.json"});
     }
 }
@@ -286,7 +296,7 @@ TEST(BenchOutputFiles, AReaderThatLeavesEarlyCostsNoFile)
     close(pipeFds[0]);
     ASSERT_TRUE(child.wait(300.0));
     EXPECT_TRUE(child.signaled && child.endSignal == SIGPIPE) << "status " << child.status;
-    EXPECT_EQ(jsonProblem(readFile(folder + "/r.json")), "");
+    EXPECT_EQ(reportProblem(readFile(folder + "/r.json")), "");
     EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"f.png", "r.json"}));
 }
 

@@ -1,15 +1,18 @@
 // The benchmark's own parts held to the scalar model: the work it counts
-// from a finished frame, its scalar baseline, the tour's views; and the
-// statistics and JSON it reports.
+// from a finished frame, its scalar baseline, the tour's views, golden
+// frame digests, the digest behind --scalar; and the statistics, the
+// report's schema and the verdicts of compare.
+#include "comparison.h"
 #include "frame_check.h"
 #include "frame_work.h"
+#include "golden_frames.h"
 #include "image_fixture.h"
-#include "json_check.h"
-#include "json_writer.h"
 #include "options.h"
+#include "report_schema.h"
 #include "runner.h"
 #include "scalar_frame.h"
 #include "stats.h"
+#include "svg_plot.h"
 #include "workload.h"
 
 #include "mandel/frame.h"
@@ -20,7 +23,7 @@
 #include <omp.h>
 
 #include <cmath>
-#include <limits>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -230,29 +233,322 @@ TEST(Stats, SummariesOfSmallSets)
     EXPECT_EQ(none.total, 0);
 }
 
-TEST(JsonWriter, WritesValidJsonForAwkwardValues)
+struct GoldenFrame {
+    const char *name;
+    int precision;
+    int steps; // zoom steps of the tour before the frame
+    uint64_t digest;
+};
+
+TEST(GoldenFrames, ModelAndKernelsDrawTheKnownFrames)
 {
-    JsonWriter j;
-    j.beginObject();
-    j.value("quote \" and \\ and \n", "tab\there, \x01 control");
-    j.value("nan", std::numeric_limits<double>::quiet_NaN());
-    j.value("inf", std::numeric_limits<double>::infinity());
-    j.value("tiny", 1e-300);
-    j.value("big", 123456789012345LL);
-    j.beginArray("empty");
-    j.endArray();
-    j.beginObject("nothing");
-    j.endObject();
-    j.beginArray("list");
-    j.value(nullptr, 1);
-    j.value(nullptr, true);
-    j.endArray();
-    j.endObject();
-    EXPECT_EQ(jsonProblem(j.text()), "") << j.text();
-    EXPECT_NE(j.text().find("\"nan\": null"), std::string::npos);
-    EXPECT_NE(j.text().find("\"inf\": null"), std::string::npos);
-    EXPECT_NE(j.text().find("\\u0001"), std::string::npos);
-    EXPECT_NE(jsonProblem("{\"a\": 1,}"), "") << "the checker itself must reject a trailing comma";
+    const GoldenFrame frames[] = {
+        {"start view in float", PRECISION_FLOAT, 0, GOLDEN_START_FLOAT},
+        {"start view in double", PRECISION_DOUBLE, 0, GOLDEN_START_DOUBLE},
+        {"the tour's last frame", -1, 2 * TOUR_FRAMES_PER_PHASE - 1, GOLDEN_TOUR_LAST},
+    };
+    ImageStorage image;
+    image.resize(480, 360);
+    for (const GoldenFrame &g : frames) {
+        SCOPED_TRACE(g.name);
+        double xld, yld, xru, yru;
+        startView(&xld, &yld, &xru, &yru);
+        int x, y;
+        tourCursor(&x, &y);
+        for (int k = 0; k < g.steps; k++)
+            zoomView(k < TOUR_FRAMES_PER_PHASE ? ZOOM_IN : ZOOM_OUT, x, y, &xld, &yld, &xru, &yru);
+        const int precision = g.precision >= 0 ? g.precision : precisionFor(xld, xru);
+        const ModelFrame model = modelFrame(480, 360, precision, xld, yld, xru, yru);
+        EXPECT_EQ(goldenDigest(model.pixels), g.digest) << std::hex << goldenDigest(model.pixels);
+        drawFrame(precision, xld, yld, xru, yru);
+        EXPECT_EQ(pixelDigest(), g.digest);
+    }
+}
+
+struct VerdictCase {
+    const char *name;
+    std::vector<double> a, b; // frames/s of each run
+    int verdict;
+};
+
+TEST(Compare, VerdictNeedsEveryRunBeyondTheMargin)
+{
+    const VerdictCase cases[] = {
+        {"the same runs", {100, 101, 99}, {100, 101, 99}, VERDICT_WITHIN_NOISE},
+        {"all of B 2 % faster", {100, 101, 99}, {103.1, 104, 105}, VERDICT_FASTER},
+        {"all of B 2 % slower", {100, 101, 99}, {97, 96, 95}, VERDICT_SLOWER},
+        {"overlapping runs", {100, 110, 90}, {120, 105, 115}, VERDICT_WITHIN_NOISE},
+        {"consistently faster by less than the margin", {100, 100, 100}, {100.5, 100.6, 100.7}, VERDICT_WITHIN_NOISE},
+        {"one run each, far apart", {100}, {50}, VERDICT_SLOWER},
+        {"one run each, the same", {100}, {100}, VERDICT_WITHIN_NOISE},
+    };
+    for (const VerdictCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComparedRow row = compareFigures(medianOf(c.a), c.a, medianOf(c.b), c.b);
+        EXPECT_EQ(row.verdict, c.verdict) << verdictName(row.verdict);
+        EXPECT_DOUBLE_EQ(row.ratio, medianOf(c.b) / medianOf(c.a));
+        EXPECT_LE(row.low, row.ratio);
+        EXPECT_GE(row.high, row.ratio);
+        EXPECT_DOUBLE_EQ(row.low, *std::min_element(c.b.begin(), c.b.end()) / *std::max_element(c.a.begin(), c.a.end()));
+    }
+}
+
+// A small report that holds together, for the schema tests.
+ReportRecord smallReport()
+{
+    ReportRecord r;
+    r.context.date = "2024-01-01T00:00:00Z";
+    r.context.cpu = "test CPU";
+    r.context.threads = 2;
+    r.context.kernel = "sse";
+    r.context.kernels = {"sse"};
+    r.context.width = 64;
+    r.context.height = 48;
+    r.workload.kind = "fixed view";
+    r.workload.frames = 2;
+    r.workload.precision = "auto";
+    r.workload.repeat = 1;
+    r.frames = {FrameRecord{0, "fixed view", "float", 3.2, 1.5, 2, 100, 0.25, 0.9, "00000000000000ff"},
+                FrameRecord{1, "fixed view", "float", 3.2, 0.5, 2, 100, 0.25, 0.9, "00000000000000ff"}};
+    RunSetRecord set;
+    set.kernel = "sse";
+    set.threads = 2;
+    set.team = TeamRecord{false, 2, 2, 2};
+    set.runs = {RunRecord{0.002, {1.5, 0.5}, {2, 2}}};
+    GroupRecord all;
+    all.group = "all";
+    all.frames = 2;
+    all.seconds = 0.002;
+    all.frames_per_second = 1000;
+    all.frames_per_second_of_runs = {1000};
+    all.chain_efficiency = 0.9;
+    all.throughput_efficiency = 0.15;
+    set.groups = {all};
+    r.run_sets = {set};
+    r.throughput_floor = ThroughputFloorRecord{"avx2", 0.5, 4, 0.5, 4};
+    return r;
+}
+
+// The small report with more kernels side by side, each `faster` times as
+// fast as sse, and the kernels table.
+ReportRecord sideBySide(ReportRecord r, const std::vector<std::pair<std::string, double>> &faster)
+{
+    const RunSetRecord sse = r.run_sets[0];
+    for (const auto &[kernel, factor] : faster) {
+        RunSetRecord set = sse;
+        set.kernel = kernel;
+        set.groups[0].frames_per_second *= factor;
+        set.groups[0].frames_per_second_of_runs = {set.groups[0].frames_per_second};
+        r.run_sets.push_back(set);
+        r.context.kernels.push_back(kernel);
+    }
+    for (size_t n = 0; n < r.context.kernels.size(); n++) {
+        const GroupRecord &g = r.run_sets[n].groups[0];
+        r.kernels.push_back(KernelRecord{r.context.kernels[n], "all", g.frames, g.frames_per_second,
+                                         g.frames_per_second / sse.groups[0].frames_per_second, g.chain_efficiency,
+                                         g.throughput_efficiency});
+    }
+    return r;
+}
+
+TEST(ReportSchema, ReadsBackWhatItWritesAndRefusesWhatDoesNotFit)
+{
+    const ReportRecord r = smallReport();
+    const nlohmann::json j = reportToJson(r);
+    EXPECT_EQ(j.at("schema"), "mandel-bench/1");
+    EXPECT_FALSE(j.at("context").contains("cores")) << "unknown figures are left out, not written as 0 or null";
+    EXPECT_FALSE(j.at("workload").contains("frames_per_phase"));
+    const ReportRecord back = reportFromJson(j);
+    EXPECT_EQ(reportToJson(back), j);
+    EXPECT_EQ(j.at("floors").at("throughput").at("vectors_of"), "avx2");
+    EXPECT_FALSE(j.contains("kernels")) << "no kernels table for one kernel";
+    const nlohmann::json kernels = reportToJson(sideBySide(smallReport(), {{"avx2", 4}}));
+    EXPECT_EQ(reportToJson(reportFromJson(kernels)), kernels);
+    EXPECT_EQ(kernels.at("kernels").size(), 2u);
+
+    struct Damage {
+        const char *name;
+        void (*apply)(nlohmann::json &);
+    };
+    const Damage damages[] = {
+        {"another schema", [](nlohmann::json &d) { d["schema"] = "mandel-bench/2"; }},
+        {"schema not a string", [](nlohmann::json &d) { d["schema"] = 1; }},
+        {"no context", [](nlohmann::json &d) { d.erase("context"); }},
+        {"a figure that is text", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second"] = "fast"; }},
+        {"a frame missing", [](nlohmann::json &d) { d["frames"].erase(1); }},
+        {"a run without every frame", [](nlohmann::json &d) { d["run_sets"][0]["runs"][0]["frame_ms"].erase(0); }},
+        {"a run without every frame's team",
+         [](nlohmann::json &d) { d["run_sets"][0]["runs"][0]["frame_threads"].erase(0); }},
+        {"a team without its figures", [](nlohmann::json &d) { d["run_sets"][0]["team"].erase("median"); }},
+        {"median run out of range", [](nlohmann::json &d) { d["run_sets"][0]["median_run"] = 1; }},
+        {"no run sets", [](nlohmann::json &d) { d["run_sets"] = nlohmann::json::array(); }},
+        {"unknown workload", [](nlohmann::json &d) { d["workload"]["kind"] = "spiral"; }},
+        {"not an object", [](nlohmann::json &d) { d = nlohmann::json::array(); }},
+        {"a throughput floor without its figures",
+         [](nlohmann::json &d) { d["floors"]["throughput"].erase("double_ns_per_group_pass"); }},
+        {"a kernel listed without its run set", [](nlohmann::json &d) { d["context"]["kernels"].push_back("avx2"); }},
+        {"the headline kernel not listed first", [](nlohmann::json &d) { d["context"]["kernels"] = {"avx2"}; }},
+        {"a kernels row of a kernel that did not run",
+         [](nlohmann::json &d) { d["kernels"] = {KernelRecord{"avx2", "all", 2, 1000, 1, 0.9, 0.15}}; }},
+        {"a kernels row without its speed-up", [](nlohmann::json &d) {
+             d["kernels"] = {KernelRecord{"sse", "all", 2, 1000, 1, 0.9, 0.15}};
+             d["kernels"][0].erase("speed_up_over_sse");
+         }},
+    };
+    for (const Damage &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        nlohmann::json d = j;
+        damage.apply(d);
+        EXPECT_THROW(reportFromJson(d), ReportError);
+    }
+    nlohmann::json extra = j;
+    extra["run_sets"][0]["watts"] = 65;
+    extra["floors"]["memory"] = {{"ns_per_byte", 1.0}};
+    EXPECT_NO_THROW(reportFromJson(extra)) << "keys added later are ignored";
+
+    // Reports written before the team was recorded: a fixed team of the
+    // set's threads, no frame's team, no busy threads.
+    nlohmann::json older = j;
+    older["run_sets"][0].erase("team");
+    older["run_sets"][0]["runs"][0].erase("frame_threads");
+    for (nlohmann::json &f : older["frames"])
+        f.erase("threads");
+    older["context"].erase("busy_threads");
+    // and before the kernels ran side by side: one kernel, no throughput floor.
+    older["context"].erase("kernels");
+    older["floors"].erase("throughput");
+    older["run_sets"][0]["groups"][0].erase("throughput_efficiency");
+    const ReportRecord old = reportFromJson(older);
+    EXPECT_EQ(old.context.kernels, std::vector<std::string>{"sse"});
+    EXPECT_TRUE(old.throughput_floor.vectors_of.empty());
+    EXPECT_EQ(old.run_sets[0].groups[0].throughput_efficiency, 0);
+    EXPECT_EQ(reportToJson(old).at("floors").count("throughput"), 0u) << "a floor not measured is not written";
+    EXPECT_FALSE(old.run_sets[0].team.adapts);
+    EXPECT_EQ(old.run_sets[0].team.median, 2);
+    EXPECT_TRUE(old.run_sets[0].runs[0].frame_threads.empty());
+    EXPECT_EQ(old.frames[0].threads, 0);
+    EXPECT_EQ(old.context.busy_threads, 0);
+}
+
+TEST(Compare, RowsAreMatchedByKernelAndThreadsNotByPosition)
+{
+    ReportRecord a = smallReport(), b = smallReport();
+    RunSetRecord one = a.run_sets[0];
+    one.threads = 1;
+    one.groups[0].frames_per_second = 500;
+    one.groups[0].frames_per_second_of_runs = {500};
+    a.run_sets.push_back(one);            // a: 2 threads (headline), then 1 thread
+    b.context.threads = 4;                // b: 1 thread first, then its headline at 4
+    b.run_sets[0].threads = 4;
+    b.run_sets.insert(b.run_sets.begin(), one);
+    b.run_sets[0].groups[0].frames_per_second = 250;
+    b.run_sets[0].groups[0].frames_per_second_of_runs = {250};
+    RunSetRecord other = a.run_sets[0];
+    other.kernel = "avx2"; // a kernel only b has: no row
+    b.run_sets.push_back(other);
+
+    const Comparison c = compareReports({"a", "b"}, {a, b});
+    ASSERT_EQ(c.pairings.size(), 1u);
+    const std::vector<ComparedRow> &rows = c.pairings[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].threadsA, 2); // the headlines, whatever their thread counts
+    EXPECT_EQ(rows[0].threadsB, 4);
+    EXPECT_DOUBLE_EQ(rows[0].ratio, 1.0);
+    EXPECT_EQ(rows[1].threadsA, 1);
+    EXPECT_EQ(rows[1].threadsB, 1);
+    EXPECT_DOUBLE_EQ(rows[1].ratio, 0.5);
+    EXPECT_EQ(rows[1].verdict, VERDICT_SLOWER);
+    bool threadsDiffer = false;
+    for (const ContextAspect &aspect : c.aspects)
+        if (aspect.name == "threads")
+            threadsDiffer = aspect.differs;
+    EXPECT_TRUE(threadsDiffer);
+}
+
+// A team that followed the load is a kind of run of its own: the
+// headlines still meet, a fixed team meets the fixed team of the same size,
+// and the team and the busy threads show as differences in the context.
+TEST(Compare, AdaptingTeamsAreMatchedAndToldApart)
+{
+    ReportRecord a = smallReport(), b = smallReport();
+    RunSetRecord fixed = a.run_sets[0];
+    fixed.groups[0].frames_per_second = 2000;
+    fixed.groups[0].frames_per_second_of_runs = {2000};
+    a.run_sets[0].team = TeamRecord{true, 2, 1, 2}; // a: up to 2 threads, then a fixed team of 2
+    a.run_sets.push_back(fixed);
+    a.context.busy_threads = 1;
+
+    const Comparison c = compareReports({"a", "b"}, {a, b});
+    const std::vector<ComparedRow> &rows = c.pairings[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].adaptsA); // the headlines, whatever their teams
+    EXPECT_FALSE(rows[0].adaptsB);
+    EXPECT_EQ(rowKeyText(rows[0]), "all, sse, up to 2 | 2 threads");
+    EXPECT_FALSE(rows[1].adaptsA);
+    EXPECT_DOUBLE_EQ(rows[1].ratio, 0.5);
+    EXPECT_EQ(rowKeyText(rows[1]), "all, sse, 2 threads");
+    EXPECT_NE(summaryLine(c, c.pairings[0]).find("as fast as"), std::string::npos);
+    for (const ContextAspect &aspect : c.aspects) {
+        if (aspect.name == "team") {
+            EXPECT_TRUE(aspect.differs);
+            EXPECT_EQ(aspect.values[0], "2 threads per frame (median; min 1, max 2), following the load");
+            EXPECT_EQ(aspect.values[1], "2 threads per frame (median; min 2, max 2), fixed");
+        }
+        if (aspect.name == "busy threads") {
+            EXPECT_TRUE(aspect.differs);
+            EXPECT_EQ(aspect.values[0], "1 thread (--busy)");
+        }
+    }
+}
+
+// Kernels side by side meet the same kernel of the other report, and a
+// report of one kernel meets that one; the summary speaks of a kernel both
+// ran.
+TEST(Compare, KernelsSideBySideMeetByName)
+{
+    ReportRecord a = sideBySide(smallReport(), {{"sse-multi", 2}, {"avx2", 4}});
+    ReportRecord b = sideBySide(smallReport(), {{"avx2", 5}});
+    b.context.threads = 4; // the headlines meet whatever their threads
+    for (RunSetRecord &s : b.run_sets)
+        s.threads = 4;
+    const Comparison c = compareReports({"a", "b"}, {a, b});
+    std::vector<std::string> keys;
+    for (const ComparedRow &r : c.pairings[0].rows)
+        keys.push_back(rowKeyText(r));
+    EXPECT_EQ(keys, (std::vector<std::string>{"all, sse, 2 | 4 threads", "all, avx2, 2 | 4 threads"}));
+    EXPECT_DOUBLE_EQ(c.pairings[0].rows[1].ratio, 1.25);
+    for (const ContextAspect &aspect : c.aspects) {
+        if (aspect.name == "kernel") {
+            EXPECT_TRUE(aspect.differs);
+            EXPECT_EQ(aspect.values[0], "sse, sse-multi, avx2");
+            EXPECT_EQ(aspect.values[1], "sse, avx2");
+        }
+    }
+
+    ReportRecord avx2 = smallReport();
+    avx2.context.kernel = "avx2";
+    avx2.context.kernels = {"avx2"};
+    avx2.run_sets[0].kernel = "avx2";
+    avx2.run_sets[0].groups[0].frames_per_second *= 8;
+    avx2.run_sets[0].groups[0].frames_per_second_of_runs = {avx2.run_sets[0].groups[0].frames_per_second};
+    const Comparison one = compareReports({"a", "avx2"}, {a, avx2});
+    ASSERT_EQ(one.pairings[0].rows.size(), 1u);
+    EXPECT_EQ(rowKeyText(one.pairings[0].rows[0]), "all, avx2, 2 threads");
+    EXPECT_EQ(summaryLine(one, one.pairings[0]), "B ran 2.00 times as fast as A (2.00 to 2.00 over the repeats)");
+}
+
+TEST(SvgPlot, SeriesCarryTheirPointCounts)
+{
+    SvgPlot plot = makePlot("p", "a <title> & more", PlotAxis{0, 10, false, "x, ms", {}}, PlotAxis{1, 1000, true, "y", {}});
+    plotLine(&plot, {0, 5, 10}, {1, 10, 1000}, "s0", "line");
+    plotBars(&plot, {0, 5}, {5, 10}, {10, 100}, {3, 4}, "s1", "bars");
+    const std::string svg = finishPlot(plot);
+    EXPECT_NE(svg.find("data-points=\"3\" points=\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("data-count=\"4\""), std::string::npos);
+    EXPECT_NE(svg.find("a &lt;title&gt; &amp; more"), std::string::npos);
+    for (const char *tick : {">1<", ">10<", ">100<", ">1000<"})
+        EXPECT_NE(svg.find(tick), std::string::npos) << "log ticks at the powers of ten: " << tick;
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
 }
 
 } // namespace

@@ -37,6 +37,35 @@ std::string readFile(const std::string &path)
     return text.str();
 }
 
+bool writeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+static BenchRun ended(const Finished &f)
+{
+    BenchRun run;
+    run.status = f.signaled || f.timedOut ? -1 : f.status;
+    run.signal = f.signal;
+    run.timedOut = f.timedOut;
+    run.out = f.out;
+    run.err = f.err;
+    return run;
+}
+
+BenchRun runProgram(const std::string &program, const std::string &folder, const std::vector<std::string> &args,
+                    double timeoutSeconds)
+{
+    Launch launch;
+    launch.program = program;
+    launch.args = args;
+    launch.folder = folder;
+    launch.ownGroup = true; // a browser starts helpers of its own
+    return ended(runToEnd(launch, timeoutSeconds));
+}
+
 BenchRun runBench(const std::string &folder, const std::vector<std::string> &args, int threads,
                   const std::vector<std::string> &env)
 {
@@ -48,11 +77,5 @@ BenchRun runBench(const std::string &folder, const std::vector<std::string> &arg
     if (threads > 0)
         launch.env.push_back("OMP_NUM_THREADS=" + std::to_string(threads));
     launch.env.insert(launch.env.end(), env.begin(), env.end());
-    const Finished f = runToEnd(launch, 900.0);
-    BenchRun run;
-    run.status = f.signaled || f.timedOut ? -1 : f.status;
-    run.signal = f.signal;
-    run.out = f.out;
-    run.err = f.err;
-    return run;
+    return ended(runToEnd(launch, 900.0));
 }

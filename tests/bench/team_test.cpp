@@ -1,34 +1,17 @@
 // The real mandel-bench and its team: the settings that fix the team win
 // even with busy threads about, and the team that drew the frames is
 // reported, fixed or adapting, above the table and in the JSON.
-#include "json_check.h"
 #include "run_bench.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+using nlohmann::json;
+
 namespace {
-
-// The number after "key": in the JSON object named `object` (-1 if absent).
-double jsonNumber(const std::string &json, const std::string &object, const std::string &key)
-{
-    size_t at = json.find("\"" + object + "\"");
-    const size_t end = at == std::string::npos ? at : json.find('}', at);
-    at = at == std::string::npos ? at : json.find("\"" + key + "\"", at);
-    if (at == std::string::npos || at > end)
-        return -1;
-    at = json.find(':', at);
-    return std::strtod(json.c_str() + at + 1, nullptr);
-}
-
-bool jsonTrue(const std::string &json, const std::string &key)
-{
-    const size_t at = json.find("\"" + key + "\"");
-    return at != std::string::npos && json.compare(json.find(':', at), 6, ": true") == 0;
-}
 
 struct TeamCase {
     const char *what;
@@ -59,19 +42,25 @@ TEST(BenchTeam, SettingsThatFixTheTeamWin)
         args.insert(args.end(), c.args.begin(), c.args.end());
         const BenchRun run = runBench(folder, args, c.threads, c.settings);
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string json = readFile(folder + "/r.json");
-        ASSERT_EQ(jsonProblem(json), "") << json;
-
-        EXPECT_EQ(jsonTrue(json, "adapts"), c.adapts);
-        const int cpus = static_cast<int>(jsonNumber(json, "context", "logical_cpus"));
-        const double median = jsonNumber(json, "team", "median"), least = jsonNumber(json, "team", "min"),
-                     most = jsonNumber(json, "team", "max");
+        const json report = json::parse(readFile(folder + "/r.json"));
+        const json &set = report["run_sets"][0];
+        const json &team = set["team"];
+        EXPECT_EQ(team["adapts"], c.adapts);
+        const int cpus = report["context"]["logical_cpus"];
+        const int median = team["median"], least = team["min"], most = team["max"];
+        const json &frameTeams = set["runs"][0]["frame_threads"];
+        ASSERT_EQ(frameTeams.size(), report["frames"].size());
+        for (size_t k = 0; k < frameTeams.size(); k++) {
+            EXPECT_EQ(report["frames"][k]["threads"], frameTeams[k]) << "frame " << k << ": the one run is the median";
+            EXPECT_GE(frameTeams[k], least);
+            EXPECT_LE(frameTeams[k], most);
+        }
         if (c.team >= 0) {
-            const int team = c.team > 0 ? c.team : cpus;
-            EXPECT_EQ(median, team);
-            EXPECT_EQ(least, team);
-            EXPECT_EQ(most, team);
-            EXPECT_NE(run.out.find("team:       " + std::to_string(team) + " thread"), std::string::npos)
+            const int fixed = c.team > 0 ? c.team : cpus;
+            EXPECT_EQ(median, fixed);
+            EXPECT_EQ(least, fixed);
+            EXPECT_EQ(most, fixed);
+            EXPECT_NE(run.out.find("team:       " + std::to_string(fixed) + " thread"), std::string::npos)
                 << run.out;
             EXPECT_NE(run.out.find(", fixed\n"), std::string::npos) << run.out;
         } else {
@@ -82,7 +71,7 @@ TEST(BenchTeam, SettingsThatFixTheTeamWin)
             EXPECT_NE(run.out.find("following the load"), std::string::npos) << run.out;
         }
         const bool busy = c.args.size() >= 2 && c.args[c.args.size() - 2] == "--busy";
-        EXPECT_EQ(jsonNumber(json, "context", "busy_threads"), busy ? 1 : 0);
+        EXPECT_EQ(report["context"]["busy_threads"], busy ? 1 : 0);
         EXPECT_EQ(run.out.find("busy:       1 busy thread") != std::string::npos, busy) << run.out;
     }
 }
@@ -98,13 +87,12 @@ TEST(BenchTeam, BusyThreadsAreReportedAboveTheTableAndCountAsOtherWork)
     const size_t busy = run.out.find("busy:       2 busy threads of mandel-bench's own during the timed runs");
     EXPECT_NE(busy, std::string::npos) << run.out;
     EXPECT_LT(busy, run.out.find("frames/s")) << "above the table";
-    const std::string json = readFile(folder + "/r.json");
-    EXPECT_EQ(jsonNumber(json, "context", "busy_threads"), 2);
+    const json report = json::parse(readFile(folder + "/r.json"));
+    EXPECT_EQ(report["context"]["busy_threads"], 2);
     // The busy threads spin throughout; on a machine shared with other work
     // they may not get whole cores, but they are seen.
-    const double during = jsonNumber(json, "context", "other_busy_cpus_during_runs");
-    if (during >= 0) {
-        EXPECT_GT(during, 0.5) << run.out;
+    if (report["context"].contains("other_busy_cpus_during_runs")) {
+        EXPECT_GT(report["context"]["other_busy_cpus_during_runs"], 0.5) << run.out;
     }
     EXPECT_NE(run.out.find("other work: "), std::string::npos);
 }

@@ -1,7 +1,6 @@
 // The tour through the real mandel-bench: its last frame is the model's
 // frame of the view the viewer's zoom steps lead to, the PNG shows it in
-// the viewer's colours, and a short run with every report prints them all.
-#include "json_check.h"
+// the viewer's colours, and --window shows the same frames.
 #include "run_bench.h"
 #include "scalar_model.h"
 
@@ -134,64 +133,6 @@ TEST(BenchTour, WindowShowsTheSameFrames)
     const ModelFrame model = lastTourFrame(208, 160, 2);
     const std::string pgm = readFile(folder + "/w.pgm");
     EXPECT_TRUE(pgm == "P5\n208 160\n255\n" + std::string(model.pixels.begin(), model.pixels.end()));
-}
-
-TEST(BenchTour, ShortRunWithEveryReportPrintsThemAll)
-{
-    const std::string folder = makeScratchFolder();
-    const BenchRun run = runBench(folder,
-                                  {"--size", "160", "120", "--frames", "4", "--repeat", "2", "--warmup", "1",
-                                   "--scalar", "--scaling", "--json", "r.json"},
-                                  3);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "") << "no progress line when standard error is not a terminal";
-    for (const char *text : {"CPU:", "compiler:", "build:", "160 x 120", "chain floor:", "zoom in", "zoom out",
-                             "float", "median", "p95", "culled", "Miter/s", "runs: 2", "speed-up", "scaling",
-                             "frames: 8\n", "frames/sec:"})
-        EXPECT_NE(run.out.find(text), std::string::npos) << text << " missing from\n" << run.out;
-    EXPECT_NE(run.out.find("\n      1 "), std::string::npos) << "a scaling row for one thread";
-    EXPECT_NE(run.out.find("\n      3 "), std::string::npos) << "a scaling row for three threads";
-
-    const std::string json = readFile(folder + "/r.json");
-    EXPECT_EQ(jsonProblem(json), "") << json;
-    for (const char *key : {"\"date\"", "\"cpu\"", "\"compiler\"", "\"flags\"", "\"version\"", "\"width\": 160",
-                            "\"threads\": 3", "\"chain_floor\"", "\"groups\"", "\"p95_ms\"", "\"efficiency\"",
-                            "\"scalar\"", "\"speed_up\"", "\"scaling\"", "\"frames_identical\": true"})
-        EXPECT_NE(json.find(key), std::string::npos) << key;
-    EXPECT_EQ(json.find("nan"), std::string::npos);
-    EXPECT_EQ(json.find("inf"), std::string::npos);
-}
-
-TEST(BenchTour, EveryKernelRunsSideBySideWithEachFrameCheckedAgainstTheScalarCode)
-{
-    const std::string folder = makeScratchFolder();
-    const BenchRun run = runBench(folder,
-                                  {"--size", "160", "120", "--frames", "3", "--repeat", "2", "--warmup", "1",
-                                   "--kernel", "all", "--scalar", "--json", "k.json"},
-                                  2);
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> kernels = {"sse", "sse-multi"};
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back("avx2");
-    std::string line = "kernels:    ";
-    for (size_t k = 0; k < kernels.size(); k++)
-        line += (k ? ", " : "") + kernels[k];
-    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
-    for (const char *text : {"throughput floor:", "kernels side by side", "every frame identical"})
-        EXPECT_NE(run.out.find(text), std::string::npos) << text << " missing from\n" << run.out;
-    // A row for all frames of each kernel; the first is the base of the
-    // speed-ups.
-    for (const std::string &k : kernels)
-        EXPECT_NE(run.out.find("\n" + k + std::string(11 - k.size(), ' ') + "all "), std::string::npos) << k;
-    EXPECT_NE(run.out.find("1.00x"), std::string::npos);
-
-    const std::string json = readFile(folder + "/k.json");
-    EXPECT_EQ(jsonProblem(json), "") << json;
-    for (const char *key : {"\"kernel\": \"sse\"", "\"throughput_floor\"", "\"float_ns_per_group_pass\"",
-                            "\"throughput_efficiency\"", "\"speed_up_over_sse\"", "\"frames_identical\": true"})
-        EXPECT_NE(json.find(key), std::string::npos) << key;
-    for (const std::string &k : kernels)
-        EXPECT_NE(json.find("\"kernel\": \"" + k + "\""), std::string::npos) << k;
 }
 
 } // namespace

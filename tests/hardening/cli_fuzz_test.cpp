@@ -52,7 +52,7 @@ const std::vector<std::string> &benchFlags()
     static const std::vector<std::string> flags = {
         "--size", "--view", "--precision", "--frames", "--pgm", "--png", "--json", "--help",
         "--tour", "--repeat", "--threads", "--scaling", "--scalar", "--window", "--quiet",
-        "--warmup", "--bogus", "-x", "--size=16", "--frames=0",
+        "--warmup", "--bogus", "-x", "--size=16", "--frames=0", "--markdown", "--html", "--wide", "compare",
     };
     return flags;
 }

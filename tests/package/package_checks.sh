@@ -46,7 +46,7 @@ install)
   env OMP_NUM_THREADS=2 "$stage/usr/bin/mandel-bench" --size 64 48 --view -2.2 -1.1 1.0 1.1 --frames 1 --warmup 0 --repeat 1 --quiet \
     --pgm "$work/frame.pgm" >"$work/bench.txt" </dev/null || fail "the installed mandel-bench failed a one-frame run"
   [ "$(head -n 3 "$work/frame.pgm" | tr '\n' ' ')" = "P5 64 48 255 " ] || fail "the one-frame run wrote no 64x48 PGM"
-  grep -q '^frames: 1$' "$work/bench.txt" || fail "the one-frame run did not report one frame"
+  grep -Eq '^all +1 ' "$work/bench.txt" || fail "the one-frame run did not report one frame"
   ;;
 man)
   need man

@@ -104,6 +104,8 @@ Child::Child(const Launch &launch)
     pid = launch.terminal ? forkpty(&terminal_, nullptr, nullptr, nullptr) : fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (launch.ownGroup)
+            setpgid(0, 0);
         defaultSignals();
         if (!launch.terminal) {
             const int null = open("/dev/null", O_RDONLY);
@@ -122,6 +124,9 @@ Child::Child(const Launch &launch)
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    ownGroup_ = launch.ownGroup && pid > 0;
+    if (ownGroup_)
+        setpgid(pid, pid); // as the child does, whichever runs first
     close(out);
     close(err);
     if (terminal_ >= 0)
@@ -187,7 +192,7 @@ void Child::signal(int sig)
 void Child::kill()
 {
     if (running()) {
-        ::kill(pid, SIGKILL);
+        ::kill(ownGroup_ ? -pid : pid, SIGKILL);
         int waitStatus = 0;
         waitpid(pid, &waitStatus, 0);
         reap(waitStatus);

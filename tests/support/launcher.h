@@ -21,6 +21,7 @@ struct Launch {
     bool asNobody = false;  // run as the unprivileged user "nobody"
     int outFd = -1;         // standard output goes here instead (also off the terminal)
     long long addressSpace = 0; // a limit on the child's address space in bytes, 0 for none
+    bool ownGroup = false;  // leads a process group of its own, killed as a whole
 };
 
 class Child {
@@ -35,7 +36,7 @@ public:
     // Waits for the child to end; false (still running) at the deadline.
     bool wait(double seconds);
     void signal(int sig);
-    void kill(); // SIGKILL, then reaps it
+    void kill(); // SIGKILL (to its whole group when it leads one), then reaps it
 
     // What it wrote so far: standard output, or everything the terminal
     // received when started on one; and standard error.
@@ -52,6 +53,7 @@ private:
     void reap(int waitStatus);
     void drainTerminal();
     std::string directory_, outPath_, errPath_;
+    bool ownGroup_ = false;
     int terminal_ = -1;
     std::string terminalText_;
 };

@@ -1,0 +1,27 @@
+#include "short_tour.h"
+
+static ShortTour runTour(const std::vector<std::string> &options, const std::string &name, int threads)
+{
+    ShortTour t;
+    t.folder = makeScratchFolder();
+    std::vector<std::string> args = {"--size", std::to_string(SHORT_TOUR_WIDTH), std::to_string(SHORT_TOUR_HEIGHT),
+                                     "--frames", "1250", "--repeat", "2", "--warmup", "1", "--scalar",
+                                     "--json", name + ".json", "--markdown", name + ".md", "--html", name + ".html"};
+    args.insert(args.end(), options.begin(), options.end());
+    t.run = runBench(t.folder, args, threads);
+    if (t.run.status == 0)
+        t.json = nlohmann::json::parse(readFile(t.folder + "/" + name + ".json"), nullptr, false);
+    return t;
+}
+
+const ShortTour &shortTour()
+{
+    static const ShortTour tour = runTour({"--scaling"}, "r", 3);
+    return tour;
+}
+
+const ShortTour &kernelsTour()
+{
+    static const ShortTour tour = runTour({"--kernel", "all"}, "k", 2);
+    return tour;
+}

@@ -1,0 +1,23 @@
+// One short tour with every report, run once per test process and shared
+// by the tests that read its files: a tiny image, 1250 frames a phase (so
+// that both precisions occur), two runs, three threads, the scalar baseline
+// and the scaling runs, JSON, Markdown and HTML. And the same tour with
+// every kernel side by side and the scalar baseline, on two threads.
+#pragma once
+
+#include "run_bench.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+constexpr int SHORT_TOUR_WIDTH = 32, SHORT_TOUR_HEIGHT = 32; // square: a start view 3.2 wide, as at 480 x 360
+
+struct ShortTour {
+    std::string folder; // holds r.json, r.md and r.html
+    BenchRun run;
+    nlohmann::json json;
+};
+
+const ShortTour &shortTour();
+const ShortTour &kernelsTour(); // k.json, k.md and k.html
