@@ -18,6 +18,7 @@ const char STYLE[] =
     "p.legend{color:#555;font-size:13px}figure{margin:12px 0}figcaption{font-size:13px;color:#555}"
     "svg text{font:12px sans-serif;fill:#333}svg .label{font-size:13px}"
     "td,th{white-space:nowrap}table.context td{max-width:420px}#figures{font-size:13px}#figures td,#figures th{padding:2px 5px}"
+    "#figures th{white-space:normal;vertical-align:bottom}#kernels-table td:nth-child(2),#kernels-table th:nth-child(2){text-align:left}"
     ".axis line{stroke:#333}.grid line{stroke:#e4e4e4}polyline.series{fill:none;stroke-width:1.2}"
     ".band{fill:#e8e0f4}.ideal{stroke:#888;stroke-dasharray:5 4;fill:none}.unity{stroke:#888;stroke-dasharray:3 3}"
     ".s0{stroke:#1f5fa8;fill:#1f5fa8}.s1{stroke:#d9730d;fill:#d9730d}.s2{stroke:#2a8a3e;fill:#2a8a3e}"
