@@ -25,6 +25,9 @@ void catchUnlessIgnored(int sig, void (*handler)(int))
     struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    // The signal is only noted; what it interrupts (a read of the X
+    // connection while SDL starts, say) carries on.
+    action.sa_flags = SA_RESTART;
     sigaction(sig, &action, nullptr);
 }
 

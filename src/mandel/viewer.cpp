@@ -22,8 +22,11 @@ int SDL_main(int argc, char *argv[])
     checkThreadCount();
     chooseKernel();
     allocatePreviewBuffers();
-    init256();
+    // Before SDL starts: a text-mode driver's curses installs handlers of
+    // its own for these signals unless the program has one, and those end
+    // the process with status 1 and no report.
     catchTerminationSignals();
+    init256();
     SDL_WM_SetCaption(usage, usage);
     if (!environmentFixesTeam())
         startTeam();

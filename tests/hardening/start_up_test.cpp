@@ -52,26 +52,38 @@ TEST(ViewerStartUp, RefusesWhatItCannotRunWithOneLine)
 }
 
 // SDL_VIDEODRIVER=caca draws the frames as coloured letters in the
-// terminal; restoring the terminal at the end must not wipe the report.
+// terminal; restoring the terminal at the end must not wipe the report,
+// whether the signal comes while frames are drawn or as soon as the driver
+// has written its first bytes (its curses would end the viewer with status
+// 1 and no report, were its own handlers let in).
 TEST(ViewerStartUp, ReportOutlastsATextModeDisplay)
 {
-    Launch launch;
-    launch.program = MANDEL_VIEWER_PATH;
-    launch.args = {"64", "64"};
-    launch.env = {"SDL_VIDEODRIVER=caca", "DISPLAY", "TERM=xterm", "OMP_NUM_THREADS=2"};
-    launch.terminal = true;
-    Child viewer(launch);
-    const bool drawing = pollUntil(30.0, [&] { return viewer.out().size() > 4000 || !viewer.running(); });
-    if (!viewer.running() && viewer.out().find("No available video device") != std::string::npos)
-        GTEST_SKIP() << "this SDL has no caca driver";
-    ASSERT_TRUE(drawing && viewer.running()) << viewer.out().substr(0, 300);
-    viewer.signal(SIGTERM);
-    ASSERT_TRUE(viewer.wait(30.0));
-    EXPECT_TRUE(viewer.exited && viewer.status == 0) << "signal " << viewer.endSignal << ", status " << viewer.status;
-    const std::string screen = viewer.out();
-    const size_t report = screen.rfind("Frames/sec:");
-    ASSERT_NE(report, std::string::npos) << screen.substr(screen.size() > 300 ? screen.size() - 300 : 0);
-    EXPECT_GT(report, screen.rfind('\033')) << "the report came before the terminal was restored";
+    const struct {
+        const char *when;
+        size_t bytes; // of the terminal's output before the signal
+    } moments[] = {{"while drawing", 4000}, {"at the driver's first output", 0}};
+    for (const auto &moment : moments) {
+        SCOPED_TRACE(moment.when);
+        Launch launch;
+        launch.program = MANDEL_VIEWER_PATH;
+        launch.args = {"64", "64"};
+        launch.env = {"SDL_VIDEODRIVER=caca", "DISPLAY", "TERM=xterm", "OMP_NUM_THREADS=2"};
+        launch.terminal = true;
+        Child viewer(launch);
+        const bool started =
+            pollUntil(30.0, [&] { return viewer.out().size() > moment.bytes || !viewer.running(); }, 0.0005);
+        if (!viewer.running() && viewer.out().find("No available video device") != std::string::npos)
+            GTEST_SKIP() << "this SDL has no caca driver";
+        ASSERT_TRUE(started && viewer.running()) << viewer.out().substr(0, 300);
+        viewer.signal(SIGTERM);
+        ASSERT_TRUE(viewer.wait(30.0));
+        EXPECT_TRUE(viewer.exited && viewer.status == 0)
+            << "signal " << viewer.endSignal << ", status " << viewer.status;
+        const std::string screen = viewer.out();
+        const size_t report = screen.rfind("Frames/sec:");
+        ASSERT_NE(report, std::string::npos) << screen.substr(screen.size() > 300 ? screen.size() - 300 : 0);
+        EXPECT_GT(report, screen.rfind('\033')) << "the report came before the terminal was restored";
+    }
 }
 
 } // namespace

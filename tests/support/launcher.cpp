@@ -76,7 +76,7 @@ bool becomeNobody()
 
 } // namespace
 
-bool pollUntil(double seconds, const std::function<bool()> &cond)
+bool pollUntil(double seconds, const std::function<bool()> &cond, double stepSeconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
@@ -84,7 +84,7 @@ bool pollUntil(double seconds, const std::function<bool()> &cond)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::duration<double>(stepSeconds));
     }
 }
 

@@ -58,8 +58,8 @@ private:
     std::string terminalText_;
 };
 
-// Polls cond every 10 ms until it holds or the seconds have passed.
-bool pollUntil(double seconds, const std::function<bool()> &cond);
+// Polls cond every stepSeconds (10 ms by default) until it holds or the seconds have passed.
+bool pollUntil(double seconds, const std::function<bool()> &cond, double stepSeconds = 0.01);
 
 struct Finished {
     bool timedOut = false; // still running at the deadline, then killed
