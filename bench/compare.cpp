@@ -5,6 +5,7 @@
 #include "outputs.h"
 #include "system_info.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,10 +98,14 @@ static void printPairing(std::FILE *out, const Comparison &c, const Pairing &p)
         return;
     }
     const std::string ratio = b + " / " + a;
-    std::fprintf(out, "%-32s %11s %11s %7s  %-14s  %s\n", "group, kernel, threads", (a + " frames/s").c_str(),
+    // As wide as the longest key (two kernels' names make it longer).
+    int keys = 32;
+    for (const ComparedRow &r : p.rows)
+        keys = std::max(keys, static_cast<int>(rowKeyText(r).size()));
+    std::fprintf(out, "%-*s %11s %11s %7s  %-14s  %s\n", keys, "group, kernel, threads", (a + " frames/s").c_str(),
                  (b + " frames/s").c_str(), ratio.c_str(), "range", "verdict");
     for (const ComparedRow &r : p.rows)
-        std::fprintf(out, "%-32s %11.2f %11.2f %7.3f  %-14s  %s\n", rowKeyText(r).c_str(), r.framesPerSecondA,
+        std::fprintf(out, "%-*s %11.2f %11.2f %7.3f  %-14s  %s\n", keys, rowKeyText(r).c_str(), r.framesPerSecondA,
                      r.framesPerSecondB, r.ratio, format("%.3f to %.3f", r.low, r.high).c_str(),
                      verdictName(r.verdict));
 }

@@ -44,15 +44,31 @@ ComparedRow compareFigures(double medianA, const std::vector<double> &runsA, dou
     return row;
 }
 
+// The headline kernels of two reports when neither ran the other's: a run
+// of one kernel against a run of another.
+static bool headlineKernelsMeet(const ReportRecord &a, const ReportRecord &b)
+{
+    const std::string &ka = a.context.kernel, &kb = b.context.kernel;
+    auto ran = [](const ReportRecord &r, const std::string &kernel) {
+        return std::any_of(r.run_sets.begin(), r.run_sets.end(),
+                           [&](const RunSetRecord &s) { return s.kernel == kernel; });
+    };
+    return ka != kb && !ran(a, kb) && !ran(b, ka);
+}
+
 // The run sets of `b` that match set `sa` of `a`: see the header.
 static std::vector<const RunSetRecord *> matchingSets(const ReportRecord &a, const RunSetRecord &sa,
                                                       const ReportRecord &b)
 {
     std::vector<const RunSetRecord *> found;
     for (const RunSetRecord &sb : b.run_sets) {
-        if (sb.kernel != sa.kernel)
-            continue;
         const bool bothHeadline = isHeadlineSet(a, sa) && isHeadlineSet(b, sb);
+        if (sb.kernel != sa.kernel) {
+            if (bothHeadline && sa.kernel == a.context.kernel && sb.kernel == b.context.kernel &&
+                headlineKernelsMeet(a, b))
+                found.push_back(&sb);
+            continue;
+        }
         if (bothHeadline || (sa.threads == sb.threads && sa.team.adapts == sb.team.adapts))
             found.push_back(&sb);
     }
@@ -71,7 +87,7 @@ static std::vector<ComparedRow> sharedRows(const ReportRecord &a, const ReportRe
                 ComparedRow row = compareFigures(ga.frames_per_second, ga.frames_per_second_of_runs,
                                                  gb->frames_per_second, gb->frames_per_second_of_runs);
                 row.group = ga.group;
-                row.kernel = sa.kernel;
+                row.kernel = sa.kernel == sb->kernel ? sa.kernel : sa.kernel + " | " + sb->kernel;
                 row.threadsA = sa.threads;
                 row.threadsB = sb->threads;
                 row.adaptsA = sa.team.adapts;

@@ -8,8 +8,11 @@
 // the kind of team a run was asked for) are compared with each other
 // whatever their thread counts and teams, since that is the figure a
 // machine is known by; every other run set is compared with the one of the
-// same kernel, thread count and kind of team. A report with run sets of new
-// kernels or thread counts thus needs no new code here.
+// same kernel, thread count and kind of team. Two reports whose headline
+// kernels differ, neither having run the other's, have their headline runs
+// compared with each other too (kernel "sse | avx2"): one kernel against
+// another. A report with run sets of new kernels or thread counts thus
+// needs no new code here.
 #pragma once
 
 #include "report_schema.h"

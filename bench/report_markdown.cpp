@@ -118,7 +118,7 @@ std::string comparisonMarkdown(const Comparison &c)
             const std::string a = threadsText(r.threadsA, r.adaptsA), b = threadsText(r.threadsB, r.adaptsB);
             const std::string threads = a == b ? a : a + " \\| " + b;
             out += format("| %s | %s | %s | %.2f | %.2f | %.3f | %.3f to %.3f | %s |\n", r.group.c_str(),
-                          r.kernel.c_str(), threads.c_str(), r.framesPerSecondA, r.framesPerSecondB, r.ratio, r.low,
+                          cell(r.kernel).c_str(), threads.c_str(), r.framesPerSecondA, r.framesPerSecondB, r.ratio, r.low,
                           r.high, verdictName(r.verdict));
         }
         out += "\n**Summary:** " + summaryLine(c, p) + "\n";

@@ -618,6 +618,37 @@ TEST(BenchCompare, OneKernelMeetsEveryKernelOnTheOneTheyShare)
     EXPECT_EQ(run.out.find("share no whole-run row"), std::string::npos) << run.out;
 }
 
+// A run of one kernel against a run of another (the second made from the
+// first as if another kernel had drawn it twice as fast): the headline runs
+// meet across the kernels, the other runs only where the kernel is the same.
+TEST(BenchCompare, ARunOfOneKernelMeetsARunOfAnother)
+{
+    const ShortTour &t = shortTour();
+    ASSERT_EQ(t.run.status, 0) << t.run.err;
+    json other = steadyReport(t.json, 2);
+    other["context"]["kernel"] = "avx2";
+    other["context"]["kernels"] = json::array({"avx2"});
+    for (json &set : other["run_sets"])
+        if (set["kernel"] == "sse")
+            set["kernel"] = "avx2";
+    ASSERT_TRUE(writeFile(t.folder + "/steady.json", steadyReport(t.json, 1).dump()));
+    ASSERT_TRUE(writeFile(t.folder + "/other.json", other.dump()));
+    const BenchRun run = runBench(t.folder, {"compare", "steady.json", "other.json", "--markdown", "other.md"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Row> rows = comparedRows(run.out);
+    EXPECT_EQ(rows.size(), 10u) << "5 groups of the headlines and of the scalar code\n" << run.out;
+    const std::string markdown = readFile(t.folder + "/other.md");
+    EXPECT_NE(markdown.find("| all | sse \\| avx2 | 3 | "), std::string::npos) << "one cell for both kernels\n" << markdown;
+    for (const Row &r : rows) {
+        EXPECT_TRUE(r.key.find(", sse | avx2, 3 threads") != std::string::npos ||
+                    r.key.find(", scalar, ") != std::string::npos)
+            << r.key;
+        EXPECT_EQ(r.ratio, "2.000") << r.key;
+        EXPECT_EQ(r.verdict, "faster") << r.key;
+    }
+    EXPECT_NE(run.out.find("Summary: B ran 2.00 times as fast as A"), std::string::npos) << run.out;
+}
+
 struct BadCompare {
     const char *what;
     std::vector<std::string> args;
