@@ -207,8 +207,7 @@ std::string threadsText(int threads, bool adapts)
 std::string rowKeyText(const ComparedRow &row)
 {
     const std::string a = threadsText(row.threadsA, row.adaptsA), b = threadsText(row.threadsB, row.adaptsB);
-    const std::string threads = a == b ? (row.adaptsA ? "up to " : "") + plural(row.threadsA, "thread", "threads")
-                                       : a + " | " + b + " threads";
+    const std::string threads = a == b ? teamSizeText(row.threadsA, row.adaptsA) : a + " | " + b + " threads";
     return row.group + ", " + row.kernel + ", " + threads;
 }
 

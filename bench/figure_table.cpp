@@ -135,8 +135,8 @@ std::string medianRunsText(int repeat)
 
 std::string kernelsHeading(const ReportRecord &r)
 {
-    return "kernels side by side, " + std::string(r.run_sets[0].team.adapts ? "up to " : "") +
-           plural(r.context.threads, "thread", "threads") + ", " + medianRunsText(r.workload.repeat) + " each";
+    return "kernels side by side, " + teamSizeText(r.context.threads, r.run_sets[0].team.adapts) + ", " +
+           medianRunsText(r.workload.repeat) + " each";
 }
 
 std::string plural(long long count, const char *one, const char *many)
@@ -144,10 +144,15 @@ std::string plural(long long count, const char *one, const char *many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+std::string teamSizeText(int threads, bool adapts)
+{
+    return (adapts ? "up to " : "") + plural(threads, "thread", "threads");
+}
+
 std::string runSetName(const RunSetRecord &set)
 {
     const std::string code = set.kernel == "scalar" ? "scalar code" : set.kernel + " kernels";
-    return code + (set.team.adapts ? ", up to " : ", ") + plural(set.threads, "thread", "threads");
+    return code + ", " + teamSizeText(set.threads, set.team.adapts);
 }
 
 std::string scalarThreadsText(const ReportRecord &r)
@@ -156,7 +161,7 @@ std::string scalarThreadsText(const ReportRecord &r)
     for (const RunSetRecord &s : r.run_sets)
         if (s.kernel == "scalar")
             adapts = s.team.adapts;
-    return (adapts ? "up to " : "") + plural(r.scalar_threads, "thread", "threads");
+    return teamSizeText(r.scalar_threads, adapts);
 }
 
 std::string teamText(const TeamRecord &t)

@@ -78,6 +78,10 @@ std::string kernelsHeading(const ReportRecord &report);
 // "1 frame", "2 frames".
 std::string plural(long long count, const char *one, const char *many);
 
+// A team's size: "15 threads", or "up to 15 threads" when it followed the
+// load.
+std::string teamSizeText(int threads, bool adapts);
+
 // "sse kernels, 15 threads", "scalar code, 1 thread", or "sse kernels, up
 // to 15 threads" when the team followed the load.
 std::string runSetName(const RunSetRecord &set);

@@ -248,8 +248,8 @@ std::string kernelsPlot(const ReportRecord &r)
             top = std::max(top, g.frames_per_second);
     PlotAxis x{-0.5, groups.size() - 0.5, false, "group of frames", groups};
     PlotAxis y{0, top * 1.1, false, "frames per second", {}};
-    SvgPlot plot = makePlot("kernels", "Kernels side by side, " + std::string(r.run_sets[0].team.adapts ? "up to " : "") +
-                                            plural(r.context.threads, "thread", "threads"), x, y);
+    SvgPlot plot = makePlot("kernels", "Kernels side by side, " + teamSizeText(r.context.threads, r.run_sets[0].team.adapts),
+                            x, y);
     const double slot = 0.8 / sets.size();
     for (size_t k = 0; k < sets.size(); k++) {
         std::vector<double> lefts, rights, heights;
