@@ -204,10 +204,16 @@ std::string threadsText(int threads, bool adapts)
     return (adapts ? "up to " : "") + std::to_string(threads);
 }
 
-std::string rowKeyText(const ComparedRow &row)
+std::string rowThreadsText(const ComparedRow &row)
 {
     const std::string a = threadsText(row.threadsA, row.adaptsA), b = threadsText(row.threadsB, row.adaptsB);
-    const std::string threads = a == b ? teamSizeText(row.threadsA, row.adaptsA) : a + " | " + b + " threads";
+    return a == b ? a : a + " | " + b;
+}
+
+std::string rowKeyText(const ComparedRow &row)
+{
+    const bool same = row.threadsA == row.threadsB && row.adaptsA == row.adaptsB;
+    const std::string threads = same ? teamSizeText(row.threadsA, row.adaptsA) : rowThreadsText(row) + " threads";
     return row.group + ", " + row.kernel + ", " + threads;
 }
 

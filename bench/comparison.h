@@ -76,6 +76,9 @@ Comparison compareReports(const std::vector<std::string> &paths, const std::vect
 // "15", or "up to 15" for a team that followed the load.
 std::string threadsText(int threads, bool adapts);
 
+// The threads of a row: "15", or "15 | 8" when the two sides differ.
+std::string rowThreadsText(const ComparedRow &row);
+
 // "all, sse, 15 threads", "all, sse, 15 | 8 threads" or "all, sse, up to
 // 15 | 15 threads".
 std::string rowKeyText(const ComparedRow &row);

@@ -310,10 +310,8 @@ std::string pairingTable(const Comparison &c, const Pairing &p)
     out += "<table id=\"compare-" + escapeHtml(b) + "\">\n" +
            row({"group", "kernel", "threads", a + " frames/s", b + " frames/s", b + " / " + a, "range", "verdict"}, "th");
     for (const ComparedRow &r : p.rows) {
-        const std::string a = threadsText(r.threadsA, r.adaptsA), b = threadsText(r.threadsB, r.adaptsB);
-        const std::string threads = a == b ? a : a + " | " + b;
-        out += row({r.group, r.kernel, threads, format("%.2f", r.framesPerSecondA), format("%.2f", r.framesPerSecondB),
-                    format("%.3f", r.ratio), format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)},
+        out += row({r.group, r.kernel, rowThreadsText(r), format("%.2f", r.framesPerSecondA),
+                    format("%.2f", r.framesPerSecondB), format("%.3f", r.ratio), format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)},
                    "td", r.verdict == VERDICT_FASTER ? "faster" : r.verdict == VERDICT_SLOWER ? "slower" : "");
     }
     return out + "</table>\n<p><strong>Summary:</strong> " + escapeHtml(summaryLine(c, p)) + "</p>\n";

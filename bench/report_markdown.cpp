@@ -115,11 +115,9 @@ std::string comparisonMarkdown(const Comparison &c)
         out += "| group | kernel | threads | " + a + " frames/s | " + b + " frames/s | " + b + " / " + a +
                " | range | verdict |\n|---|---|---:|---:|---:|---:|---|---|\n";
         for (const ComparedRow &r : p.rows) {
-            const std::string a = threadsText(r.threadsA, r.adaptsA), b = threadsText(r.threadsB, r.adaptsB);
-            const std::string threads = a == b ? a : a + " \\| " + b;
             out += format("| %s | %s | %s | %.2f | %.2f | %.3f | %.3f to %.3f | %s |\n", r.group.c_str(),
-                          cell(r.kernel).c_str(), threads.c_str(), r.framesPerSecondA, r.framesPerSecondB, r.ratio, r.low,
-                          r.high, verdictName(r.verdict));
+                          cell(r.kernel).c_str(), cell(rowThreadsText(r)).c_str(), r.framesPerSecondA,
+                          r.framesPerSecondB, r.ratio, r.low, r.high, verdictName(r.verdict));
         }
         out += "\n**Summary:** " + summaryLine(c, p) + "\n";
     }
