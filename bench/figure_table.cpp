@@ -22,13 +22,19 @@ const ColumnInfo &groupColumn(int column)
     return COLUMNS[column];
 }
 
+// Sized to the text: a fixed buffer would cut long file names and kernel
+// lists short without a word.
 std::string format(const char *pattern, ...)
 {
-    char text[256];
-    va_list args;
+    va_list args, again;
     va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, pattern, args);
     va_end(args);
+    std::string text(length > 0 ? length : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
     return text;
 }
 
