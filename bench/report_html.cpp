@@ -299,8 +299,7 @@ std::string ratioPlot(const Comparison &c, const Pairing &p)
     plot.height = 80 + 24 * static_cast<int>(keys.size());
     plotVerticalLine(&plot, 1, "unity");
     plotIntervals(&plot, ratios, lows, highs, seriesClass(p.other), b + " / " + a);
-    std::string svg = finishPlot(plot);
-    return svg;
+    return finishPlot(plot);
 }
 
 std::string pairingTable(const Comparison &c, const Pairing &p)

@@ -2,6 +2,7 @@
 
 #include "figure_table.h"
 
+// Text for one table cell or one line: | escaped, line breaks as spaces.
 static std::string cell(const std::string &text)
 {
     std::string out;
@@ -11,11 +12,6 @@ static std::string cell(const std::string &text)
         out += c == '\n' ? ' ' : c;
     }
     return out;
-}
-
-static std::string oneLine(const char *text)
-{
-    return cell(text);
 }
 
 static std::string groupTable(const RunSetRecord &set)
@@ -50,7 +46,7 @@ static std::string kernelsTable(const ReportRecord &r)
             out += " " + kernelCell(k, c, "×") + " |";
         out += "\n";
     }
-    return out + "\n" + oneLine(KERNELS_LEGEND) + "\n";
+    return out + "\n" + cell(KERNELS_LEGEND) + "\n";
 }
 
 std::string runMarkdown(const ReportRecord &r)
@@ -66,7 +62,7 @@ std::string runMarkdown(const ReportRecord &r)
 
     const RunSetRecord &headline = r.run_sets[0];
     out += "\n### " + runSetName(headline) + ": " + repeatsText(headline) + "\n\n" + groupTable(headline);
-    out += "\n" + oneLine(GROUP_LEGEND) + "\n";
+    out += "\n" + cell(GROUP_LEGEND) + "\n";
     if (!r.kernels.empty())
         out += kernelsTable(r);
     if (!r.scalar.empty()) {
@@ -82,7 +78,7 @@ std::string runMarkdown(const ReportRecord &r)
         for (const ScalingRecord &s : r.scaling)
             out += format("| %d | %.2f | %.2f× | %.2f | %.2f |\n", s.threads, s.frames_per_second, s.speed_up,
                           s.share_of_ideal, s.chain_efficiency);
-        out += "\n" + oneLine(SCALING_LEGEND) + "\n";
+        out += "\n" + cell(SCALING_LEGEND) + "\n";
     }
     return out;
 }
@@ -121,6 +117,6 @@ std::string comparisonMarkdown(const Comparison &c)
         }
         out += "\n**Summary:** " + summaryLine(c, p) + "\n";
     }
-    out += "\n" + oneLine(VERDICT_RULE) + "\n";
+    out += "\n" + cell(VERDICT_RULE) + "\n";
     return out;
 }
