@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <initializer_list>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -22,6 +21,8 @@
 namespace {
 
 constexpr int MOST_TEMPORARIES = 16;
+// The signals after which the temporaries are removed before the process ends.
+constexpr int CLEAN_UP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 char temporaryNames[MOST_TEMPORARIES][PATH_MAX];
 std::atomic<bool> temporaryLive[MOST_TEMPORARIES];
 std::terminate_handler previousTerminate = nullptr;
@@ -56,7 +57,7 @@ void removeTemporariesOnAnyExit()
     installed = true;
     std::atexit(removeTemporaries);
     previousTerminate = std::set_terminate(onTerminate);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    for (int sig : CLEAN_UP_SIGNALS)
         catchUnlessIgnored(sig, onSignal);
 }
 
@@ -70,7 +71,7 @@ public:
     {
         sigset_t held;
         sigemptyset(&held);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        for (int sig : CLEAN_UP_SIGNALS)
             sigaddset(&held, sig);
         pthread_sigmask(SIG_BLOCK, &held, &before_);
     }

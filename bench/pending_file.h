@@ -31,7 +31,7 @@ enum OutputKind {
 struct PendingFile {
     std::string path;   // as given
     std::string target; // symlinks followed
-    int kind = OUTPUT_REPLACE;
+    OutputKind kind = OUTPUT_REPLACE;
     // The file as found: its identity, or the full path it will have.
     bool exists = false;
     dev_t device = 0;

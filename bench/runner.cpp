@@ -39,12 +39,17 @@ uint64_t pixelDigest()
     return digest(0xcbf29ce484222325ull, buffer, static_cast<size_t>(MAXX) * MAXY);
 }
 
-uint64_t frameDigest()
+// A pixel digest carried on over the two preview buffers.
+static uint64_t withPreviews(uint64_t h)
 {
     const size_t pixels = static_cast<size_t>(MAXX) * MAXY;
-    uint64_t h = pixelDigest();
     h = digest(h, previewBufferOriginal, pixels / 16);
     return digest(h, previewBufferFiltered, pixels / 16);
+}
+
+uint64_t frameDigest()
+{
+    return withPreviews(pixelDigest());
 }
 
 bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progress *progress,
@@ -74,10 +79,14 @@ bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progr
 
         if (records.work)
             (*records.work)[k] = measureFrameWork(v.precision);
-        if (records.hashes)
-            (*records.hashes)[k] = frameDigest();
-        if (records.digests)
-            (*records.digests)[k] = pixelDigest();
+        if (records.hashes || records.digests) {
+            // The image is read once even when both digests are wanted.
+            const uint64_t pixels = pixelDigest();
+            if (records.hashes)
+                (*records.hashes)[k] = withPreviews(pixels);
+            if (records.digests)
+                (*records.digests)[k] = pixels;
+        }
         if (progress)
             progress->frameDone(v.phase, static_cast<int>(k + 1), static_cast<int>(n), times->seconds);
         if (windowClosed())

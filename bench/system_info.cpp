@@ -1,9 +1,9 @@
 #include "system_info.h"
 
 #include "build_info.h"
-#include "mandel/version.h"
 
 #include "mandel/load.h"
+#include "mandel/version.h"
 
 #include <chrono>
 #include <ctime>
