@@ -59,14 +59,10 @@ std::vector<int> rowZeroPasses(const SharedCase &c)
 // of its own.
 void drawOnOneThread(int kernel, unsigned lightCount, int precision, double xld, double yld, double xru, double yru)
 {
+    const WidePasses &passes = *kernelRow(kernel).wide;
     WideJob job = {xld, yld, xru, yru, 0, 0, lightCount};
-    if (kernel == KERNEL_AVX2) {
-        previewAvx2(&job);
-        (precision == PRECISION_DOUBLE ? doublePassAvx2 : floatPassAvx2)(&job);
-    } else {
-        previewSseMulti(&job);
-        (precision == PRECISION_DOUBLE ? doublePassSseMulti : floatPassSseMulti)(&job);
-    }
+    passes.preview(&job);
+    (precision == PRECISION_DOUBLE ? passes.doublePass : passes.floatPass)(&job);
 }
 
 class SharedVectors : public EveryKernel {};
