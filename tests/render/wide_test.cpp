@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,6 +153,20 @@ TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
         int kernel = -1;
         EXPECT_EQ(kernelFromName(c.name, c.available, &kernel), c.result);
         EXPECT_EQ(kernel, c.kernel);
+    }
+}
+
+// What a row added by copying another would most likely get wrong.
+TEST(KernelChoice, EveryRowNamesItselfAndCountsItsGroups)
+{
+    for (int k = 0; k < KERNEL_COUNT; k++) {
+        const KernelRow &row = kernelRow(k);
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::string(row.floatCaption), std::string("Single-precision mode (") + row.label + ")");
+        EXPECT_EQ(std::string(row.doubleCaption), std::string("Double-precision mode (") + row.label + ")");
+        for (int other = 0; other < k; other++)
+            EXPECT_STRNE(row.name, kernelRow(other).name);
+        EXPECT_EQ(row.runChains != nullptr, row.groupsPerVector > 0);
     }
 }
 
