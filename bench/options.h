@@ -63,6 +63,16 @@ struct CompareOptions {
 
 int parseCompareOptions(int argc, char **argv, CompareOptions *options);
 
+// The command line of mandel-bench score, whose argv[0] is "score": the
+// same rules and statuses, its own help.
+struct ScoreOptions {
+    bool quick = false; // a tenth of each workload, three runs: a smoke test
+    bool quiet = false;
+    std::string jsonPath, markdownPath, htmlPath;
+};
+
+int parseScoreOptions(int argc, char **argv, ScoreOptions *options);
+
 // Whether the options ask for the tour rather than a fixed view.
 inline bool runsTour(const BenchOptions &o)
 {

@@ -34,6 +34,12 @@ static OutputPaths pathsOf(const CompareOptions &o)
     return {&none, &none, &none, &o.markdownPath, &o.htmlPath};
 }
 
+static OutputPaths pathsOf(const ScoreOptions &o)
+{
+    static const std::string none;
+    return {&none, &none, &o.jsonPath, &o.markdownPath, &o.htmlPath};
+}
+
 // Who reports a file that cannot be written: the run, or compare.
 static const char *speaker = "mandel-bench";
 
@@ -84,6 +90,12 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
 bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
 {
     speaker = "mandel-bench compare";
+    return claimPaths(pathsOf(o), out);
+}
+
+bool claimScoreOutputs(const ScoreOptions &o, Outputs *out)
+{
+    speaker = "mandel-bench score";
     return claimPaths(pathsOf(o), out);
 }
 
@@ -138,6 +150,18 @@ bool writeComparisonOutputs(const Comparison &comparison, Outputs *out)
         ok &= writeText(&out->markdown, comparisonMarkdown(comparison));
     if (out->html.file)
         ok &= writeText(&out->html, comparisonHtml(comparison, redrawLastFrame(comparison.reports[0])));
+    return ok;
+}
+
+bool writeTextOutputs(Outputs *out, const std::string &json, const std::string &markdown, const std::string &html)
+{
+    bool ok = true;
+    if (out->json.file)
+        ok &= writeText(&out->json, json);
+    if (out->markdown.file)
+        ok &= writeText(&out->markdown, markdown);
+    if (out->html.file)
+        ok &= writeText(&out->html, html);
     return ok;
 }
 

@@ -8,6 +8,7 @@
 
 struct BenchOptions;
 struct CompareOptions;
+struct ScoreOptions;
 struct Comparison;
 struct ReportRecord;
 
@@ -23,6 +24,9 @@ bool claimOutputs(const BenchOptions &options, Outputs *outputs);
 // The same for compare's Markdown and HTML.
 bool claimCompareOutputs(const CompareOptions &options, Outputs *outputs);
 
+// The same for a score's JSON, Markdown and HTML.
+bool claimScoreOutputs(const ScoreOptions &options, Outputs *outputs);
+
 // Whether a claimed output is standard output, which the report must then
 // leave to it.
 bool writesStandardOutput(Outputs *outputs);
@@ -34,6 +38,11 @@ bool writeOutputs(const BenchOptions &options, const ReportRecord &report, Outpu
 
 // Writes compare's Markdown and HTML, as writeOutputs does.
 bool writeComparisonOutputs(const Comparison &comparison, Outputs *outputs);
+
+// Writes the texts into the claimed JSON, Markdown and HTML files (those
+// of a score, or of a comparison of scores), as writeOutputs does.
+bool writeTextOutputs(Outputs *outputs, const std::string &json, const std::string &markdown,
+                      const std::string &html);
 
 // Removes the claimed files without writing them.
 void abandonOutputs(Outputs *outputs);
