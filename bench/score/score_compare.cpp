@@ -102,6 +102,10 @@ ScoreComparison compareScores(const std::vector<std::string> &paths, const std::
     return c;
 }
 
+// What the workloads' rows are made of, for above the verdict rule.
+static const char COUNTED_RUNS[] = "A workload's frames/s is the median of its counted runs, and its range and "
+                                   "verdict are over those runs.";
+
 static std::string noisyMark(bool noisy)
 {
     return noisy ? " NOISY" : "";
@@ -170,10 +174,7 @@ std::string scoreComparisonText(const ScoreComparison &c)
         out += "\n" + b + " against " + a + ": the scores, and " + b + " / " + a + "\n" + tableText(teamsTable(c, p));
         out += "\nFrames: " + p.frames + ".\n" + tableText(workloadsTable(c, p));
     }
-    out += "\n" + wrapText("The workloads' figures are the medians of their counted runs; the range runs from the "
-                           "slowest counted run against the fastest to the fastest against the slowest.",
-                           96, 0) +
-           "\n" + std::string(VERDICT_RULE) + "\n\n";
+    out += "\n" + std::string(COUNTED_RUNS) + "\n" + VERDICT_RULE + "\n\n";
     for (const ScorePairing &p : c.pairings)
         out += "Summary: " + summary(c, p) + "\n";
     return out;
@@ -202,7 +203,7 @@ std::string scoreComparisonMarkdown(const ScoreComparison &c)
         out += "\nFrames: " + markdownCell(p.frames) + ".\n\n" + tableMarkdown(workloadsTable(c, p));
         out += "\n**Summary:** " + summary(c, p) + "\n";
     }
-    return out + "\n" + markdownCell(VERDICT_RULE) + "\n";
+    return out + "\n" + std::string(COUNTED_RUNS) + " " + markdownCell(VERDICT_RULE) + "\n";
 }
 
 std::string scoreComparisonHtml(const ScoreComparison &c)
@@ -225,6 +226,6 @@ std::string scoreComparisonHtml(const ScoreComparison &c)
                 tableHtml(teamsTable(c, p)) + "<p>Frames: " + escapeHtml(p.frames) + ".</p>\n" +
                 tableHtml(workloadsTable(c, p)) + "<p><b>Summary:</b> " + escapeHtml(summary(c, p)) + "</p>\n";
     }
-    body += "<p class=\"legend\">" + escapeHtml(VERDICT_RULE) + "</p>\n";
+    body += "<p class=\"legend\">" + escapeHtml(std::string(COUNTED_RUNS) + " " + VERDICT_RULE) + "</p>\n";
     return scorePage("mandel-bench compare: scores", body);
 }
