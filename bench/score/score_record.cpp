@@ -5,7 +5,7 @@
 using nlohmann::json;
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScoreWorkloadRecord, workload, team, threads, team_adapts, median_team, frames,
-                                   frames_per_second_of_runs, first_counted_run, frames_per_second, spread, settled,
+                                   frames_per_second_of_runs, laps_of_runs, first_counted_run, frames_per_second, spread, settled,
                                    other_busy_cpus, reference_frames_per_second, ratio, noisy, digest)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TeamScoreRecord, team, score, noisy, noisy_workloads)
 

@@ -21,8 +21,9 @@ struct ScoreWorkloadRecord {
     int threads = 0;  // 1, or the most the whole team may use
     bool team_adapts = false;
     int median_team = 0; // threads per frame over all its runs, the median
-    int frames = 0;   // in one run
+    int frames = 0;   // in one lap of its frames
     std::vector<double> frames_per_second_of_runs; // every run, in order
+    std::vector<int> laps_of_runs;                 // laps each run drew, in order
     int first_counted_run = 0; // the WINDOW_RUNS runs from here count
     double frames_per_second = 0; // their median
     double spread = 0;            // theirs: (max - min) / median

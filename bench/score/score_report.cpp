@@ -11,6 +11,12 @@ const char *const NOISE_RULE =
     "work kept more than half a CPU busy over its runs; a score is noisy when one of its workloads is. Its "
     "frames/s is the median of the three runs in a row that agreed best.";
 
+// What the workloads table's columns mean.
+static const char LEGEND[] =
+    "threads: of a team that followed the load, the median per frame. frames: in one lap of the workload; a run "
+    "of the whole team draws laps until it has lasted a second. ratio: frames/s over the reference machine's; "
+    "a score is 1000 x the geometric mean of its team's ratios. runs: the counted runs, of all.";
+
 std::string suiteText(const ScoreRecord &s)
 {
     return s.suite + (s.quick ? ", quick (a smoke test: not comparable with a full score)" : "");
@@ -102,8 +108,7 @@ std::string scoreText(const ScoreRecord &s)
     for (const TeamScoreRecord &team : s.scores)
         out += "  " + padRight(team.team, 12) + " " + teamScoreText(team) + "\n";
     out += "\n" + tableText(workloadsTable(s));
-    out += "ratio: frames/s over the reference machine's; the score is 1000 x the geometric mean of a team's "
-           "ratios.\n";
+    out += wrapText(LEGEND, 100, 0) + "\n";
     out += wrapText(NOISE_RULE, 100, 2) + "\n\n";
     for (const auto &[name, value] : machine(s))
         out += wrapText(padRight(name, 11) + value, 100, 11) + "\n";
@@ -114,8 +119,7 @@ std::string scoreMarkdown(const ScoreRecord &s)
 {
     std::string out = "## " + markdownCell(suiteText(s)) + "\n\n" + tableMarkdown(scoresTable(s));
     out += "\n### Workloads\n\n" + tableMarkdown(workloadsTable(s));
-    out += "\nratio: frames/s over the reference machine's; the score is 1000 × the geometric mean of a team's "
-           "ratios. " + markdownCell(NOISE_RULE) + "\n\n### Machine\n\n| | |\n|---|---|\n";
+    out += "\n" + markdownCell(LEGEND) + " " + markdownCell(NOISE_RULE) + "\n\n### Machine\n\n| | |\n|---|---|\n";
     for (const auto &[name, value] : machine(s))
         out += "| " + name + " | " + markdownCell(value) + " |\n";
     return out;
@@ -134,8 +138,7 @@ std::string scorePage(const std::string &title, const std::string &body)
 std::string scoreHtml(const ScoreRecord &s)
 {
     std::string body = tableHtml(scoresTable(s)) + "<h2>Workloads</h2>\n" + tableHtml(workloadsTable(s));
-    body += "<p class=\"legend\">ratio: frames/s over the reference machine's; the score is 1000 × the geometric "
-            "mean of a team's ratios. " + escapeHtml(NOISE_RULE) + "</p>\n<h2>Machine</h2>\n";
+    body += "<p class=\"legend\">" + escapeHtml(std::string(LEGEND) + " " + NOISE_RULE) + "</p>\n<h2>Machine</h2>\n";
     ScoreTable context{"context", {"", ""}, {true, true}, {}};
     for (const auto &[name, value] : machine(s))
         context.rows.push_back({name, value});

@@ -76,7 +76,7 @@ MeasuredWorkload measure(const SuiteWorkload &sw, int team, int threads, int ker
                          ScoreImage *image, Progress *progress)
 {
     image->resize(sw.width, sw.height);
-    const Workload w = suiteFrames(sw, team, quick);
+    const Workload w = suiteFrames(sw, quick);
     warmUp(w, kernel, settleTeam);
 
     MeasuredWorkload m;
@@ -94,10 +94,18 @@ MeasuredWorkload measure(const SuiteWorkload &sw, int team, int threads, int ker
         FrameRecords records;
         if (run == 1)
             records.digests = &digests;
-        RunTimes times;
-        runWorkload(w, RENDER_VECTOR, kernel, threads, progress, records, &times);
-        m.framesPerSecond.push_back(times.seconds > 0 ? m.frames / times.seconds : 0);
-        teams.insert(teams.end(), times.frameTeams.begin(), times.frameTeams.end());
+        double seconds = 0;
+        int laps = 0;
+        do {
+            RunTimes times;
+            runWorkload(w, RENDER_VECTOR, kernel, threads, progress, records, &times);
+            records = FrameRecords();
+            seconds += times.seconds;
+            laps++;
+            teams.insert(teams.end(), times.frameTeams.begin(), times.frameTeams.end());
+        } while (team == SCORE_ALL_THREADS && !quick && seconds < WHOLE_TEAM_RUN_SECONDS && laps < MOST_LAPS);
+        m.framesPerSecond.push_back(seconds > 0 ? laps * m.frames / seconds : 0);
+        m.lapsOfRuns.push_back(laps);
     }
     m.medianTeam = static_cast<int>(medianOf(teams));
     m.otherBusyCpus = otherWork(before);

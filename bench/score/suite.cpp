@@ -23,15 +23,15 @@ const char *scoreTeamName(int team)
 // The frame counts make a run on one thread last one to two seconds here.
 static const std::vector<SuiteWorkload> SUITE = {
     {"tour-float", "the tour at 480x360, every 4th of its single-precision frames",
-     "zooming in and out through the wide views", 480, 360, PRECISION_FLOAT, 4, 0, 0, 0, 0, 0, 6},
+     "zooming in and out through the wide views", 480, 360, PRECISION_FLOAT, 4, 0, 0, 0, 0, 0},
     {"tour-double", "the tour at 480x360, every 2nd of its double-precision frames",
-     "the deep end of the tour, in double lanes", 480, 360, PRECISION_DOUBLE, 2, 0, 0, 0, 0, 0, 6},
+     "the deep end of the tour, in double lanes", 480, 360, PRECISION_DOUBLE, 2, 0, 0, 0, 0, 0},
     {"start-960", "the start view at 960x720 (-2.2 -1.1 1.0 1.1), 400 frames",
      "a light frame of a large window: preview, culling, short groups", 960, 720, PRECISION_FLOAT, 0, -2.2, -1.1,
-     1.0, 1.1, 400, 6},
+     1.0, 1.1, 400},
     {"deep-960", "a view 2e-7 wide at 960x720 (-1.2400001 0.1099999 -1.2399999 0.1100001), in double, 60 frames",
      "a heavy frame: long groups that keep the vector units busy", 960, 720, PRECISION_DOUBLE, 0, -1.2400001,
-     0.1099999, -1.2399999, 0.1100001, 60, 6},
+     0.1099999, -1.2399999, 0.1100001, 60},
 };
 
 const std::vector<SuiteWorkload> &suiteWorkloads()
@@ -68,7 +68,7 @@ double referenceFramesPerSecond(const std::string &workload, int team)
     return 0;
 }
 
-Workload suiteFrames(const SuiteWorkload &w, int team, bool quick)
+Workload suiteFrames(const SuiteWorkload &w, bool quick)
 {
     BenchOptions options;
     options.width = w.width;
@@ -90,9 +90,5 @@ Workload suiteFrames(const SuiteWorkload &w, int team, bool quick)
         const int frames = quick ? (w.frames + QUICK_DIVISOR - 1) / QUICK_DIVISOR : w.frames;
         one.frames.assign(frames, FrameView{PHASE_FIXED, w.precision, w.xld, w.yld, w.xru, w.yru});
     }
-    const int laps = team == SCORE_ALL_THREADS && !quick ? w.wholeTeamLaps : 1;
-    Workload run = one;
-    for (int lap = 1; lap < laps; lap++)
-        run.frames.insert(run.frames.end(), one.frames.begin(), one.frames.end());
-    return run;
+    return one;
 }

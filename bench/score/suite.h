@@ -32,11 +32,16 @@ struct SuiteWorkload {
     int stride;
     double xld, yld, xru, yru;
     int frames;
-    // A run of the whole team draws the frames this many times over, so
-    // that it lasts about as long as a run on one thread: a run of a
-    // fraction of a second is at the mercy of a single hiccup.
-    int wholeTeamLaps;
 };
+
+// A run on one thread draws the workload's frames once. A run of the whole
+// team draws them again and again, whole laps, until it has lasted
+// WHOLE_TEAM_RUN_SECONDS or drawn MOST_LAPS laps: a run of a fraction of a
+// second would be at the mercy of a single hiccup, and a team that the
+// load has shrunk must not take many times as long. Every lap is the same
+// frames, so frames/s means the same whatever the laps.
+constexpr double WHOLE_TEAM_RUN_SECONDS = 1.0;
+constexpr int MOST_LAPS = 8;
 
 // The suite's workloads, in the order they run and are reported.
 const std::vector<SuiteWorkload> &suiteWorkloads();
@@ -49,10 +54,10 @@ double referenceFramesPerSecond(const std::string &workload, int team);
 // busy it was.
 extern const char *const REFERENCE_MACHINE;
 
-// A quick run (--quick) draws a tenth of each workload once per run:
+// A quick run (--quick) draws a tenth of each workload, one lap a run:
 // a smoke test whose score says little.
 constexpr int QUICK_DIVISOR = 10;
 
-// The frames of one run of `w` on `team` for the image size already set in
-// MAXX and MAXY (that of `w`); no warm-up frames.
-Workload suiteFrames(const SuiteWorkload &w, int team, bool quick);
+// The frames of one lap of `w` for the image size already set in MAXX and
+// MAXY (that of `w`); no warm-up frames.
+Workload suiteFrames(const SuiteWorkload &w, bool quick);

@@ -72,6 +72,7 @@ ScoreWorkloadRecord tallyWorkload(const MeasuredWorkload &m, double reference)
     r.median_team = m.medianTeam;
     r.frames = m.frames;
     r.frames_per_second_of_runs = m.framesPerSecond;
+    r.laps_of_runs = m.lapsOfRuns;
     r.first_counted_run = countedWindow(m.framesPerSecond);
     const std::vector<double> counted = windowAt(m.framesPerSecond, r.first_counted_run);
     r.frames_per_second = counted.empty() ? 0 : medianOf(counted);

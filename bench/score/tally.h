@@ -42,10 +42,11 @@ struct MeasuredWorkload {
     int threads = 1;
     bool teamAdapts = false;
     int medianTeam = 0; // threads per frame over all its runs
-    int frames = 0; // in one run
+    int frames = 0; // in one lap
     std::vector<double> framesPerSecond; // of every run, in order
     double otherBusyCpus = -1;           // over its runs; < 0 unknown
     std::string digest;                  // of its frames' pixels
+    std::vector<int> lapsOfRuns;         // the laps of every run
 };
 
 // The workload's record: the counted runs, their median, spread and

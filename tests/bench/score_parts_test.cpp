@@ -42,7 +42,7 @@ TEST(ScoreTally, RunsCountOnceThreeInARowAgreeWithinTheBound)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(wantsAnotherRun(c.runs, false), c.another);
         EXPECT_EQ(countedWindow(c.runs), c.window);
-        const ScoreWorkloadRecord w = tallyWorkload({"tour-float", SCORE_ONE_THREAD, 1, false, 1, 10, c.runs, 0, ""}, 50);
+        const ScoreWorkloadRecord w = tallyWorkload({"tour-float", SCORE_ONE_THREAD, 1, false, 1, 10, c.runs, 0, "", {}}, 50);
         EXPECT_EQ(w.first_counted_run, c.window);
         EXPECT_EQ(w.settled, c.settled);
         EXPECT_DOUBLE_EQ(w.frames_per_second, c.median);
@@ -64,7 +64,7 @@ std::vector<ScoreWorkloadRecord> fourWorkloads(const double (&ratios)[2][4], dou
     for (int team = 0; team < SCORE_TEAM_COUNT; team++) {
         for (int k = 0; k < 4; k++) {
             const double fps = ratios[team][k] * reference[k];
-            MeasuredWorkload m{names[k], team, team ? 15 : 1, team == 1, 1, 100, {fps, fps, fps}, otherWork, ""};
+            MeasuredWorkload m{names[k], team, team ? 15 : 1, team == 1, 1, 100, {fps, fps, fps}, otherWork, "", {}};
             out.push_back(tallyWorkload(m, reference[k]));
         }
     }
@@ -103,7 +103,7 @@ TEST(ScoreTally, NoisyWhenAWorkloadDidNotSettleOrOtherWorkTookMoreThanHalfACpu)
     }
     // One unsettled workload on one team marks that score alone, and names it.
     std::vector<ScoreWorkloadRecord> w = fourWorkloads(ratios);
-    w[2] = tallyWorkload({"c", SCORE_ONE_THREAD, 1, false, 1, 100, {250, 200, 250}, 0, ""}, 250);
+    w[2] = tallyWorkload({"c", SCORE_ONE_THREAD, 1, false, 1, 100, {250, 200, 250}, 0, "", {}}, 250);
     EXPECT_TRUE(w[2].noisy);
     const std::vector<TeamScoreRecord> scores = tallyScores(w);
     EXPECT_TRUE(scores[0].noisy);
@@ -150,7 +150,7 @@ std::string digestOfSuiteFrames(const SuiteWorkload &w, bool quick)
 {
     ImageStorage image;
     image.resize(w.width, w.height);
-    const Workload frames = suiteFrames(w, SCORE_ONE_THREAD, quick);
+    const Workload frames = suiteFrames(w, quick);
     const int kernel = widestKernel(availableKernels());
     uint64_t h = 0xcbf29ce484222325ull;
     for (const FrameView &v : frames.frames) {
@@ -189,10 +189,8 @@ TEST(ScoreSuite, FramesOfTheSuiteArePinned)
         EXPECT_GT(referenceFramesPerSecond(w.name, SCORE_ALL_THREADS), 0);
         ImageStorage image;
         image.resize(w.width, w.height);
-        EXPECT_EQ(static_cast<int>(suiteFrames(w, SCORE_ONE_THREAD, false).frames.size()), pinned[k].frames);
-        EXPECT_EQ(static_cast<int>(suiteFrames(w, SCORE_ONE_THREAD, true).frames.size()), pinned[k].quickFrames);
-        EXPECT_EQ(suiteFrames(w, SCORE_ALL_THREADS, false).frames.size(),
-                  static_cast<size_t>(w.wholeTeamLaps * pinned[k].frames));
+        EXPECT_EQ(static_cast<int>(suiteFrames(w, false).frames.size()), pinned[k].frames);
+        EXPECT_EQ(static_cast<int>(suiteFrames(w, true).frames.size()), pinned[k].quickFrames);
         EXPECT_EQ(digestOfSuiteFrames(w, false), pinned[k].digest);
         EXPECT_EQ(digestOfSuiteFrames(w, true), pinned[k].quickDigest);
     }
