@@ -52,7 +52,7 @@ static std::string teamText(const ScoreWorkloadRecord &w)
 
 static ScoreTable scoresTable(const ScoreRecord &s)
 {
-    ScoreTable t{"scores", {"team", "threads", "score"}, {true, false, true}, {}};
+    ScoreTable t{"scores", {"team", "threads", "score"}, {true, true, true}, {}};
     for (const TeamScoreRecord &team : s.scores) {
         std::string threads = "1";
         for (const ScoreWorkloadRecord &w : s.workloads)

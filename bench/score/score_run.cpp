@@ -37,8 +37,9 @@ struct ScoreImage {
     }
 };
 
-// Untimed frames before a workload's first run, for its image size's caches.
-constexpr size_t WARMUP_FRAMES = 5;
+// Untimed frames before a workload's first run, its own frames in order
+// for this long: the caches of its image size and the core's clock.
+constexpr std::chrono::milliseconds WARMUP_TIME(300);
 // An adapting team draws on until it has met the load, at most this long.
 constexpr std::chrono::milliseconds SETTLE_TIME(2000);
 // The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says
@@ -47,7 +48,8 @@ constexpr double LEAST_LOAD_SECONDS = 0.1;
 
 void warmUp(const Workload &w, int kernel, bool settleTeam)
 {
-    for (size_t k = 0; k < w.frames.size() && k < WARMUP_FRAMES; k++)
+    const auto warm = std::chrono::steady_clock::now() + WARMUP_TIME;
+    for (size_t k = 0; std::chrono::steady_clock::now() < warm; k = (k + 1) % w.frames.size())
         renderFrame(RENDER_VECTOR, kernel, w.frames[k]);
     if (!settleTeam)
         return;
