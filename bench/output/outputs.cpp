@@ -40,7 +40,7 @@ static OutputPaths pathsOf(const ScoreOptions &o)
     return {&none, &none, &o.jsonPath, &o.markdownPath, &o.htmlPath};
 }
 
-// Who reports a file that cannot be written: the run, or compare.
+// Who reports a file that cannot be written: the run, compare or score.
 static const char *speaker = "mandel-bench";
 
 static void cannotWrite(const std::string &path, const char *problem)
