@@ -6,7 +6,6 @@
 #include "run/system_info.h"
 #include "text.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
