@@ -130,14 +130,13 @@ static const char SCORE_HELP[] =
     "Exit status: 0 done, 1 a file that could not be written in the end, 2 bad\n"
     "arguments or an output file that cannot be claimed.\n";
 
-// Who speaks in the error lines: the run, or compare.
-static const char *commandName = "mandel-bench";
+const char *programName = "mandel-bench";
 
 static int usageError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 static int usageError(const char *format, ...)
 {
-    std::fprintf(stderr, "%s: ", commandName);
+    std::fprintf(stderr, "%s: ", programName);
     va_list arguments;
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
@@ -396,7 +395,7 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
 
 int parseCompareOptions(int argc, char **argv, CompareOptions *o)
 {
-    commandName = "mandel-bench compare";
+    programName = "mandel-bench compare";
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         int status = -1;
@@ -422,7 +421,7 @@ int parseCompareOptions(int argc, char **argv, CompareOptions *o)
 
 int parseScoreOptions(int argc, char **argv, ScoreOptions *o)
 {
-    commandName = "mandel-bench score";
+    programName = "mandel-bench score";
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         int status = -1;

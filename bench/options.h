@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// Who speaks in the error lines: "mandel-bench", or "mandel-bench compare"
+// ("mandel-bench score") once parseCompareOptions() (parseScoreOptions())
+// has begun reading compare's (score's) arguments.
+extern const char *programName;
+
 struct BenchOptions {
     int width = 480;
     int height = 360;

@@ -40,12 +40,9 @@ static OutputPaths pathsOf(const ScoreOptions &o)
     return {&none, &none, &o.jsonPath, &o.markdownPath, &o.htmlPath};
 }
 
-// Who reports a file that cannot be written: the run, compare or score.
-static const char *speaker = "mandel-bench";
-
 static void cannotWrite(const std::string &path, const char *problem)
 {
-    std::fprintf(stderr, "%s: cannot write '%s': %s\n", speaker, path.c_str(), problem);
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName, path.c_str(), problem);
 }
 
 static bool claimPaths(const OutputPaths &paths, Outputs *out)
@@ -64,7 +61,7 @@ static bool claimPaths(const OutputPaths &paths, Outputs *out)
                 std::fprintf(stderr,
                              "%s: '%s' and '%s' are the same file; each output needs one of its own "
                              "(see --help)\n",
-                             speaker, paths[j]->c_str(), paths[k]->c_str());
+                             programName, paths[j]->c_str(), paths[k]->c_str());
                 return false;
             }
         }
@@ -89,13 +86,11 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
 
 bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
 {
-    speaker = "mandel-bench compare";
     return claimPaths(pathsOf(o), out);
 }
 
 bool claimScoreOutputs(const ScoreOptions &o, Outputs *out)
 {
-    speaker = "mandel-bench score";
     return claimPaths(pathsOf(o), out);
 }
 

@@ -1,11 +1,13 @@
 #include "score/score_compare.h"
 
 #include "score/score_report.h"
-#include "score/score_table.h"
 #include "score/tally.h"
 
+#include "record/record_text.h"
 #include "report/svg_plot.h"
-#include "report/wording.h"
+#include "text.h"
+
+#include <algorithm>
 
 std::string scoresIncomparable(const ScoreRecord &a, const ScoreRecord &b)
 {
@@ -111,27 +113,27 @@ static std::string noisyMark(bool noisy)
     return noisy ? " NOISY" : "";
 }
 
-static ScoreTable teamsTable(const ScoreComparison &c, const ScorePairing &p)
+static Table teamsTable(const ScoreComparison &c, const ScorePairing &p)
 {
     const std::string &a = c.names[0], &b = c.names[p.other];
-    ScoreTable t{"scores-" + b, {"team", a + " score", b + " score", b + " / " + a}, {true, false, false, false}, {}};
+    std::vector<std::vector<std::string>> rows;
     for (const ScorePairing::TeamRow &r : p.teams)
-        t.rows.push_back({r.team, format("%.0f", r.scoreA) + noisyMark(r.noisyA),
-                          format("%.0f", r.scoreB) + noisyMark(r.noisyB), format("%.3f", r.ratio)});
-    return t;
+        rows.push_back({r.team, format("%.0f", r.scoreA) + noisyMark(r.noisyA),
+                        format("%.0f", r.scoreB) + noisyMark(r.noisyB), format("%.3f", r.ratio)});
+    return scoreTable("scores-" + b, {"team", a + " score", b + " score", b + " / " + a}, {true, false, false, false},
+                      rows);
 }
 
-static ScoreTable workloadsTable(const ScoreComparison &c, const ScorePairing &p)
+static Table workloadsTable(const ScoreComparison &c, const ScorePairing &p)
 {
     const std::string &a = c.names[0], &b = c.names[p.other];
-    ScoreTable t{"workloads-" + b,
-                 {"workload", "team", a + " frames/s", b + " frames/s", b + " / " + a, "range", "verdict"},
-                 {true, true, false, false, false, true, true},
-                 {}};
+    std::vector<std::vector<std::string>> rows;
     for (const ComparedRow &r : p.workloads)
-        t.rows.push_back({r.group, r.kernel, format("%.2f", r.framesPerSecondA), format("%.2f", r.framesPerSecondB),
-                          format("%.3f", r.ratio), format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)});
-    return t;
+        rows.push_back({r.group, r.kernel, format("%.2f", r.framesPerSecondA), format("%.2f", r.framesPerSecondB),
+                        format("%.3f", r.ratio), format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)});
+    return scoreTable("workloads-" + b,
+                      {"workload", "team", a + " frames/s", b + " frames/s", b + " / " + a, "range", "verdict"},
+                      {true, true, false, false, false, true, true}, rows);
 }
 
 static std::string summary(const ScoreComparison &c, const ScorePairing &p)
@@ -171,8 +173,8 @@ std::string scoreComparisonText(const ScoreComparison &c)
         out += wrapText("The same in every score: " + same + ".", 96, 2) + "\n";
     for (const ScorePairing &p : c.pairings) {
         const std::string &a = c.names[0], &b = c.names[p.other];
-        out += "\n" + b + " against " + a + ": the scores, and " + b + " / " + a + "\n" + tableText(teamsTable(c, p));
-        out += "\nFrames: " + p.frames + ".\n" + tableText(workloadsTable(c, p));
+        out += "\n" + b + " against " + a + ": the scores, and " + b + " / " + a + "\n" + textTable(teamsTable(c, p));
+        out += "\nFrames: " + p.frames + ".\n" + textTable(workloadsTable(c, p));
     }
     out += "\n" + std::string(COUNTED_RUNS) + "\n" + VERDICT_RULE + "\n\n";
     for (const ScorePairing &p : c.pairings)
@@ -199,8 +201,8 @@ std::string scoreComparisonMarkdown(const ScoreComparison &c)
         out += "\n";
     }
     for (const ScorePairing &p : c.pairings) {
-        out += "\n### " + c.names[p.other] + " against " + c.names[0] + "\n\n" + tableMarkdown(teamsTable(c, p));
-        out += "\nFrames: " + markdownCell(p.frames) + ".\n\n" + tableMarkdown(workloadsTable(c, p));
+        out += "\n### " + c.names[p.other] + " against " + c.names[0] + "\n\n" + markdownTable(teamsTable(c, p));
+        out += "\nFrames: " + markdownCell(p.frames) + ".\n\n" + markdownTable(workloadsTable(c, p));
         out += "\n**Summary:** " + summary(c, p) + "\n";
     }
     return out + "\n" + std::string(COUNTED_RUNS) + " " + markdownCell(VERDICT_RULE) + "\n";
@@ -212,19 +214,19 @@ std::string scoreComparisonHtml(const ScoreComparison &c)
     for (size_t k = 0; k < c.scores.size(); k++)
         body += "<li>" + escapeHtml(headerLine(c, k)) + "</li>\n";
     body += "</ul>\n";
-    ScoreTable context{"context", {""}, {true}, {}};
-    context.head.insert(context.head.end(), c.names.begin(), c.names.end());
-    context.leftAligned.assign(context.head.size(), true);
+    std::vector<std::string> titles = {""};
+    titles.insert(titles.end(), c.names.begin(), c.names.end());
+    std::vector<std::vector<std::string>> context;
     for (const ContextAspect &a : c.aspects) {
         std::vector<std::string> cells = {a.differs ? a.name + " (differs)" : a.name};
         cells.insert(cells.end(), a.values.begin(), a.values.end());
-        context.rows.push_back(cells);
+        context.push_back(cells);
     }
-    body += tableHtml(context);
+    body += htmlTable(scoreTable("context", titles, std::vector<bool>(titles.size(), true), context));
     for (const ScorePairing &p : c.pairings) {
         body += "<h2>" + escapeHtml(c.names[p.other] + " against " + c.names[0]) + "</h2>\n" +
-                tableHtml(teamsTable(c, p)) + "<p>Frames: " + escapeHtml(p.frames) + ".</p>\n" +
-                tableHtml(workloadsTable(c, p)) + "<p><b>Summary:</b> " + escapeHtml(summary(c, p)) + "</p>\n";
+                htmlTable(teamsTable(c, p)) + "<p>Frames: " + escapeHtml(p.frames) + ".</p>\n" +
+                htmlTable(workloadsTable(c, p)) + "<p><b>Summary:</b> " + escapeHtml(summary(c, p)) + "</p>\n";
     }
     body += "<p class=\"legend\">" + escapeHtml(std::string(COUNTED_RUNS) + " " + VERDICT_RULE) + "</p>\n";
     return scorePage("mandel-bench compare: scores", body);

@@ -3,8 +3,11 @@
 #include "score/tally.h"
 
 #include "report/svg_plot.h"
-#include "report/wording.h"
+#include "record/record_text.h"
 #include "run/system_info.h"
+#include "text.h"
+
+#include <algorithm>
 
 const char *const NOISE_RULE =
     "NOISY: a workload is noisy when no three of its runs in a row agreed within 3 % in 8 runs, or when other "
@@ -16,6 +19,29 @@ static const char LEGEND[] =
     "threads: of a team that followed the load, the median per frame. frames: in one lap of the workload; a run "
     "of the whole team draws laps until it has lasted a second. ratio: frames/s over the reference machine's; "
     "a score is 1000 x the geometric mean of its team's ratios. runs: the counted runs, of all.";
+
+Table scoreTable(const std::string &id, const std::vector<std::string> &titles, const std::vector<bool> &left,
+                 const std::vector<std::vector<std::string>> &rows)
+{
+    Table t;
+    t.id = id;
+    for (size_t c = 0; c < titles.size(); c++) {
+        TableColumn col;
+        col.title = titles[c];
+        col.align = left[c] ? ALIGN_LEFT : ALIGN_RIGHT;
+        col.gap = c == 0 ? 0 : 2;
+        col.width = displayWidth(titles[c]);
+        for (const std::vector<std::string> &r : rows)
+            col.width = std::max(col.width, displayWidth(r[c]));
+        t.columns.push_back(col);
+    }
+    // A last column read from the left needs no padding after it.
+    if (!t.columns.empty() && t.columns.back().align == ALIGN_LEFT)
+        t.columns.back().width = 0;
+    for (const std::vector<std::string> &r : rows)
+        t.rows.push_back({r, "", ""});
+    return t;
+}
 
 std::string suiteText(const ScoreRecord &s)
 {
@@ -50,32 +76,32 @@ static std::string teamText(const ScoreWorkloadRecord &w)
     return format("%d of up to %d", w.median_team, w.threads);
 }
 
-static ScoreTable scoresTable(const ScoreRecord &s)
+static Table scoresTable(const ScoreRecord &s)
 {
-    ScoreTable t{"scores", {"team", "threads", "score"}, {true, true, true}, {}};
+    std::vector<std::vector<std::string>> rows;
     for (const TeamScoreRecord &team : s.scores) {
         std::string threads = "1";
         for (const ScoreWorkloadRecord &w : s.workloads)
             if (w.team == team.team)
                 threads = teamSizeText(w.threads, w.team_adapts);
-        t.rows.push_back({team.team, threads, teamScoreText(team)});
+        rows.push_back({team.team, threads, teamScoreText(team)});
     }
-    return t;
+    return scoreTable("scores", {"team", "threads", "score"}, {true, true, true}, rows);
 }
 
-static ScoreTable workloadsTable(const ScoreRecord &s)
+static Table workloadsTable(const ScoreRecord &s)
 {
-    ScoreTable t{"workloads",
-                 {"workload", "team", "threads", "frames", "frames/s", "reference", "ratio", "runs", "spread", "noisy"},
-                 {true, true, false, false, false, false, false, false, false, true},
-                 {}};
+    std::vector<std::vector<std::string>> rows;
     for (const ScoreWorkloadRecord &w : s.workloads)
-        t.rows.push_back({w.workload, w.team, teamText(w), std::to_string(w.frames), format("%.2f", w.frames_per_second),
-                          format("%.2f", w.reference_frames_per_second), format("%.3f", w.ratio),
-                          format("%d-%d of %zu", w.first_counted_run + 1, w.first_counted_run + WINDOW_RUNS,
-                                 w.frames_per_second_of_runs.size()),
-                          format("%.1f %%", 100 * w.spread), noiseText(w)});
-    return t;
+        rows.push_back({w.workload, w.team, teamText(w), std::to_string(w.frames), format("%.2f", w.frames_per_second),
+                        format("%.2f", w.reference_frames_per_second), format("%.3f", w.ratio),
+                        format("%d-%d of %zu", w.first_counted_run + 1, w.first_counted_run + WINDOW_RUNS,
+                               w.frames_per_second_of_runs.size()),
+                        format("%.1f %%", 100 * w.spread), noiseText(w)});
+    return scoreTable("workloads",
+                      {"workload", "team", "threads", "frames", "frames/s", "reference", "ratio", "runs", "spread",
+                       "noisy"},
+                      {true, true, false, false, false, false, false, false, false, true}, rows);
 }
 
 // The machine and the build, as name and value.
@@ -107,7 +133,7 @@ std::string scoreText(const ScoreRecord &s)
     std::string out = suiteText(s) + ", " + s.kernel + " kernel\n";
     for (const TeamScoreRecord &team : s.scores)
         out += "  " + padRight(team.team, 12) + " " + teamScoreText(team) + "\n";
-    out += "\n" + tableText(workloadsTable(s));
+    out += "\n" + textTable(workloadsTable(s));
     out += wrapText(LEGEND, 100, 0) + "\n";
     out += wrapText(NOISE_RULE, 100, 2) + "\n\n";
     for (const auto &[name, value] : machine(s))
@@ -117,8 +143,8 @@ std::string scoreText(const ScoreRecord &s)
 
 std::string scoreMarkdown(const ScoreRecord &s)
 {
-    std::string out = "## " + markdownCell(suiteText(s)) + "\n\n" + tableMarkdown(scoresTable(s));
-    out += "\n### Workloads\n\n" + tableMarkdown(workloadsTable(s));
+    std::string out = "## " + markdownCell(suiteText(s)) + "\n\n" + markdownTable(scoresTable(s));
+    out += "\n### Workloads\n\n" + markdownTable(workloadsTable(s));
     out += "\n" + markdownCell(LEGEND) + " " + markdownCell(NOISE_RULE) + "\n\n### Machine\n\n| | |\n|---|---|\n";
     for (const auto &[name, value] : machine(s))
         out += "| " + name + " | " + markdownCell(value) + " |\n";
@@ -130,17 +156,17 @@ std::string scorePage(const std::string &title, const std::string &body)
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
            "</title><style>body{font:15px/1.45 sans-serif;color:#1d1d1f;margin:24px auto;max-width:1060px;"
            "padding:0 16px}table{border-collapse:collapse;margin:8px 0}td,th{padding:3px 8px;border-bottom:1px "
-           "solid #ddd;text-align:right}td.text,th{text-align:left}p.legend{color:#555;font-size:13px}"
+           "solid #ddd;text-align:right}td:first-child,th{text-align:left}p.legend{color:#555;font-size:13px}"
            "#scores td{font-size:20px}</style></head><body>\n<h1>" +
            escapeHtml(title) + "</h1>\n" + body + "</body></html>\n";
 }
 
 std::string scoreHtml(const ScoreRecord &s)
 {
-    std::string body = tableHtml(scoresTable(s)) + "<h2>Workloads</h2>\n" + tableHtml(workloadsTable(s));
+    std::string body = htmlTable(scoresTable(s)) + "<h2>Workloads</h2>\n" + htmlTable(workloadsTable(s));
     body += "<p class=\"legend\">" + escapeHtml(std::string(LEGEND) + " " + NOISE_RULE) + "</p>\n<h2>Machine</h2>\n";
-    ScoreTable context{"context", {"", ""}, {true, true}, {}};
+    std::vector<std::vector<std::string>> context;
     for (const auto &[name, value] : machine(s))
-        context.rows.push_back({name, value});
-    return scorePage(suiteText(s), body + tableHtml(context));
+        context.push_back({name, value});
+    return scorePage(suiteText(s), body + htmlTable(scoreTable("context", {"", ""}, {true, true}, context)));
 }

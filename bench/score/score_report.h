@@ -5,7 +5,8 @@
 #pragma once
 
 #include "score/score_record.h"
-#include "score/score_table.h"
+
+#include "report/table.h"
 
 #include <string>
 
@@ -24,6 +25,11 @@ extern const char *const NOISE_RULE;
 
 // The suite as a run names it: "mandel score 1", "mandel score 1, quick".
 std::string suiteText(const ScoreRecord &score);
+
+// A table of `id` with these columns (left-aligned where `left` says) and
+// rows, each column as wide as its widest cell in the terminal.
+Table scoreTable(const std::string &id, const std::vector<std::string> &titles, const std::vector<bool> &left,
+                 const std::vector<std::vector<std::string>> &rows);
 
 // A page around the body, with the style the score's pages share.
 std::string scorePage(const std::string &title, const std::string &body);

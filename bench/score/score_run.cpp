@@ -8,7 +8,7 @@
 #include "run/runner.h"
 #include "run/system_info.h"
 
-#include "mandel/globals.h"
+#include "mandel/headless_image.h"
 #include "mandel/load.h"
 #include "mandel/team.h"
 #include "render/kernel_choice.h"
@@ -18,24 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The escape counts and both previews of one workload's image size.
-struct ScoreImage {
-    std::vector<unsigned char> pixels, original, filtered;
-
-    void resize(int width, int height)
-    {
-        MAXX = width;
-        MAXY = height;
-        const size_t size = static_cast<size_t>(width) * height;
-        pixels.assign(size, 0);
-        original.assign(size / 16, 0);
-        filtered.assign(size / 16, 0);
-        buffer = pixels.data();
-        previewBufferOriginal = original.data();
-        previewBufferFiltered = filtered.data();
-    }
-};
 
 // Untimed frames before a workload's first run, its own frames in order
 // for this long: the caches of its image size and the core's clock.
@@ -75,9 +57,9 @@ double otherWork(const LoadSnapshot &before)
 
 // One workload on the team of the moment, run until it settles.
 MeasuredWorkload measure(const SuiteWorkload &sw, int team, int threads, int kernel, bool quick, bool settleTeam,
-                         ScoreImage *image, Progress *progress)
+                         HeadlessImage *image, Progress *progress)
 {
-    image->resize(sw.width, sw.height);
+    image->attach(sw.width, sw.height);
     const Workload w = suiteFrames(sw, quick);
     warmUp(w, kernel, settleTeam);
 
@@ -93,15 +75,15 @@ MeasuredWorkload measure(const SuiteWorkload &sw, int team, int threads, int ker
     while (wantsAnotherRun(m.framesPerSecond, quick)) {
         const int run = static_cast<int>(m.framesPerSecond.size()) + 1;
         progress->startStage(std::string(scoreTeamName(team)) + ", " + sw.name + ", run " + std::to_string(run));
-        FrameRecords records;
+        FrameSinks records;
         if (run == 1)
-            records.digests = &digests;
+            records.pixelDigests = &digests;
         double seconds = 0;
         int laps = 0;
         do {
             RunTimes times;
             runWorkload(w, RENDER_VECTOR, kernel, threads, progress, records, &times);
-            records = FrameRecords();
+            records = FrameSinks();
             seconds += times.seconds;
             laps++;
             teams.insert(teams.end(), times.frameTeams.begin(), times.frameTeams.end());
@@ -147,7 +129,7 @@ ScoreRecord runScore(bool quick, Progress *progress)
     score.kernel = kernelName(kernel);
     score.reference = REFERENCE_MACHINE;
 
-    ScoreImage image;
+    HeadlessImage image;
     const LoadSnapshot start = takeLoadSnapshot();
     for (int team = 0; team < SCORE_TEAM_COUNT; team++) {
         const int threads = team == SCORE_ONE_THREAD ? 1 : most;

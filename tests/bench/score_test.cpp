@@ -113,7 +113,7 @@ TEST(BenchScore, QuickScoreHoldsTogetherInEveryReport)
     for (const json &team : scores) {
         EXPECT_NE(markdown.find("| " + team["team"].get<std::string>() + " | "), std::string::npos) << markdown;
         EXPECT_NE(markdown.find(scoreText(team["score"])), std::string::npos) << markdown;
-        EXPECT_NE(html.find("<td class=\"text\">" + scoreText(team["score"])), std::string::npos) << html;
+        EXPECT_NE(html.find("<td>" + scoreText(team["score"])), std::string::npos) << html;
     }
     for (const json &w : workloads)
         EXPECT_NE(markdown.find("| " + w["workload"].get<std::string>() + " | " + w["team"].get<std::string>() + " | "),
