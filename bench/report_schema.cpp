@@ -1,7 +1,10 @@
 #include "report_schema.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 using nlohmann::json;
 
@@ -252,6 +255,10 @@ ReportRecord reportFromJson(const json &j)
 
 ReportRecord readReport(const std::string &path)
 {
+    // A folder opens as a stream and fails only at the first read.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw ReportError("cannot read '" + path + "': " + std::strerror(EISDIR));
     std::ifstream in(path);
     if (!in)
         throw ReportError("cannot read '" + path + "'");
@@ -261,6 +268,8 @@ ReportRecord readReport(const std::string &path)
         throw ReportError("'" + path + "' is not JSON: " + e.what());
     } catch (const ReportError &e) {
         throw ReportError("'" + path + "': " + e.what());
+    } catch (const std::ios_base::failure &e) {
+        throw ReportError("cannot read '" + path + "': " + e.what());
     }
 }
 

@@ -17,6 +17,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using nlohmann::json;
@@ -668,6 +670,10 @@ TEST(BenchCompare, RefusesWhatItCannotCompareWithOneLineAndStatusTwo)
     json other = json::parse(readFile(folder + "/view.json"));
     other["schema"] = "mandel-bench/9";
     ASSERT_TRUE(writeFile(folder + "/future.json", other.dump()));
+    ASSERT_EQ(symlink("view.json", (folder + "/link.json").c_str()), 0);
+    ASSERT_EQ(link((folder + "/tour.json").c_str(), (folder + "/hard.json").c_str()), 0);
+    ASSERT_EQ(mkdir((folder + "/folder.json").c_str(), 0755), 0);
+    const std::string viewReport = readFile(folder + "/view.json"), tourReport = readFile(folder + "/tour.json");
     const std::vector<std::string> before = folderEntries(folder);
 
     const BadCompare calls[] = {
@@ -679,6 +685,12 @@ TEST(BenchCompare, RefusesWhatItCannotCompareWithOneLineAndStatusTwo)
         {"a later schema", {"compare", "view.json", "future.json"}, "mandel-bench/9"},
         {"unknown option", {"compare", "view.json", "view.json", "--bogus"}, "--bogus"},
         {"Markdown without a file", {"compare", "view.json", "view.json", "--markdown"}, "--markdown"},
+        {"a folder", {"compare", "folder.json", "view.json"}, "cannot read 'folder.json': Is a directory"},
+        {"HTML over a report", {"compare", "view.json", "view.json", "--html", "view.json"}, "the report 'view.json'"},
+        {"Markdown over a report through a symlink",
+         {"compare", "view.json", "view.json", "--markdown", "link.json"}, "the report 'view.json'"},
+        {"over the second report through a hard link",
+         {"compare", "tour.json", "tour.json", "--markdown", "x.md", "--html", "hard.json"}, "the report 'tour.json'"},
     };
     for (const BadCompare &c : calls) {
         SCOPED_TRACE(c.what);
@@ -686,9 +698,12 @@ TEST(BenchCompare, RefusesWhatItCannotCompareWithOneLineAndStatusTwo)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind("mandel-bench compare: ", 0), 0u) << run.err;
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(folderEntries(folder), before) << "no output file left behind";
+    EXPECT_EQ(readFile(folder + "/view.json"), viewReport);
+    EXPECT_EQ(readFile(folder + "/tour.json"), tourReport);
 }
 
 } // namespace
