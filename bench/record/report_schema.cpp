@@ -1,5 +1,7 @@
 #include "record/report_schema.h"
 
+#include "record/report_checks.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -229,6 +231,7 @@ ReportRecord reportFromJson(const json &j)
         j.at("schema").get_to(r.schema);
         if (r.schema != REPORT_SCHEMA)
             throw ReportError("schema '" + r.schema + "', this program reads '" + REPORT_SCHEMA + "'");
+        checkNumbers(j);
         r.context = contextFromJson(j.at("context"));
         r.workload = workloadFromJson(j.at("workload"));
         const json &chain = j.at("floors").at("chain");
@@ -250,6 +253,7 @@ ReportRecord reportFromJson(const json &j)
         throw ReportError(e.what());
     }
     checkShape(r);
+    checkFiguresAgainstFrames(r);
     return r;
 }
 

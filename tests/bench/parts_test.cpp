@@ -299,6 +299,8 @@ ReportRecord smallReport()
     ReportRecord r;
     r.context.date = "2024-01-01T00:00:00Z";
     r.context.cpu = "test CPU";
+    r.context.logical_cpus = 2;
+    r.chain_float_ns = r.chain_double_ns = 1.5;
     r.context.threads = 2;
     r.context.kernel = "sse";
     r.context.kernels = {"sse"};
@@ -337,6 +339,10 @@ ReportRecord sideBySide(ReportRecord r, const std::vector<std::pair<std::string,
     for (const auto &[kernel, factor] : faster) {
         RunSetRecord set = sse;
         set.kernel = kernel;
+        for (double &ms : set.runs[0].frame_ms)
+            ms /= factor;
+        set.runs[0].seconds /= factor;
+        set.groups[0].seconds /= factor;
         set.groups[0].frames_per_second *= factor;
         set.groups[0].frames_per_second_of_runs = {set.groups[0].frames_per_second};
         r.run_sets.push_back(set);
@@ -428,6 +434,69 @@ TEST(ReportSchema, ReadsBackWhatItWritesAndRefusesWhatDoesNotFit)
     EXPECT_TRUE(old.run_sets[0].runs[0].frame_threads.empty());
     EXPECT_EQ(old.frames[0].threads, 0);
     EXPECT_EQ(old.context.busy_threads, 0);
+}
+
+// A number out of its range is refused before it is converted (1e23 into
+// an int is undefined); a summary edited apart from its frames is refused
+// too. Each names what is wrong.
+TEST(ReportSchema, RefusesNumbersThatCannotBeAndFiguresThatDisagreeWithTheFrames)
+{
+    const nlohmann::json j = reportToJson(smallReport());
+    struct Damage {
+        const char *name;
+        void (*apply)(nlohmann::json &);
+        const char *mentions;
+    };
+    const Damage damages[] = {
+        {"a width beyond any int", [](nlohmann::json &d) { d["context"]["width"] = 99999999999999999999999.0; },
+         "context.width is "},
+        {"a width that is not whole", [](nlohmann::json &d) { d["context"]["width"] = 64.5; }, "context.width"},
+        {"a width that is true", [](nlohmann::json &d) { d["context"]["width"] = true; }, "context.width"},
+        {"a width no run can have", [](nlohmann::json &d) { d["context"]["width"] = 100; }, "100 x 48"},
+        {"negative repeats", [](nlohmann::json &d) { d["workload"]["repeat"] = -3; }, "workload.repeat is -3"},
+        {"negative threads", [](nlohmann::json &d) { d["context"]["threads"] = -5; }, "context.threads"},
+        {"a run set of no threads", [](nlohmann::json &d) { d["run_sets"][0]["threads"] = 0; }, "run_sets[0].threads"},
+        {"no frames/s", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second"] = 0; },
+         "run_sets[0].groups[0].frames_per_second is 0"},
+        {"negative frames/s of a run",
+         [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second_of_runs"][0] = -1000; },
+         "run_sets[0].groups[0].frames_per_second_of_runs[0]"},
+        {"an endless frame", [](nlohmann::json &d) { d["run_sets"][0]["runs"][0]["frame_ms"][1] = INFINITY; },
+         "run_sets[0].runs[0].frame_ms[1]"},
+        {"a share above 1", [](nlohmann::json &d) { d["frames"][0]["culled_share"] = 1.5; }, "frames[0].culled_share"},
+        {"ten times the frames/s", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second"] = 10000; },
+         "group 'all'"},
+        {"a tenth of the seconds, and ten times the frames/s of every run",
+         [](nlohmann::json &d) {
+             nlohmann::json &g = d["run_sets"][0]["groups"][0];
+             g["seconds"] = 0.0002;
+             g["frames_per_second"] = 10000;
+             g["frames_per_second_of_runs"][0] = 10000;
+         },
+         "group 'all'"},
+        {"a run faster than its frames",
+         [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second_of_runs"][0] = 1100; }, "run 0"},
+        {"a group of more frames than there are", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames"] = 3; },
+         "group 'all'"},
+        {"a group no frame is in", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["group"] = "spiral"; },
+         "group 'spiral'"},
+        {"a run's time not its frames'", [](nlohmann::json &d) { d["run_sets"][0]["runs"][0]["seconds"] = 0.001; },
+         "run 0 lasted 0.001 s"},
+        {"a frame's time not the median run's", [](nlohmann::json &d) { d["frames"][0]["ms"] = 0.75; }, "frame 0"},
+        {"a team not its frames'", [](nlohmann::json &d) { d["run_sets"][0]["team"]["max"] = 8; }, "team"},
+        {"frames out of order", [](nlohmann::json &d) { d["frames"][1]["index"] = 0; }, "frame 1 has the index 0"},
+    };
+    for (const Damage &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        nlohmann::json d = j;
+        damage.apply(d);
+        try {
+            reportFromJson(d);
+            ADD_FAILURE() << "read";
+        } catch (const ReportError &e) {
+            EXPECT_NE(std::string(e.what()).find(damage.mentions), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(Compare, RowsAreMatchedByKernelAndThreadsNotByPosition)

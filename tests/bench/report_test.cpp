@@ -502,12 +502,19 @@ TEST(BenchCompare, ARunAgainstItselfIsWithinNoiseInEveryRow)
     EXPECT_EQ(noise, rows.size()) << markdown;
 }
 
-// The report with every run of every group as fast as its median run, then
-// `factor` times as fast: a pair of these has a known ratio and no spread,
-// whatever the machine was doing while the real run went on.
+// The report with every run as its median run, then `factor` times as
+// fast, frames and figures alike: a pair of these has a known ratio and no
+// spread, whatever the machine was doing while the real run went on. (The
+// factors are powers of two, which scale every time exactly.)
 json steadyReport(json j, double factor)
 {
     for (json &set : j["run_sets"]) {
+        json median = set["runs"][set["median_run"].get<int>()];
+        median["seconds"] = median["seconds"].get<double>() / factor;
+        for (json &ms : median["frame_ms"])
+            ms = ms.get<double>() / factor;
+        for (json &run : set["runs"])
+            run = median;
         for (json &g : set["groups"]) {
             const double fps = g["frames_per_second"].get<double>() * factor;
             g["frames_per_second"] = fps;
@@ -516,6 +523,9 @@ json steadyReport(json j, double factor)
                 f = fps;
         }
     }
+    const json &headline = j["run_sets"][0]["runs"][0];
+    for (size_t k = 0; k < j["frames"].size(); k++)
+        j["frames"][k]["ms"] = headline["frame_ms"][k];
     return j;
 }
 
