@@ -8,6 +8,7 @@
 #include "options.h"
 #include "record/report_schema.h"
 #include "record/stats.h"
+#include "report/escape.h"
 #include "report/svg_plot.h"
 #include "run/frame_check.h"
 #include "run/frame_work.h"
@@ -604,6 +605,48 @@ TEST(Compare, KernelsSideBySideMeetByName)
     ASSERT_EQ(one.pairings[0].rows.size(), 1u);
     EXPECT_EQ(rowKeyText(one.pairings[0].rows[0]), "all, avx2, 2 threads");
     EXPECT_EQ(summaryLine(one, one.pairings[0]), "B ran 2.00 times as fast as A (2.00 to 2.00 over the repeats)");
+}
+
+// Hostile text from a report, as each format must write it: nothing that a
+// terminal acts on, nothing that splits a Markdown table or becomes markup,
+// and ordinary text (UTF-8 included) as it was.
+TEST(Escape, HostileTextIsShownNeverObeyed)
+{
+    struct Case {
+        const char *name;
+        std::string text, terminal, markdown, html;
+    };
+    const Case cases[] = {
+        {"plain", "AMD EPYC 7B13 64-Core Processor", "AMD EPYC 7B13 64-Core Processor",
+         "AMD EPYC 7B13 64-Core Processor", "AMD EPYC 7B13 64-Core Processor"},
+        {"UTF-8 kept", "mean ± σ, 4×4", "mean ± σ, 4×4", "mean ± σ, 4×4", "mean ± σ, 4×4"},
+        {"title and clear screen", "AMD \x1b]0;PWNED\x07\x1b[31mRED\x1b[2J",
+         "AMD \\x1b]0;PWNED\\x07\\x1b[31mRED\\x1b[2J", "AMD \\x1b\\]0;PWNED\\x07\\x1b\\[31mRED\\x1b\\[2J",
+         "AMD \x1b]0;PWNED\x07\x1b[31mRED\x1b[2J"},
+        {"a line erased above", "v\x1b[1A\x1b[2Kfake line", "v\\x1b[1A\\x1b[2Kfake line",
+         "v\\x1b\\[1A\\x1b\\[2Kfake line", "v\x1b[1A\x1b[2Kfake line"},
+        {"line breaks and a tab", "2026-12-24 | x\n# heading\r\tend", "2026-12-24 | x\\n# heading\\r\\tend",
+         "2026-12-24 \\| x\\n# heading\\r\\tend", "2026-12-24 | x\n# heading\r\tend"},
+        {"NUL, DEL and the last C0", std::string("a\0b\x7f\x1f", 5), "a\\x00b\\x7f\\x1f", "a\\x00b\\x7f\\x1f",
+         std::string("a\0b\x7f\x1f", 5)},
+        {"C1 in UTF-8: CSI, NEL", "x\xc2\x9b" "2J\xc2\x85y", "x\\u009b2J\\u0085y", "x\\u009b2J\\u0085y",
+         "x\xc2\x9b" "2J\xc2\x85y"},
+        {"bytes that are not UTF-8", "\x9b" "2J \xff \xc0\xaf \xe2\x82", "\\x9b2J \\xff \\xc0\\xaf \\xe2\\x82",
+         "\\x9b2J \\xff \\xc0\\xaf \\xe2\\x82", "\x9b" "2J \xff \xc0\xaf \xe2\x82"},
+        {"a backslash before a bar", "AMD \\| EPYC", "AMD \\| EPYC", "AMD \\\\\\| EPYC", "AMD \\| EPYC"},
+        {"raw HTML", "<img src=x onerror=alert(1)>", "<img src=x onerror=alert(1)>",
+         "\\<img src=x onerror=alert(1)\\>", "&lt;img src=x onerror=alert(1)&gt;"},
+        {"markup", "*bold* _it_ `code` [a](javascript:x) ~~s~~ &#x1b; \"q\"",
+         "*bold* _it_ `code` [a](javascript:x) ~~s~~ &#x1b; \"q\"",
+         "\\*bold\\* \\_it\\_ \\`code\\` \\[a\\](javascript:x) \\~\\~s\\~\\~ \\&#x1b; \"q\"",
+         "*bold* _it_ `code` [a](javascript:x) ~~s~~ &amp;#x1b; &quot;q&quot;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escapeTerminal(c.text), c.terminal);
+        EXPECT_EQ(escapeMarkdown(c.text), c.markdown);
+        EXPECT_EQ(escapeHtml(c.text), c.html);
+    }
 }
 
 TEST(SvgPlot, SeriesCarryTheirPointCounts)
