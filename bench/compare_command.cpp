@@ -2,8 +2,8 @@
 
 #include "options.h"
 #include "output/outputs.h"
-#include "report/wording.h"
 #include "run/system_info.h"
+#include "text.h"
 
 #include <algorithm>
 #include <string>
@@ -11,7 +11,7 @@
 
 static int compareError(const std::string &text)
 {
-    std::fprintf(stderr, "mandel-bench compare: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName, text.c_str());
     return EXIT_USAGE;
 }
 

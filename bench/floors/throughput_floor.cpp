@@ -1,6 +1,6 @@
 #include "floors/throughput_floor.h"
 
-#include "floors/chain_floor.h"
+#include "floors/fastest.h"
 #include "floors/independent_chains.h"
 
 #include "mandel/frame.h"

@@ -35,12 +35,9 @@ static OutputPaths pathsOf(const CompareOptions &o)
     return {&none, &none, &none, &o.markdownPath, &o.htmlPath};
 }
 
-// Who reports a file that cannot be written: the run, or compare.
-static const char *speaker = "mandel-bench";
-
 static void cannotWrite(const std::string &path, const char *problem)
 {
-    std::fprintf(stderr, "%s: cannot write '%s': %s\n", speaker, path.c_str(), problem);
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName, path.c_str(), problem);
 }
 
 // Whether the output would write one of the files read (the same device
@@ -69,7 +66,7 @@ static bool claimPaths(const OutputPaths &paths, Outputs *out, const std::vector
         if (const std::string *input = inputWritten(resolved[k], inputs)) {
             std::fprintf(stderr, "%s: the output '%s' is the report '%s' that is read; each output needs a file of "
                                  "its own (see --help)\n",
-                         speaker, paths[k]->c_str(), input->c_str());
+                         programName, paths[k]->c_str(), input->c_str());
             return false;
         }
         for (int j = 0; j < k; j++) {
@@ -77,7 +74,7 @@ static bool claimPaths(const OutputPaths &paths, Outputs *out, const std::vector
                 std::fprintf(stderr,
                              "%s: '%s' and '%s' are the same file; each output needs one of its own "
                              "(see --help)\n",
-                             speaker, paths[j]->c_str(), paths[k]->c_str());
+                             programName, paths[j]->c_str(), paths[k]->c_str());
                 return false;
             }
         }
@@ -102,7 +99,6 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
 
 bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
 {
-    speaker = "mandel-bench compare";
     return claimPaths(pathsOf(o), out, o.paths);
 }
 

@@ -1,7 +1,9 @@
 #include "report/report_html.h"
 
+#include "record/record_text.h"
 #include "report/svg_plot.h"
 #include "report/wording.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cctype>

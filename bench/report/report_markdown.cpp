@@ -1,6 +1,8 @@
 #include "report/report_markdown.h"
 
+#include "record/record_text.h"
 #include "report/wording.h"
+#include "text.h"
 
 // Text for one table cell or one line: | escaped, line breaks as spaces.
 static std::string cell(const std::string &text)

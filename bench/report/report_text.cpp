@@ -1,7 +1,9 @@
 #include "report/report_text.h"
 
+#include "record/record_text.h"
 #include "record/report_record.h"
 #include "report/wording.h"
+#include "text.h"
 
 #include "render/kernel_choice.h"
 

@@ -1,8 +1,7 @@
 #include "report/wording.h"
 
-#include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include "record/record_text.h"
+#include "text.h"
 
 static const ColumnInfo COLUMNS[GROUP_COLUMN_COUNT] = {
     {"frames", "", 6, false},   {"seconds", "", 8, false},  {"frames/s", "", 9, false},
@@ -20,22 +19,6 @@ static const ColumnInfo KERNEL_COLUMNS[KERNEL_COLUMN_COUNT] = {
 const ColumnInfo &groupColumn(int column)
 {
     return COLUMNS[column];
-}
-
-// Sized to the text: a fixed buffer would cut long file names and kernel
-// lists short without a word.
-std::string format(const char *pattern, ...)
-{
-    va_list args, again;
-    va_start(args, pattern);
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, pattern, args);
-    va_end(args);
-    std::string text(length > 0 ? length : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, pattern, again);
-    va_end(again);
-    return text;
 }
 
 std::string groupCell(const GroupRecord &g, int column)
@@ -107,23 +90,6 @@ const char *const SCALING_LEGEND =
     "of ideal: speed-up over one thread divided by the threads. of floor: as above, per thread\n"
     "against the chain floor, which does not move with the clock the processor runs at.";
 
-std::string kernelsText(const std::vector<std::string> &kernels)
-{
-    std::string text;
-    for (const std::string &k : kernels)
-        text += (text.empty() ? "" : ", ") + k;
-    return text;
-}
-
-std::string throughputFloorText(const ThroughputFloorRecord &t)
-{
-    if (t.vectors_of.empty())
-        return "";
-    return format("%.3f ns per group pass in float (%d %s vectors), %.3f ns in double (%d)", t.float_ns_per_group_pass,
-                  t.float_vectors, t.vectors_of == "avx2" ? "AVX2" : "SSE2", t.double_ns_per_group_pass,
-                  t.double_vectors);
-}
-
 std::string scalarHeading(const ReportRecord &r)
 {
     return r.context.kernel + " kernels against the scalar baseline, " + scalarThreadsText(r) + ", median runs";
@@ -134,91 +100,8 @@ std::string scalarCheckText(const ReportRecord &r)
     return r.context.kernels.size() > 1 ? "every frame identical on every kernel" : "every frame identical";
 }
 
-std::string medianRunsText(int repeat)
-{
-    return repeat == 1 ? "1 run" : format("median of %d runs", repeat);
-}
-
 std::string kernelsHeading(const ReportRecord &r)
 {
     return "kernels side by side, " + teamSizeText(r.context.threads, r.run_sets[0].team.adapts) + ", " +
            medianRunsText(r.workload.repeat) + " each";
-}
-
-std::string plural(long long count, const char *one, const char *many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string teamSizeText(int threads, bool adapts)
-{
-    return (adapts ? "up to " : "") + plural(threads, "thread", "threads");
-}
-
-std::string runSetName(const RunSetRecord &set)
-{
-    const std::string code = set.kernel == "scalar" ? "scalar code" : set.kernel + " kernels";
-    return code + ", " + teamSizeText(set.threads, set.team.adapts);
-}
-
-std::string scalarThreadsText(const ReportRecord &r)
-{
-    bool adapts = false;
-    for (const RunSetRecord &s : r.run_sets)
-        if (s.kernel == "scalar")
-            adapts = s.team.adapts;
-    return teamSizeText(r.scalar_threads, adapts);
-}
-
-std::string teamText(const TeamRecord &t)
-{
-    return format("%s per frame (median; min %d, max %d), %s", plural(t.median, "thread", "threads").c_str(), t.min,
-                  t.max, t.adapts ? "following the load" : "fixed");
-}
-
-std::string repeatsText(const RunSetRecord &set)
-{
-    const std::vector<double> &fps = set.groups.empty() ? std::vector<double>() : set.groups[0].frames_per_second_of_runs;
-    if (fps.size() < 2)
-        return plural(static_cast<long long>(set.runs.size()), "run", "runs");
-    const auto [slowest, fastest] = std::minmax_element(fps.begin(), fps.end());
-    return format("median of %zu runs (slowest %.2f frames/s, fastest %.2f)", fps.size(), *slowest, *fastest);
-}
-
-int displayWidth(const std::string &text)
-{
-    int n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xc0) != 0x80; // count the first byte of each UTF-8 character
-    return n;
-}
-
-std::string padRight(const std::string &text, int width)
-{
-    return text + std::string(std::max(0, width - displayWidth(text)), ' ');
-}
-
-std::string padLeft(const std::string &text, int width)
-{
-    return std::string(std::max(0, width - displayWidth(text)), ' ') + text;
-}
-
-std::string wrapText(const std::string &text, int width, int indent)
-{
-    std::string out, line;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string word = text.substr(start, end - start);
-        if (!line.empty() && displayWidth(line) + 1 + displayWidth(word) > width) {
-            out += line + "\n";
-            line = std::string(indent, ' ') + word;
-        } else {
-            line += (line.empty() ? "" : " ") + word;
-        }
-        start = end + 1;
-    }
-    return out + line;
 }
