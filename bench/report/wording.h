@@ -1,60 +1,26 @@
-// The columns of the figures table and the wording around it, shared by
-// the terminal, Markdown and HTML reports so that they say the same.
+// The tables of the reports and the wording around them, shared by the
+// terminal, Markdown and HTML reports so that they say the same.
 #pragma once
 
+#include "compare/comparison.h"
 #include "record/report_schema.h"
+#include "report/table.h"
 
 #include <string>
 #include <vector>
 
-enum GroupColumn {
-    COLUMN_FRAMES,
-    COLUMN_SECONDS,
-    COLUMN_FRAMES_PER_SECOND,
-    COLUMN_MEDIAN,
-    COLUMN_P95,
-    COLUMN_MIN,
-    COLUMN_MAX,
-    COLUMN_MEAN,
-    COLUMN_MEGAPIXELS,
-    COLUMN_CULLED,
-    COLUMN_ITERATIONS,
-    COLUMN_OF_FLOOR,
-    COLUMN_OF_PEAK,
-    COLUMN_LANES,
-    GROUP_COLUMN_COUNT
-};
-
-struct ColumnInfo {
-    const char *title;
-    const char *unit; // "" when the title says it
-    int width;        // in the terminal, characters
-    bool wideOnly;    // shown in the terminal only with --wide
-};
-
-const ColumnInfo &groupColumn(int column);
-
-// The figure of one group in one column, formatted.
-std::string groupCell(const GroupRecord &group, int column);
-
-// The kernels table (with several kernels): kernel and group, then these.
-enum KernelColumn {
-    KERNEL_COLUMN_FRAMES,
-    KERNEL_COLUMN_FRAMES_PER_SECOND,
-    KERNEL_COLUMN_SPEED_UP,
-    KERNEL_COLUMN_OF_FLOOR,
-    KERNEL_COLUMN_OF_PEAK,
-    KERNEL_COLUMN_COUNT
-};
-
-const ColumnInfo &kernelColumn(int column);
-// The speed-up is followed by `times`: "x" in the terminal, "×" elsewhere.
-std::string kernelCell(const KernelRecord &row, int column, const char *times = "x");
-
-// What the columns mean, one sentence each, for below a table.
-extern const char *const GROUP_LEGEND;
-extern const char *const KERNELS_LEGEND;
-extern const char *const SCALING_LEGEND;
+// The tables of a run's report and of a comparison, each built once for
+// the terminal, Markdown and HTML (report/table.h draws them), so that a
+// new column is added in one place, the table's builder below: one line of
+// GROUP_COLUMNS or KERNEL_COLUMNS (title, unit, width and its cell), or
+// the column and its cell in the builder of the other tables.
+Table groupsTable(const RunSetRecord &set); // the headline run set's figures
+Table kernelsTable(const ReportRecord &report);
+// The scalar and pairing tables have no title: each format words their
+// headings, with what the scalar run checked and what the frames were.
+Table scalarTable(const ReportRecord &report);
+Table scalingTable(const ReportRecord &report);
+Table pairingTable(const Comparison &comparison, const Pairing &pairing);
 
 // The heading of the scalar comparison, "sse kernels against the scalar
 // baseline, 15 threads, median runs", and what it checked: "every frame
