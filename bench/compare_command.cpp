@@ -7,7 +7,6 @@
 #include "run/system_info.h"
 #include "text.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -19,6 +19,7 @@
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/kernel_choice.h"
 #include "scalar_model.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(FrameWork, CountsFromTheFrameMatchTheModelsCounters)
     for (const TestView &v : VIEWS) {
         SCOPED_TRACE(v.name);
         image.resize(v.width, v.height);
-        drawFrame(v.precision, v.left(), v.bottom(), v.right(), v.top());
+        drawFrame(KERNEL_SSE, v.precision, v.left(), v.bottom(), v.right(), v.top());
         const FrameWork work = measureFrameWork(v.precision);
         const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.left(), v.bottom(), v.right(), v.top());
         EXPECT_EQ(work.passes, model.passes);
@@ -246,7 +247,7 @@ TEST(GoldenFrames, ModelAndKernelsDrawTheKnownFrames)
         const int precision = g.precision >= 0 ? g.precision : precisionFor(xld, xru);
         const ModelFrame model = modelFrame(480, 360, precision, xld, yld, xru, yru);
         EXPECT_EQ(goldenDigest(model.pixels), g.digest) << std::hex << goldenDigest(model.pixels);
-        drawFrame(precision, xld, yld, xru, yru);
+        drawFrame(KERNEL_SSE, precision, xld, yld, xru, yru);
         EXPECT_EQ(pixelDigest(), g.digest);
     }
 }

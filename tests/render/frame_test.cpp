@@ -13,10 +13,10 @@
 
 namespace {
 
-void renderInto(ImageStorage *image, const TestView &c)
+void renderInto(ImageStorage *image, int kernel, const TestView &c)
 {
     image->resize(c.width, c.height);
-    drawFrame(c.precision, c.left(), c.bottom(), c.right(), c.top());
+    drawFrame(kernel, c.precision, c.left(), c.bottom(), c.right(), c.top());
 }
 
 class Frames : public EveryKernel {};
@@ -28,7 +28,7 @@ TEST_P(Frames, MatchScalarModelPixelForPixel)
     bool sawWidenedBlock = false;
     for (const TestView &c : VIEWS) {
         SCOPED_TRACE(c.name);
-        renderInto(&image, c);
+        renderInto(&image, GetParam(), c);
         const ModelFrame model = modelFrame(c.width, c.height, c.precision, c.left(), c.bottom(), c.right(), c.top());
         EXPECT_EQ(image.original, model.preview);
         EXPECT_EQ(image.filtered, model.filtered);
@@ -50,10 +50,10 @@ TEST_P(Frames, OneThreadAndManyThreadsDrawTheSameFrame)
     for (const TestView &c : VIEWS) {
         SCOPED_TRACE(c.name);
         omp_set_num_threads(1);
-        renderInto(&image, c);
+        renderInto(&image, GetParam(), c);
         const std::vector<uint8_t> single = image.pixels;
         omp_set_num_threads(std::max(defaultThreads, 7));
-        renderInto(&image, c);
+        renderInto(&image, GetParam(), c);
         EXPECT_EQ(image.pixels, single);
     }
     omp_set_num_threads(defaultThreads);
