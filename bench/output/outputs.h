@@ -21,7 +21,8 @@ struct Outputs {
 // releases what was claimed and returns false.
 bool claimOutputs(const BenchOptions &options, Outputs *outputs);
 
-// The same for compare's Markdown and HTML.
+// The same for compare's Markdown and HTML, none of which may be one of
+// the reports it reads.
 bool claimCompareOutputs(const CompareOptions &options, Outputs *outputs);
 
 // The same for a score's JSON, Markdown and HTML.
