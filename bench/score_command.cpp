@@ -2,6 +2,7 @@
 
 #include "options.h"
 #include "output/outputs.h"
+#include "report/escape.h"
 #include "run/progress.h"
 #include "score/score_compare.h"
 #include "score/score_report.h"
@@ -45,7 +46,7 @@ bool anyScoreFile(const CompareOptions &options)
 static int refuse(Outputs *outputs, const std::string &text)
 {
     abandonOutputs(outputs);
-    std::fprintf(stderr, "mandel-bench compare: %s\n", text.c_str());
+    std::fprintf(stderr, "mandel-bench compare: %s\n", escapeTerminal(text).c_str());
     return EXIT_USAGE;
 }
 

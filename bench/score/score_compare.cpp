@@ -4,7 +4,8 @@
 #include "score/tally.h"
 
 #include "record/record_text.h"
-#include "report/svg_plot.h"
+#include "report/escape.h"
+#include "report/table.h"
 #include "text.h"
 
 #include <algorithm>
@@ -152,11 +153,13 @@ static std::string headerLine(const ScoreComparison &c, size_t k)
            ")";
 }
 
+// Texts from the files are escaped for where they go: the terminal here,
+// Markdown and HTML through their cells.
 std::string scoreComparisonText(const ScoreComparison &c)
 {
     std::string out;
     for (size_t k = 0; k < c.scores.size(); k++)
-        out += headerLine(c, k) + "\n";
+        out += escapeTerminal(headerLine(c, k)) + "\n";
     std::string same;
     bool any = false;
     for (const ContextAspect &a : c.aspects) {
@@ -167,18 +170,19 @@ std::string scoreComparisonText(const ScoreComparison &c)
         out += any ? "" : "\nWhat differs:\n";
         any = true;
         for (size_t k = 0; k < a.values.size(); k++)
-            out += "  " + padRight(k == 0 ? a.name : "", 12) + " " + c.names[k] + ": " + a.values[k] + "\n";
+            out += "  " + padRight(k == 0 ? a.name : "", 12) + " " + c.names[k] + ": " + escapeTerminal(a.values[k]) +
+                   "\n";
     }
     if (!same.empty())
         out += wrapText("The same in every score: " + same + ".", 96, 2) + "\n";
     for (const ScorePairing &p : c.pairings) {
         const std::string &a = c.names[0], &b = c.names[p.other];
         out += "\n" + b + " against " + a + ": the scores, and " + b + " / " + a + "\n" + textTable(teamsTable(c, p));
-        out += "\nFrames: " + p.frames + ".\n" + textTable(workloadsTable(c, p));
+        out += "\nFrames: " + escapeTerminal(p.frames) + ".\n" + textTable(workloadsTable(c, p));
     }
     out += "\n" + std::string(COUNTED_RUNS) + "\n" + VERDICT_RULE + "\n\n";
     for (const ScorePairing &p : c.pairings)
-        out += "Summary: " + summary(c, p) + "\n";
+        out += "Summary: " + escapeTerminal(summary(c, p)) + "\n";
     return out;
 }
 
@@ -186,7 +190,7 @@ std::string scoreComparisonMarkdown(const ScoreComparison &c)
 {
     std::string out = "## mandel-bench compare: scores\n\n";
     for (size_t k = 0; k < c.scores.size(); k++)
-        out += "- " + markdownCell(headerLine(c, k)) + "\n";
+        out += "- " + markdownLine(headerLine(c, k)) + "\n";
     out += "\n### Context\n\n|  |";
     std::string rule = "|---|";
     for (const std::string &name : c.names) {
@@ -202,10 +206,10 @@ std::string scoreComparisonMarkdown(const ScoreComparison &c)
     }
     for (const ScorePairing &p : c.pairings) {
         out += "\n### " + c.names[p.other] + " against " + c.names[0] + "\n\n" + markdownTable(teamsTable(c, p));
-        out += "\nFrames: " + markdownCell(p.frames) + ".\n\n" + markdownTable(workloadsTable(c, p));
-        out += "\n**Summary:** " + summary(c, p) + "\n";
+        out += "\nFrames: " + markdownLine(p.frames) + ".\n\n" + markdownTable(workloadsTable(c, p));
+        out += "\n**Summary:** " + markdownLine(summary(c, p)) + "\n";
     }
-    return out + "\n" + std::string(COUNTED_RUNS) + " " + markdownCell(VERDICT_RULE) + "\n";
+    return out + "\n" + markdownLine(std::string(COUNTED_RUNS) + " " + VERDICT_RULE) + "\n";
 }
 
 std::string scoreComparisonHtml(const ScoreComparison &c)
