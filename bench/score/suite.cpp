@@ -41,11 +41,18 @@ const std::vector<SuiteWorkload> &suiteWorkloads()
 
 // ======================================================================
 // The reference figures: median frames/s of each workload, one thread and
-// all threads, on the reference machine below (a score of 1000 in both).
-// A score run prints its frames/s per workload; a re-measurement copies
-// them here, and that makes a new version of the suite.
+// all threads, on the reference machine below, which so scores 1000 on
+// both. They are the frames/s column of a score run; a re-measurement
+// copies the medians of several runs here, and is a new version of the
+// suite. Measured on a shared machine whose other work kept about 14 of
+// its 15 CPUs busy throughout, so the whole team, following the load, ran
+// on one thread (rarely three): the all-threads figures are those of one
+// thread, and an idle machine of the same kind scores far above 1000 on
+// all threads. Re-measure them on the idle machine.
 // ======================================================================
-const char *const REFERENCE_MACHINE = "";
+const char *const REFERENCE_MACHINE =
+    "AMD EPYC, 15 logical CPUs, 15 cores (a virtual machine), GCC 12.2.0, Release build, 2026-12-24: medians of "
+    "19 score runs, with other work keeping 14 of its 15 CPUs busy";
 
 struct ReferenceRow {
     const char *workload;
@@ -54,10 +61,10 @@ struct ReferenceRow {
 
 static const ReferenceRow REFERENCE[] = {
     // workload      one thread  all threads
-    {"tour-float", {1, 1}},
-    {"tour-double", {1, 1}},
-    {"start-960", {1, 1}},
-    {"deep-960", {1, 1}},
+    {"tour-float", {343.91, 344.09}},
+    {"tour-double", {104.49, 105.67}},
+    {"start-960", {311.38, 307.71}},
+    {"deep-960", {44.18, 44.41}},
 };
 
 double referenceFramesPerSecond(const std::string &workload, int team)
