@@ -1,6 +1,7 @@
 #include "score/score_record.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 using nlohmann::json;
 
@@ -110,10 +111,19 @@ ScoreRecord scoreFromJson(const json &j)
     return s;
 }
 
+// Only a regular file is looked into: a pipe or a device would give its
+// text to this look and none to the reader that follows.
 bool isScoreFile(const std::string &path)
 {
-    std::ifstream in(path);
-    return in && isScoreJson(json::parse(in, nullptr, false));
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    try {
+        std::ifstream in(path);
+        return in && isScoreJson(json::parse(in, nullptr, false));
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 ScoreRecord readScore(const std::string &path)
