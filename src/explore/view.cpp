@@ -214,18 +214,29 @@ void panBy(ExploreView *view, int W, double dx, double dy)
     settleOn(view, re.get(), im.get(), s);
 }
 
+// printf's %g with the exponent's leading zeros dropped: 1e-9, not 1e-09.
+static std::string shortExponent(const char *text)
+{
+    std::string t = text;
+    const size_t e = t.find('e');
+    if (e != std::string::npos) {
+        size_t digits = e + 2;
+        while (digits + 1 < t.size() && t[digits] == '0')
+            t.erase(digits, 1);
+    }
+    return t;
+}
+
 std::string widthText(double width)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", width);
     // The shortest of %.15g .. %.17g that reads back the same.
-    for (int digits = 15; digits < 17; digits++) {
-        char shorter[40];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, width);
-        if (std::strtod(shorter, nullptr) == width)
-            return shorter;
+    char text[40];
+    for (int digits = 15; digits <= 17; digits++) {
+        std::snprintf(text, sizeof text, "%.*g", digits, width);
+        if (std::strtod(text, nullptr) == width)
+            break;
     }
-    return text;
+    return shortExponent(text);
 }
 
 std::string viewArguments(const ExploreView &view)
