@@ -178,6 +178,9 @@ void onKey(Explorer *e, SDLKey key)
 
 void onButton(Explorer *e, const SDL_MouseButtonEvent &b, bool down)
 {
+    // The zoom held until now, up to the moment it is let go.
+    if (!down && holdingZoom(*e) && (b.button == SDL_BUTTON_LEFT || b.button == SDL_BUTTON_RIGHT))
+        zoomStep(e);
     e->cursorX = b.x;
     e->cursorY = b.y;
     const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
@@ -218,15 +221,16 @@ void onEvent(Explorer *e, const SDL_Event &event)
     }
 }
 
-// Waits for the next event as SDL 1.2's own SDL_WaitEvent does (it looks
-// every 10 ms), and for a termination signal, which SDL_WaitEvent would
-// not see. False when a signal came.
+// Waits for the next event, or for a termination signal, which SDL 1.2's
+// SDL_WaitEvent would never return for (and it looks for events every
+// 10 ms, which costs a little processor time all along). False when a
+// signal came.
 bool waitForEvent(SDL_Event *event)
 {
     while (!SDL_PollEvent(event)) {
         if (terminationRequested())
             return false;
-        SDL_Delay(10);
+        waitForDisplay(250);
     }
     return true;
 }
