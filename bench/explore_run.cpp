@@ -1,9 +1,8 @@
 #include "explore_run.h"
 
 #include "options.h"
-#include "outputs.h"
-#include "progress.h"
-#include "stats.h"
+#include "output/outputs.h"
+#include "run/progress.h"
 
 #include "explore/budget.h"
 #include "explore/frame.h"
@@ -22,6 +21,7 @@
 namespace {
 
 struct AtFrame {
+    int kernel;
     int width, height;
     uint32_t budget;
     std::vector<uint32_t> counts;
@@ -31,7 +31,7 @@ struct AtFrame {
 double timedFrame(const ExploreView &view, AtFrame *f)
 {
     const auto start = std::chrono::steady_clock::now();
-    drawCounts(view, f->width, f->height, f->budget, f->counts.data());
+    drawCounts(view, f->width, f->height, f->budget, f->counts.data(), f->kernel);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
 }
@@ -41,7 +41,7 @@ std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progr
 {
     std::vector<double> rates;
     for (int r = 0; r < o.repeat; r++) {
-        progress->startStage(std::string(kernelName(frameKernel)) + ", run " + std::to_string(r + 1) + "/" +
+        progress->startStage(std::string(kernelName(f->kernel)) + ", run " + std::to_string(r + 1) + "/" +
                              std::to_string(o.repeat));
         double seconds = 0;
         for (int k = 0; k < o.frames; k++) {
@@ -105,8 +105,8 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     std::vector<double> rates;
     std::vector<uint32_t> first;
     for (size_t n = 0; n < o.kernels.size(); n++) {
-        frameKernel = o.kernels[n];
-        progress.startStage(std::string("warm-up, ") + kernelName(frameKernel));
+        f.kernel = o.kernels[n];
+        progress.startStage(std::string("warm-up, ") + kernelName(f.kernel));
         for (int k = 0; k < o.warmup; k++)
             timedFrame(o.at, &f);
         rates.push_back(median(timedRuns(o, &f, &progress)));
@@ -114,7 +114,7 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
             first = f.counts;
         } else if (f.counts != first) {
             progress.clear();
-            std::fprintf(stderr, "mandel-bench: the %s kernel draws another frame than %s\n", kernelName(frameKernel),
+            std::fprintf(stderr, "mandel-bench: the %s kernel draws another frame than %s\n", kernelName(f.kernel),
                          kernelName(o.kernels[0]));
             abandonOutputs(outputs);
             return 1;
@@ -125,6 +125,5 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     for (size_t n = 0; n < o.kernels.size(); n++)
         std::fprintf(reportTo, "%-10s %12.3f\n", kernelName(o.kernels[n]), rates[n]);
     std::fflush(reportTo);
-    frameKernel = o.kernels[0];
     return writeFiles(o, f, outputs) ? 0 : 1;
 }

@@ -41,7 +41,7 @@ constexpr double CAPTION_SECONDS = 0.25;
 
 struct Explorer {
     SDL_Surface *surface = nullptr;
-    int W = 0, H = 0, fps = 0;
+    int W = 0, H = 0, fps = 0, kernel = KERNEL_SSE;
     ExploreView view;
     uint32_t manualBudget = 0; // 0: automatic
     double doublings = START_DOUBLINGS;
@@ -243,7 +243,7 @@ std::string caption(const Explorer &e)
     std::snprintf(fps, sizeof fps, "%.0f", e.shownFps);
     std::string text = "mandel: width " + widthText(e.shown.width) + ", " + std::to_string(e.shownBudget) +
                        " iterations" + (e.manualBudget == 0 ? " (auto)" : "") + ", zoom x" + rate + "/s, " + fps +
-                       " frames/s, " + kernelLabel(frameKernel) + " " + engineName(e.shownEngine);
+                       " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine);
     if (e.deepest)
         text += ", the deepest view double precision resolves";
     return text;
@@ -253,7 +253,7 @@ void draw(Explorer *e)
 {
     const Clock::time_point start = Clock::now();
     const uint32_t budget = budgetOf(*e);
-    e->shownEngine = drawCounts(e->view, e->W, e->H, budget, e->counts.data());
+    e->shownEngine = drawCounts(e->view, e->W, e->H, budget, e->counts.data(), e->kernel);
     countsToSlots(e->counts.data(), e->counts.size(), e->slots.data());
     showSlots(e->surface, e->slots.data(), e->W, e->H);
     const bool captionChanged = e->shownBudget != budget || e->frames == 0;
@@ -317,11 +317,13 @@ int exploreMain(int argc, char *argv[])
     if (status >= 0)
         return status;
     checkThreadCount();
-    frameKernel = widestKernel(availableKernels());
-    chooseKernel();
+    // The widest kernel unless MANDEL_KERNEL names one.
+    const char *named = std::getenv("MANDEL_KERNEL");
+    const int kernel = named != nullptr && named[0] != '\0' ? chooseKernel() : widestKernel(availableKernels());
     catchTerminationSignals();
 
     Explorer e;
+    e.kernel = kernel;
     e.fps = options.fps;
     e.manualBudget = options.iterations;
     e.view = options.view;
