@@ -25,6 +25,8 @@ int engineFor(const ExploreView &view, int W, int H)
         return ENGINE_FLOAT;
     if (s >= std::ldexp(most, -48) && s >= 0x1p-960)
         return ENGINE_DOUBLE;
+    // Deeper views are the deep engine's, once there is one: ENGINE_DEEP
+    // here, and its call in drawCounts.
     return ENGINE_NONE;
 }
 
