@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -335,7 +336,12 @@ int exploreMain(int argc, char *argv[])
     SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     if (!environmentFixesTeam())
         startTeam();
-    run(&e);
+    try {
+        run(&e);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "mandel: out of memory for a %d x %d frame\n", e.W, e.H);
+        return 1;
+    }
     const double rate = e.drawingSeconds > 0 ? e.frames / e.drawingSeconds : 0.0;
     std::printf("Frames/sec: %.2f (%llu frames in %.2f s of drawing)\n", rate, e.frames, e.drawingSeconds);
     std::fflush(stdout);
