@@ -2,16 +2,19 @@
 
 #include "options.h"
 #include "output/outputs.h"
+#include "report/escape.h"
 #include "report/wording.h"
 #include "run/system_info.h"
+#include "text.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+// What is wrong may quote a report: escaped, as everything from a report
+// that reaches the terminal is.
 static int compareError(const std::string &text)
 {
-    std::fprintf(stderr, "mandel-bench compare: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName, escapeTerminal(text).c_str());
     return EXIT_USAGE;
 }
 
@@ -78,13 +81,13 @@ static void printContextDifferences(std::FILE *out, const Comparison &c)
         any = true;
         for (size_t k = 0; k < a.values.size(); k++)
             std::fprintf(out, "  %-12s %s: %s\n", k == 0 ? a.name.c_str() : "", c.names[k].c_str(),
-                         a.values[k].c_str());
+                         escapeTerminal(a.values[k]).c_str());
     }
     if (!any)
         std::fprintf(out, "\nNothing differs in the context.\n");
     if (!same.empty())
         std::fprintf(out, "%s\n", wrapText("The same in every report: " + same + ".", 96, 2).c_str());
-    std::fprintf(out, "Workload: %s.\n", describeWorkload(c.reports[0].workload).c_str());
+    std::fprintf(out, "Workload: %s.\n", escapeTerminal(describeWorkload(c.reports[0].workload)).c_str());
 }
 
 static void printPairing(std::FILE *out, const Comparison &c, const Pairing &p)
@@ -97,25 +100,16 @@ static void printPairing(std::FILE *out, const Comparison &c, const Pairing &p)
         std::fprintf(out, "%s and %s share no row: no kernel ran at a thread count both have.\n", b.c_str(), a.c_str());
         return;
     }
-    const std::string ratio = b + " / " + a;
-    // As wide as the longest key (two kernels' names make it longer).
-    int keys = 32;
-    for (const ComparedRow &r : p.rows)
-        keys = std::max(keys, static_cast<int>(rowKeyText(r).size()));
-    std::fprintf(out, "%-*s %11s %11s %7s  %-14s  %s\n", keys, "group, kernel, threads", (a + " frames/s").c_str(),
-                 (b + " frames/s").c_str(), ratio.c_str(), "range", "verdict");
-    for (const ComparedRow &r : p.rows)
-        std::fprintf(out, "%-*s %11.2f %11.2f %7.3f  %-14s  %s\n", keys, rowKeyText(r).c_str(), r.framesPerSecondA,
-                     r.framesPerSecondB, r.ratio, format("%.3f to %.3f", r.low, r.high).c_str(),
-                     verdictName(r.verdict));
+    std::fputs(textTable(pairingTable(c, p)).c_str(), out);
 }
 
 void printComparison(std::FILE *out, const Comparison &c)
 {
     for (size_t k = 0; k < c.reports.size(); k++) {
         const ContextRecord &ctx = c.reports[k].context;
-        std::fprintf(out, "%s: %s (%s, %s, %s)\n", c.names[k].c_str(), c.paths[k].c_str(), ctx.date.c_str(),
-                     ctx.version.c_str(), plural(static_cast<long long>(c.reports[k].workload.repeat), "run", "runs").c_str());
+        std::fprintf(out, "%s: %s (%s, %s, %s)\n", c.names[k].c_str(), escapeTerminal(c.paths[k]).c_str(),
+                     escapeTerminal(ctx.date).c_str(), escapeTerminal(ctx.version).c_str(),
+                     plural(static_cast<long long>(c.reports[k].workload.repeat), "run", "runs").c_str());
     }
     printContextDifferences(out, c);
     for (const Pairing &p : c.pairings)

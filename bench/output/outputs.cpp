@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 
 // Every output, and the option that names it, in the same order. A new
@@ -34,15 +35,24 @@ static OutputPaths pathsOf(const CompareOptions &o)
     return {&none, &none, &none, &o.markdownPath, &o.htmlPath};
 }
 
-// Who reports a file that cannot be written: the run, or compare.
-static const char *speaker = "mandel-bench";
-
 static void cannotWrite(const std::string &path, const char *problem)
 {
-    std::fprintf(stderr, "%s: cannot write '%s': %s\n", speaker, path.c_str(), problem);
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName, path.c_str(), problem);
 }
 
-static bool claimPaths(const OutputPaths &paths, Outputs *out)
+// Whether the output would write one of the files read (the same device
+// and inode, through whatever path).
+static const std::string *inputWritten(const PendingFile &output, const std::vector<std::string> &inputs)
+{
+    for (const std::string &input : inputs) {
+        struct stat st;
+        if (output.exists && stat(input.c_str(), &st) == 0 && st.st_dev == output.device && st.st_ino == output.inode)
+            return &input;
+    }
+    return nullptr;
+}
+
+static bool claimPaths(const OutputPaths &paths, Outputs *out, const std::vector<std::string> &inputs = {})
 {
     const auto files = filesOf(out);
     PendingFile resolved[OUTPUT_COUNT];
@@ -53,12 +63,18 @@ static bool claimPaths(const OutputPaths &paths, Outputs *out)
             cannotWrite(*paths[k], problem);
             return false;
         }
+        if (const std::string *input = inputWritten(resolved[k], inputs)) {
+            std::fprintf(stderr, "%s: the output '%s' is the report '%s' that is read; each output needs a file of "
+                                 "its own (see --help)\n",
+                         programName, paths[k]->c_str(), input->c_str());
+            return false;
+        }
         for (int j = 0; j < k; j++) {
             if (!paths[j]->empty() && sameFile(resolved[j], resolved[k])) {
                 std::fprintf(stderr,
                              "%s: '%s' and '%s' are the same file; each output needs one of its own "
                              "(see --help)\n",
-                             speaker, paths[j]->c_str(), paths[k]->c_str());
+                             programName, paths[j]->c_str(), paths[k]->c_str());
                 return false;
             }
         }
@@ -83,8 +99,7 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
 
 bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
 {
-    speaker = "mandel-bench compare";
-    return claimPaths(pathsOf(o), out);
+    return claimPaths(pathsOf(o), out, o.paths);
 }
 
 bool writesStandardOutput(Outputs *out)
