@@ -9,9 +9,12 @@
 #include <new>
 #include <omp.h>
 
-// The bound the skip steps are built with; docs/deep-zoom.md says how it
-// was measured.
-static constexpr double DEFAULT_EPSILON = 0x1p-24;
+// The bound the skip steps are built with: a step holds while the square
+// it leaves out is below the rounding of the term it keeps. Measured
+// against the direct render (docs/deep-zoom.md), 2^-24 misses a few counts
+// in a thousand beside minibrots at 1e-16; 2^-53 misses none there and
+// draws views past 1e-100 as fast.
+static constexpr double DEFAULT_EPSILON = 0x1p-53;
 
 struct DeepRenderer::Table {
     std::vector<DeepEntry> orbit;
