@@ -4,6 +4,7 @@
 #include "compare_command.h"
 #include "floors/chain_floor.h"
 #include "floors/throughput_floor.h"
+#include "explore_run.h"
 #include "options.h"
 #include "output/outputs.h"
 #include "record/figures.h"
@@ -296,6 +297,8 @@ int benchMain(int argc, char **argv)
         return EXIT_USAGE;
     // Standard output carries one thing: the report, or an output file.
     std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
+    if (options.haveAt)
+        return runAtView(options, &outputs, reportTo);
 
     MAXX = options.width;
     MAXY = options.height;
