@@ -20,7 +20,9 @@
 //   reference runs out (it escaped, or its budget ended), the pixel goes on
 //   from the start of the orbit: d <- Z_m + d, m <- 0.
 // - Runs of iterations where d is small against Z are skipped with a table
-//   of bilinear steps d <- A d + B dc, built for every frame.
+//   of bilinear steps d <- A d + B dc of 2^k iterations from every m, built
+//   for a bound on the frame's |dc| and kept while the frames of a zoom
+//   stay within it.
 //
 // Frames are identical bit for bit for every kernel and every number of
 // threads: each pixel does the same double operations in the same order
@@ -90,6 +92,8 @@ public:
     uint32_t budget() const { return maxBudget; }
     // The wall-clock seconds the orbit took.
     double seconds() const { return took; }
+    // A number no other reference of this run has.
+    uint64_t serial() const { return id; }
 
     // The view's centre minus the reference point, rounded to double.
     void offset(const DeepView &view, double *re, double *im) const;
@@ -102,15 +106,18 @@ private:
     uint32_t maxBudget, last = 0;
     bool done = false, escapedAt = false;
     double took = 0;
+    uint64_t id;
     std::vector<DeepPoint> points;
 };
 
 // What one frame did, summed over its pixels.
 struct DeepStats {
+    uint64_t pixels = 0;
     uint64_t iterations = 0; // what a direct render needs: counts, the budget for 0
     uint64_t perturbed = 0;  // perturbed steps taken
     uint64_t skipped = 0;    // iterations passed over by skip-table steps
     uint64_t rebases = 0;    // restarts from the start of the orbit
+    int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
 };
 
 // Draws deep frames. It keeps the skip table between frames, so use one

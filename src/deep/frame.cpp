@@ -16,11 +16,17 @@
 // draws views past 1e-100 as fast.
 static constexpr double DEFAULT_EPSILON = 0x1p-53;
 
+// The table of the last frame, kept for the next while its reference,
+// its length, its bound and the power of two above its frame's |dc| stay.
 struct DeepRenderer::Table {
     std::vector<DeepEntry> orbit;
     std::vector<DeepSkip> skips;
     std::vector<const DeepSkip *> level;
     std::vector<uint32_t> size;
+    uint64_t reference = 0;
+    uint32_t last = 0;
+    bool skipping = false;
+    double epsilon = 0, dcMax = 0;
 };
 
 DeepRenderer::DeepRenderer() : epsilon(DEFAULT_EPSILON), table(new Table) {}
@@ -52,45 +58,60 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
     return s;
 }
 
+// At most this many skip steps in a table (160 MB): a long orbit gets
+// fewer levels, and so shorter steps.
+constexpr size_t MOST_SKIPS = 4u << 20;
+
 // The orbit with its gates and, when skipping, the levels of skip steps
-// for a frame whose |dc| reach dcMax.
-void buildTable(DeepRenderer::Table &t, const DeepReference &ref, bool skipping, double epsilon, double dcMax)
+// from every m up to `last`, for a frame whose |dc| reach dcMax.
+void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last, bool skipping, double epsilon,
+                double dcMax)
 {
     const std::vector<DeepPoint> &z = ref.orbit();
-    const uint32_t last = ref.length();
     t.orbit.resize(z.size());
     for (size_t m = 0; m < z.size(); m++)
         t.orbit[m] = {z[m].re, z[m].im, 0.0, 0.0};
 
-    // Level 0: the single steps from m = 1 .. L - 1, A = 2 Z_m, B = 1.
-    const uint32_t single = last > 1 ? last - 1 : 0;
-    int levels = 1;
-    size_t total = single;
-    for (uint32_t n = single / 2; skipping && n > 0; n /= 2)
-        levels++, total += n;
+    // Level k holds the steps from m = 1 + j to m + 2^k <= last.
+    t.size.clear();
+    size_t total = 0;
+    for (uint64_t length = 1; length < last && (skipping || length == 1); length *= 2) {
+        const size_t size = last - length;
+        if (total + size > MOST_SKIPS && length > 1)
+            break;
+        t.size.push_back(static_cast<uint32_t>(size));
+        total += size;
+    }
+    const int levels = static_cast<int>(t.size.size());
     t.skips.resize(total);
     t.level.assign(levels, nullptr);
-    t.size.assign(levels, 0);
-    DeepSkip *at = t.skips.data();
-    for (uint32_t j = 0; j < single; j++) {
-        const DeepPoint &p = z[j + 1];
-        at[j] = {p.re + p.re, p.im + p.im, 1.0, 0.0, 0.0};
-        at[j].radius = epsilon * magnitude(at[j].ar, at[j].ai);
-    }
-    t.level[0] = at;
-    t.size[0] = single;
-    for (int k = 1; k < levels; k++) {
-        DeepSkip *below = at;
-        at += t.size[k - 1];
-        t.size[k] = t.size[k - 1] / 2;
-        t.level[k] = at;
-        for (uint32_t j = 0; j < t.size[k]; j++)
-            at[j] = merge(below[2 * j], below[2 * j + 1], dcMax);
-        for (uint32_t j = 0; j < t.size[k]; j++) {
-            double &gate = t.orbit[1 + (static_cast<size_t>(j) << k)].gate;
-            gate = std::max(gate, at[j].radius);
+    for (int k = 0, at = 0; k < levels; at += t.size[k], k++)
+        t.level[k] = t.skips.data() + at;
+    if (levels == 0)
+        return;
+#pragma omp parallel
+    {
+        GradualUnderflow threadMode;
+        // Level 0: the single steps, A = 2 Z_m, B = 1.
+        DeepSkip *single = const_cast<DeepSkip *>(t.level[0]);
+#pragma omp for schedule(static)
+        for (uint32_t j = 0; j < t.size[0]; j++) {
+            const DeepPoint &p = z[j + 1];
+            single[j] = {p.re + p.re, p.im + p.im, 1.0, 0.0, 0.0};
+            single[j].radius = epsilon * magnitude(single[j].ar, single[j].ai);
+        }
+        for (int k = 1; k < levels; k++) {
+            const DeepSkip *below = t.level[k - 1];
+            DeepSkip *here = const_cast<DeepSkip *>(t.level[k]);
+            const uint32_t half = 1u << (k - 1);
+#pragma omp for schedule(static)
+            for (uint32_t j = 0; j < t.size[k]; j++)
+                here[j] = merge(below[j], below[j + half], dcMax);
         }
     }
+    // The gate at m: the radius of its shortest step past a single one.
+    for (uint32_t j = 0; levels > 1 && j < t.size[1]; j++)
+        t.orbit[1 + j].gate = t.level[1][j].radius;
 }
 
 } // namespace
@@ -110,19 +131,32 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
 
     DeepStats stats;
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
+    stats.pixels = pixels;
     if (view.budget < 2) {
         std::fill(counts, counts + pixels, 0u);
         stats.iterations = pixels * view.budget;
         return stats;
     }
     const double hx = 0.5 * view.width * view.spacing, hy = 0.5 * view.height * view.spacing;
-    const double dcMax = magnitude(std::fabs(job.offRe) + hx, std::fabs(job.offIm) + hy);
-    buildTable(*table, ref, skipping, epsilon, dcMax);
+    // Built for the power of two above the frame's largest |dc|, so that
+    // the frames of a zoom share it, each always with the same table.
+    int e = 0;
+    std::frexp(magnitude(std::fabs(job.offRe) + hx, std::fabs(job.offIm) + hy), &e);
+    const double dcMax = std::ldexp(1.0, e);
+    const uint32_t last = std::min(ref.length(), view.budget - 1);
+    Table &t = *table;
+    if (t.reference != ref.serial() || t.last != last || t.skipping != skipping || t.epsilon != epsilon ||
+        t.dcMax != dcMax) {
+        t.reference = 0;
+        buildTable(t, ref, last, skipping, epsilon, dcMax);
+        t.reference = ref.serial(), t.last = last, t.skipping = skipping, t.epsilon = epsilon, t.dcMax = dcMax;
+    }
     job.orbit = table->orbit.data();
     job.last = ref.length();
     job.skips = table->level.data();
     job.size = table->size.data();
     job.levels = static_cast<int>(table->level.size());
+    stats.levels = job.levels;
 
     void (*rows)(DeepJob *, DeepCounters *) = kernel == KERNEL_AVX2         ? deepRowsAvx2
                                               : kernel == KERNEL_SSE_MULTI ? deepRowsSseMulti

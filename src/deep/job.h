@@ -35,7 +35,8 @@ struct DeepJob {
     const DeepEntry *orbit; // Z_0 .. Z_L
     uint32_t last;          // L
     uint32_t budget;        // N
-    // Level k (1 <= k < levels) holds the steps from m = 1 + j 2^k, j < size[k].
+    // Level k (1 <= k < levels) holds the steps of 2^k iterations from
+    // m = 1 + j, j < size[k]. At a given m their radii never grow with k.
     const DeepSkip *const *skips;
     const uint32_t *size;
     int levels;
@@ -96,33 +97,38 @@ inline __attribute__((always_inline)) void perturbedStep(const DeepJob &job, Dee
 }
 
 // The longest skip step that starts at m, holds for d and stays within the
-// budget, or false.
+// budget, or false. The radii at m shrink as the steps grow, so the longest
+// that holds is found by halving the range of levels.
 inline bool skip(const DeepJob &job, DeepLane &p, DeepCounters &c)
 {
     if (p.m == 0)
         return false;
-    const uint32_t from = p.m - 1;
-    int k = from == 0 ? job.levels - 1 : __builtin_ctz(from);
-    if (k > job.levels - 1)
-        k = job.levels - 1;
+    const uint32_t j = p.m - 1, left = job.budget - 1 - p.n;
     const double size = __builtin_fabs(p.dr) + __builtin_fabs(p.di);
-    for (; k >= 1; k--) {
-        const uint32_t index = from >> k, length = 1u << k;
-        if (index >= job.size[k] || p.n + length > job.budget - 1)
-            continue;
-        const DeepSkip &s = job.skips[k][index];
-        if (!(size < s.radius))
-            continue;
-        const double nr = (s.ar * p.dr - s.ai * p.di) + (s.br * p.cr - s.bi * p.ci);
-        const double ni = (s.ar * p.di + s.ai * p.dr) + (s.br * p.ci + s.bi * p.cr);
-        p.dr = nr;
-        p.di = ni;
-        p.m += length;
-        p.n += length;
-        c.skipped += length;
-        return true;
+    // Levels lo .. hi may hold; lo - 1 is the longest known to hold.
+    int lo = 1, hi = job.levels - 1;
+    while (hi >= 1 && ((1u << hi) > left || j >= job.size[hi]))
+        hi--;
+    while (lo <= hi) {
+        const int k = (lo + hi) / 2;
+        if (size < job.skips[k][j].radius)
+            lo = k + 1;
+        else
+            hi = k - 1;
     }
-    return false;
+    const int k = lo - 1;
+    if (k < 1)
+        return false;
+    const DeepSkip &s = job.skips[k][j];
+    const uint32_t length = 1u << k;
+    const double nr = (s.ar * p.dr - s.ai * p.di) + (s.br * p.cr - s.bi * p.ci);
+    const double ni = (s.ar * p.di + s.ai * p.dr) + (s.br * p.ci + s.bi * p.cr);
+    p.dr = nr;
+    p.di = ni;
+    p.m += length;
+    p.n += length;
+    c.skipped += length;
+    return true;
 }
 
 // Settles the pixel after a step; true when its count is written.

@@ -1,5 +1,6 @@
 #include "deep/deep.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -22,6 +23,8 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
                              const volatile bool *cancel)
     : prec(precision), maxBudget(budget)
 {
+    static std::atomic<uint64_t> serials(0);
+    id = ++serials;
     const auto start = std::chrono::steady_clock::now();
     mpfr_init2(cre, prec);
     mpfr_init2(cim, prec);
