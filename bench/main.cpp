@@ -11,6 +11,7 @@
 #include "record/report_record.h"
 #include "report/report_text.h"
 #include "run/busy.h"
+#include "run/deep_tour.h"
 #include "run/frame_check.h"
 #include "run/progress.h"
 #include "run/runner.h"
@@ -18,6 +19,7 @@
 #include "run/window.h"
 #include "run/workload.h"
 
+#include "deep/memory.h"
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
 #include "mandel/load.h"
@@ -297,6 +299,8 @@ int benchMain(int argc, char **argv)
         return EXIT_USAGE;
     // Standard output carries one thing: the report, or an output file.
     std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
+    if (options.deepTour)
+        return runDeepTour(options, &outputs, reportTo);
     if (options.haveAt)
         return runAtView(options, &outputs, reportTo);
 
@@ -333,6 +337,7 @@ int benchMain(int argc, char **argv)
 int main(int argc, char **argv)
 {
     setFlushToZero();
+    exitWhenNumbersRunOutOfMemory("mandel-bench");
     // Unfinished output files are removed however the run ends; an
     // exception that gets this far is reported on one line.
     try {

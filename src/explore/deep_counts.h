@@ -1,0 +1,28 @@
+// Explore views past double precision, drawn by the deep engine
+// (deep/deep.h) on the grid of explore/view.h: one reference orbit at the
+// centre of a view is kept, and serves the frames that follow while it
+// can (a zoom reuses it for up to 2^64 of depth); a view it cannot serve
+// gets a new one first.
+#pragma once
+
+#include "deep/deep.h"
+#include "explore/view.h"
+
+#include <cstdint>
+
+// What the last deep frame took.
+struct DeepFrameNote {
+    bool newReference = false; // its reference orbit was computed for it
+    double referenceSeconds = 0; // the time of the orbit it was drawn from
+    DeepStats stats;
+};
+
+// The view as the deep engine takes it.
+DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget);
+
+// Fills counts (W x H) for the view at budget N on frameKernel and the
+// team of the moment. The view must be one that engineFor gives to the
+// deep engine, and N at most DEEP_MAX_BUDGET.
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts);
+
+const DeepFrameNote &lastDeepFrame();
