@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <new>
 
 // The largest magnitude of a coordinate in the view.
 static double largestCoordinate(const ExploreView &view, int W, int H)
@@ -104,12 +105,14 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     std::vector<T> re, im;
     gridColumns(view, W, &re);
     gridRows(view, W, H, &im);
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, 0};
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, 0, 0};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;
         share(&job);
     }
+    if (job.failed)
+        throw std::bad_alloc();
 }
 
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts)

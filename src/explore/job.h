@@ -12,6 +12,7 @@ struct ExploreJob {
     uint32_t budget;  // N: iterates z_0 .. z_(N - 1) are tested
     uint32_t *counts; // width x height, row by row
     int nextChunk;    // the next chunk of four rows to hand out
+    int failed;       // set when a thread could not get its memory
 };
 
 // One thread's share of the frame, taking chunks until none is left: the

@@ -1,6 +1,7 @@
 #include "explore/options.h"
 
 #include "explore/frame.h"
+#include "mandel/startup.h"
 
 #include <cerrno>
 #include <climits>
@@ -96,6 +97,9 @@ int parseExploreOptions(int argc, char *argv[], ExploreOptions *o)
         long long value = 0;
         if (std::strcmp(arg, "--explore") == 0) {
             continue;
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            printUsage();
+            return 0;
         } else if (std::strcmp(arg, "--at") == 0) {
             status = takeAt(argc, argv, &k, o);
         } else if (std::strcmp(arg, "--iterations") == 0) {

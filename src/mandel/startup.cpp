@@ -72,6 +72,11 @@ static const char HELP[] =
     "\n"
 ;
 
+void printUsage()
+{
+    std::fputs(HELP, stdout);
+}
+
 void answerHelpOrVersion(int argc, char *argv[])
 {
     if (argc < 2)

@@ -97,6 +97,10 @@ struct FrameCase {
 const FrameCase FRAMES[] = {
     {"start view", "-0.75", "0", "3.2", 239, ENGINE_FLOAT},
     {"start view, budget 5000", "-0.75", "0", "3.2", 5000, ENGINE_FLOAT},
+    // Budgets that end within the first round of passes, and just after it.
+    {"start view, budget 1", "-0.75", "0", "3.2", 1, ENGINE_FLOAT},
+    {"start view, budget 20", "-0.75", "0", "3.2", 20, ENGINE_FLOAT},
+    {"start view, budget 33", "-0.75", "0", "3.2", 33, ENGINE_FLOAT},
     {"seahorse valley", "-0.7435669", "0.1314023", "0.004", 1000, ENGINE_FLOAT},
     {"seahorse valley, deeper", "-0.74364388703715", "0.13182590420533", "2e-7", 239, ENGINE_DOUBLE},
     {"the cusp of the cardioid, budget 20000", "0.25", "0", "2e-7", 20000, ENGINE_DOUBLE},
@@ -106,7 +110,8 @@ class ExploreFrames : public EveryKernel {};
 
 TEST_P(ExploreFrames, AreTheModelsPixelForPixel)
 {
-    const int W = 96, H = 72;
+    // Not a multiple of any vector's lanes, so rows end inside a segment.
+    const int W = 97, H = 72;
     const int most = omp_get_num_procs();
     for (const FrameCase &c : FRAMES) {
         const ExploreView view = viewAt(c.re, c.im, c.width);
@@ -134,10 +139,10 @@ INSTANTIATE_FOR_EVERY_KERNEL(ExploreFrames);
 // end of each budget, long ones, and the inside.
 TEST(ExploreFrames, CasesReachWhatTheyTest)
 {
-    const FrameCase &deep = FRAMES[4];
+    const FrameCase &deep = FRAMES[7];
     const ExploreView view = viewAt(deep.re, deep.im, deep.width);
     const std::vector<uint32_t> counts =
-        modelExploreFrame(view.re.get(), view.im.get(), view.width, 96, 72, deep.budget, true);
+        modelExploreFrame(view.re.get(), view.im.get(), view.width, 97, 72, deep.budget, true);
     uint32_t most = 0;
     size_t inside = 0;
     for (uint32_t n : counts) {
