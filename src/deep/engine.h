@@ -4,8 +4,10 @@
 // should go back to the start of the orbit, or may take a skip step) or
 // one reaches its budget or the end of the orbit; then every lane that
 // needs it is settled in scalar code (deep/job.h), the lanes that are done
-// take the next pixels, and the vectors go on. When the work runs out the
-// lanes left are finished one at a time.
+// take the next pixels, and the vectors go on. A pixel whose settling takes
+// skip steps goes on in scalar code until it takes none, so that the
+// vectors mostly run the perturbed steps that no skip can replace. When
+// the work runs out the lanes left are finished one at a time.
 //
 // Included by one source file per instruction set (see render/step.h).
 #pragma once
@@ -23,8 +25,16 @@ void runDeep(DeepJob &job, DeepCounters &c)
     constexpr int W = Lanes::WIDTH, N = K * W;
     DeepWork work(job);
     DeepLane lane[N];
+    // The next pixel that is past its first skip steps, in lane s; false
+    // when the work has run out.
+    auto take = [&](int s) {
+        while (work.next(&lane[s]))
+            if (!whileSkipping(job, lane[s], c))
+                return true;
+        return false;
+    };
     for (int s = 0; s < N; s++)
-        if (!work.next(&lane[s])) {
+        if (!take(s)) {
             for (int r = 0; r < s; r++)
                 finish(job, lane[r], c);
             return;
@@ -78,11 +88,14 @@ void runDeep(DeepJob &job, DeepCounters &c)
             DeepLane &q = lane[s];
             q.dr = dr[s], q.di = di[s];
             q.m += t, q.n += t;
-            if (((events >> s) & 1 || t == limit) && settle(job, q, c))
-                done |= 1u << s;
+            if ((events >> s) & 1 || t == limit) {
+                const uint64_t skipped = c.skipped;
+                if (settle(job, q, c) || (c.skipped != skipped && whileSkipping(job, q, c)))
+                    done |= 1u << s;
+            }
         }
         for (int s = 0; s < N; s++)
-            if ((done >> s) & 1 && !work.next(&lane[s])) {
+            if ((done >> s) & 1 && !take(s)) {
                 for (int r = 0; r < N; r++)
                     if (r < s || (r > s && !((done >> r) & 1)))
                         finish(job, lane[r], c);

@@ -161,6 +161,22 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
     }
 }
 
+// The pixel in scalar code for as long as its settling takes skip steps:
+// while it does, a vector would stop for it at almost every step. True
+// when its count is written.
+inline bool whileSkipping(const DeepJob &job, DeepLane &p, DeepCounters &c)
+{
+    for (;;) {
+        perturbedStep(job, p);
+        c.perturbed++;
+        const uint64_t skipped = c.skipped;
+        if (settle(job, p, c))
+            return true;
+        if (c.skipped == skipped)
+            return false;
+    }
+}
+
 // The pixel from where it is to its count.
 inline void finish(const DeepJob &job, DeepLane &p, DeepCounters &c)
 {
