@@ -37,8 +37,8 @@
 #include <cstdint>
 #include <vector>
 
-// The narrowest spacing the engine draws: 2^-1010, about 1e-304 (a width
-// of 1e-300 at 9 000 pixels). Below it the pixel offsets come close to the
+// The narrowest spacing the engine draws: 2^-1010, about 9e-305 (a width
+// of 1e-300 at up to 10 000 pixels). Below it the pixel offsets come close to the
 // subnormal range of double, where they lose their digits.
 constexpr double DEEP_MIN_SPACING = 0x1p-1010;
 // The largest budget the engine holds (the orbit of a budget of N takes
