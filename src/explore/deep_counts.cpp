@@ -1,5 +1,6 @@
 #include "explore/deep_counts.h"
 
+#include "explore/frame.h"
 #include "render/kernel_choice.h"
 
 #include <algorithm>

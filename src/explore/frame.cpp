@@ -10,6 +10,8 @@
 #include <cmath>
 #include <new>
 
+int frameKernel = KERNEL_SSE;
+
 // The largest magnitude of a coordinate in the view.
 static double largestCoordinate(const ExploreView &view, int W, int H)
 {

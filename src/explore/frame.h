@@ -40,6 +40,10 @@ void gridColumns(const ExploreView &view, int W, std::vector<double> *re);
 void gridRows(const ExploreView &view, int W, int H, std::vector<float> *im);
 void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im);
 
+// The kernel explore frames are drawn with: KERNEL_SSE unless the program
+// chose another.
+extern int frameKernel;
+
 // Fills counts (W x H, row by row) for the view at budget N with the
 // engine engineFor chooses, on frameKernel and the team of the moment.
 // Returns that engine; with ENGINE_NONE nothing is drawn.

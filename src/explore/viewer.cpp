@@ -336,8 +336,9 @@ int exploreMain(int argc, char *argv[])
         return status;
     checkThreadCount();
     exitWhenNumbersRunOutOfMemory("mandel");
-    frameKernel = widestKernel(availableKernels());
-    chooseKernel();
+    // The widest kernel, unless MANDEL_KERNEL names one.
+    const char *named = std::getenv("MANDEL_KERNEL");
+    frameKernel = named && *named ? chooseKernel() : widestKernel(availableKernels());
     catchTerminationSignals();
 
     Explorer e;

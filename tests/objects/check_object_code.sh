@@ -44,7 +44,7 @@ check_avx2_member() {
   done
 }
 check_avx2_member "$core_lib" wide_avx2.cpp.o
-check_avx2_member "$bench_lib" throughput_avx2.cpp.o
+check_avx2_member "$core_lib" chains_avx2.cpp.o
 check_avx2_member "$explore_lib" lanes_avx2.cpp.o
 check_avx2_member "$deep_lib" kernels_avx2.cpp.o
 
