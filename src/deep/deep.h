@@ -68,7 +68,8 @@ class DeepReference {
 public:
     // Iterates the orbit of (re, im), rounded to `precision` bits, for at
     // most `budget` iterations, stopping where it escapes. Throws
-    // std::bad_alloc if memory runs out (MPFR's own allocations abort).
+    // std::bad_alloc if memory runs out (MPFR's own allocations go through
+    // GMP: see deep/memory.h).
     // If `cancel` is given and becomes true, stops early: the reference is
     // then not complete() and serves no view.
     DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,

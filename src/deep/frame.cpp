@@ -58,6 +58,11 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
     return s;
 }
 
+// Each kernel's share of a frame for one thread, in the order of the
+// kernels' table.
+void (*const DEEP_ROWS[])(DeepJob *, DeepCounters *) = {deepRowsSse, deepRowsSseMulti, deepRowsAvx2};
+static_assert(sizeof DEEP_ROWS / sizeof DEEP_ROWS[0] == KERNEL_COUNT, "a deep kernel for every kernel");
+
 // At most this many skip steps in a table (160 MB): a long orbit gets
 // fewer levels, and so shorter steps.
 constexpr size_t MOST_SKIPS = 4u << 20;
@@ -158,9 +163,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.levels = static_cast<int>(table->level.size());
     stats.levels = job.levels;
 
-    void (*rows)(DeepJob *, DeepCounters *) = kernel == KERNEL_AVX2         ? deepRowsAvx2
-                                              : kernel == KERNEL_SSE_MULTI ? deepRowsSseMulti
-                                                                            : deepRowsSse;
+    void (*const rows)(DeepJob *, DeepCounters *) = DEEP_ROWS[kernel];
     DeepCounters sum;
 #pragma omp parallel
     {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -46,18 +47,26 @@ public:
         request = std::make_unique<OrbitRequest>(view);
         cancel = false;
         finished = false;
+        failure = nullptr;
         worker = std::thread([this] {
-            result = request->compute(&cancel);
+            try {
+                result = request->compute(&cancel);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             finished = true;
         });
     }
 
     // The orbit once it is complete (and the thread is done), else null.
+    // What the thread could not do (memory ran out) is thrown here.
     std::unique_ptr<DeepReference> take()
     {
         if (!running() || !finished)
             return nullptr;
         worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
         return std::move(result);
     }
 
@@ -89,6 +98,7 @@ private:
 
     std::unique_ptr<OrbitRequest> request;
     std::unique_ptr<DeepReference> result;
+    std::exception_ptr failure;
     volatile bool cancel = false;
     std::atomic<bool> finished{false};
     std::thread worker;

@@ -27,7 +27,8 @@ DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget);
 
 // Whether a reference orbit that serves the view is there. If not, one
 // is being computed on its own thread (the one already under way if it
-// will serve, otherwise a new one in its place).
+// will serve, otherwise a new one in its place). Throws std::bad_alloc
+// when that thread ran out of memory.
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 
 // Fills counts (W x H) for the view at budget N on frameKernel and the

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -353,7 +354,14 @@ int exploreMain(int argc, char *argv[])
     SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     if (!environmentFixesTeam())
         startTeam();
-    run(&e);
+    // Memory that runs out for a deep view's orbit or table ends the run
+    // with one line, as for the numbers themselves (deep/memory.h).
+    try {
+        run(&e);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "mandel: out of memory\n");
+        return 1;
+    }
     const double rate = e.drawingSeconds > 0 ? e.frames / e.drawingSeconds : 0.0;
     std::printf("Frames/sec: %.2f (%llu frames in %.2f s of drawing)\n", rate, e.frames, e.drawingSeconds);
     std::fflush(stdout);
