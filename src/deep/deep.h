@@ -66,7 +66,8 @@ struct DeepPoint {
 
 class DeepReference {
 public:
-    // Iterates the orbit of (re, im), rounded to `precision` bits, for at
+    // Iterates the orbit of (re, im) at `precision` bits, or at the
+    // precision of re or im if more (the point is kept exactly), for at
     // most `budget` iterations, stopping where it escapes. Throws
     // std::bad_alloc if memory runs out (MPFR's own allocations go through
     // GMP: see deep/memory.h).

@@ -1,5 +1,6 @@
 #include "deep/deep.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -21,7 +22,9 @@ mpfr_prec_t deepPrecision(double spacing)
 
 DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
                              const volatile bool *cancel)
-    : prec(precision), maxBudget(budget)
+    // The point exactly as given, so that a view at its centre has the
+    // offsets of its pixels, and nothing else, as its differences.
+    : prec(std::max({precision, mpfr_get_prec(re), mpfr_get_prec(im)})), maxBudget(budget)
 {
     static std::atomic<uint64_t> serials(0);
     id = ++serials;
