@@ -222,7 +222,10 @@ TEST(DeepReferences, ServeTheFramesOfAZoomUntilTheyMustBeComputedAgain)
     renderer.draw(ref, zoomed, KERNEL_SSE, counts.data());
     EXPECT_EQ(differences(counts, directFrame(zoomed), 32), "");
 
-    EXPECT_FALSE(ref.serves(deepView(deeper, width * 0x1p-70, 32, 24, 1000))) << "precision";
+    // The centre has 64 bits more than the orbit needs, and the orbit
+    // keeps them: it serves 2^128 of zoom.
+    EXPECT_TRUE(ref.serves(deepView(deeper, width * 0x1p-120, 32, 24, 1000))) << "precision";
+    EXPECT_FALSE(ref.serves(deepView(deeper, width * 0x1p-140, 32, 24, 1000))) << "precision";
     EXPECT_TRUE(ref.serves(deepView(centre, width, 32, 24, 100000))) << "an orbit that escaped, any budget";
     DeepCentre far("0", "1", width, 32, 0.37 + 0x1p21 / 32, 0.21);
     EXPECT_FALSE(ref.serves(deepView(far, width, 32, 24, 1000))) << "distance";
