@@ -2,7 +2,6 @@
 
 #include "options.h"
 #include "output/outputs.h"
-#include "record/stats.h"
 #include "run/deep_check.h"
 #include "run/progress.h"
 
@@ -24,6 +23,7 @@
 namespace {
 
 struct AtFrame {
+    int kernel;
     int width, height;
     uint32_t budget;
     std::vector<uint32_t> counts;
@@ -33,7 +33,7 @@ struct AtFrame {
 double timedFrame(const ExploreView &view, AtFrame *f)
 {
     const auto start = std::chrono::steady_clock::now();
-    drawCounts(view, f->width, f->height, f->budget, f->counts.data());
+    drawCounts(view, f->width, f->height, f->budget, f->counts.data(), f->kernel);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
 }
@@ -45,7 +45,7 @@ std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progr
 {
     std::vector<double> rates;
     for (int r = 0; r < o.repeat; r++) {
-        progress->startStage(std::string(kernelName(frameKernel)) + ", run " + std::to_string(r + 1) + "/" +
+        progress->startStage(std::string(kernelName(f->kernel)) + ", run " + std::to_string(r + 1) + "/" +
                              std::to_string(o.repeat));
         double seconds = 0;
         for (int k = 0; k < o.frames; k++) {
@@ -124,8 +124,8 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     DeepFrameChecker checker;
     DeepCheck check;
     for (size_t n = 0; n < o.kernels.size(); n++) {
-        frameKernel = o.kernels[n];
-        progress.startStage(std::string("warm-up, ") + kernelName(frameKernel));
+        f.kernel = o.kernels[n];
+        progress.startStage(std::string("warm-up, ") + kernelName(f.kernel));
         for (int k = 0; k < o.warmup; k++)
             timedFrame(o.at, &f);
         rates.push_back(median(timedRuns(o, &f, &progress, &checker, &check)));
@@ -133,7 +133,7 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
             first = f.counts;
         } else if (f.counts != first) {
             progress.clear();
-            std::fprintf(stderr, "mandel-bench: the %s kernel draws another frame than %s\n", kernelName(frameKernel),
+            std::fprintf(stderr, "mandel-bench: the %s kernel draws another frame than %s\n", kernelName(f.kernel),
                          kernelName(o.kernels[0]));
             abandonOutputs(outputs);
             return 1;
@@ -148,7 +148,6 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     if (o.check)
         printDeepCheck(reportTo, check);
     std::fflush(reportTo);
-    frameKernel = o.kernels[0];
     if (check.framesBelow > 0) {
         std::fprintf(stderr, "mandel-bench: %d deep frames match the direct render below %.1f %%\n", check.framesBelow,
                      100.0 * DEEP_CHECK_BOUND);

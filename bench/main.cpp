@@ -2,9 +2,9 @@
 // culling, the kernels, the OpenMP row loops) and reports how fast, in a
 // way that can be compared from one machine to another.
 #include "compare_command.h"
+#include "explore_run.h"
 #include "floors/chain_floor.h"
 #include "floors/throughput_floor.h"
-#include "explore_run.h"
 #include "options.h"
 #include "output/outputs.h"
 #include "record/figures.h"

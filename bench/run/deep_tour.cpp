@@ -74,18 +74,18 @@ double bruteForceRate(const BenchOptions &o, int kernel)
     std::string problem;
     parseView(SHALLOW_AT[0], SHALLOW_AT[1], SHALLOW_AT[2], &view, &problem);
     std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
-    frameKernel = kernel;
-    drawCounts(view, o.width, o.height, SHALLOW_BUDGET, counts.data());
+    drawCounts(view, o.width, o.height, SHALLOW_BUDGET, counts.data(), kernel);
     const auto start = std::chrono::steady_clock::now();
     uint64_t iterations = 0;
     for (int k = 0; k < o.frames; k++) {
-        drawCounts(view, o.width, o.height, SHALLOW_BUDGET, counts.data());
+        drawCounts(view, o.width, o.height, SHALLOW_BUDGET, counts.data(), kernel);
         iterations += directIterations(counts, SHALLOW_BUDGET);
     }
     return iterations / secondsSince(start);
 }
 
-StopResult runStop(const BenchOptions &o, const DeepTourStop &stop, DeepFrameChecker *checker, DeepCheck *check)
+StopResult runStop(const BenchOptions &o, int kernel, const DeepTourStop &stop, DeepFrameChecker *checker,
+                   DeepCheck *check)
 {
     StopResult r;
     r.stop = &stop;
@@ -95,7 +95,7 @@ StopResult runStop(const BenchOptions &o, const DeepTourStop &stop, DeepFrameChe
     std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
     for (int k = 0; k < o.frames; k++) {
         const auto start = std::chrono::steady_clock::now();
-        drawCounts(view, o.width, o.height, stop.budget, counts.data());
+        drawCounts(view, o.width, o.height, stop.budget, counts.data(), kernel);
         r.seconds += secondsSince(start);
         const DeepFrameNote &note = lastDeepFrame();
         if (note.newReference) {
@@ -145,12 +145,11 @@ int runDeepTour(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     std::fflush(reportTo);
     const double bruteForce = bruteForceRate(o, plain);
 
-    frameKernel = kernel;
     DeepFrameChecker checker;
     DeepCheck check;
     std::vector<StopResult> results;
     for (int s = 0; s < DEEP_TOUR_STOPS; s++)
-        results.push_back(runStop(o, DEEP_TOUR[s], &checker, &check));
+        results.push_back(runStop(o, kernel, DEEP_TOUR[s], &checker, &check));
 
     std::fprintf(reportTo, "%-8s %7s %10s %12s %9s %14s %8s\n", "width", "budget", "frames/s", "reference s", "skipped",
                  "work/s", "x brute");

@@ -1,7 +1,5 @@
 #include "explore/deep_counts.h"
 
-#include "explore/frame.h"
-#include "render/kernel_choice.h"
 
 #include <algorithm>
 #include <atomic>
@@ -133,7 +131,7 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
     return false;
 }
 
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts)
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
@@ -145,7 +143,7 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
         note.newReference = true;
     }
     note.referenceSeconds = reference->seconds();
-    note.stats = renderer.draw(*reference, deep, frameKernel, counts);
+    note.stats = renderer.draw(*reference, deep, kernel, counts);
 }
 
 const DeepFrameNote &lastDeepFrame()

@@ -31,10 +31,10 @@ DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget);
 // when that thread ran out of memory.
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 
-// Fills counts (W x H) for the view at budget N on frameKernel and the
+// Fills counts (W x H) for the view at budget N with the kernel and the
 // team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
 // deep engine, and N at most DEEP_MAX_BUDGET.
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts);
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
 
 const DeepFrameNote &lastDeepFrame();

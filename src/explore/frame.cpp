@@ -10,8 +10,6 @@
 #include <cmath>
 #include <new>
 
-int frameKernel = KERNEL_SSE;
-
 // The largest magnitude of a coordinate in the view.
 static double largestCoordinate(const ExploreView &view, int W, int H)
 {
@@ -80,10 +78,15 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im)
     points(view.im.get(), H, pixelSpacing(view.width, W), false, im);
 }
 
-// The kernels of each lane type, in the order of kernel_choice.h.
+// The explore kernels of each lane type, one for each row of the kernel
+// table (render/kernel_choice.h), in its order. They live apart from the
+// table, which the spec's frames own, so a new kernel needs its entry here
+// as well.
 using Share = void (*)(ExploreJob *);
-static const Share FLOAT_SHARES[KERNEL_COUNT] = {exploreFloatSse, exploreFloatSseMulti, exploreFloatAvx2};
-static const Share DOUBLE_SHARES[KERNEL_COUNT] = {exploreDoubleSse, exploreDoubleSseMulti, exploreDoubleAvx2};
+static const Share FLOAT_SHARES[] = {exploreFloatSse, exploreFloatSseMulti, exploreFloatAvx2};
+static const Share DOUBLE_SHARES[] = {exploreDoubleSse, exploreDoubleSseMulti, exploreDoubleAvx2};
+static_assert(sizeof FLOAT_SHARES / sizeof FLOAT_SHARES[0] == KERNEL_COUNT, "one explore kernel for each kernel");
+static_assert(sizeof DOUBLE_SHARES / sizeof DOUBLE_SHARES[0] == KERNEL_COUNT, "one explore kernel for each kernel");
 
 // Every thread of the frame computes in the processor's default mode, so
 // the counts do not depend on which thread took a row: the start-up thread
@@ -117,16 +120,16 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
         throw std::bad_alloc();
 }
 
-int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts)
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
 {
     const int engine = engineFor(view, W, H);
     prepareTeam();
     if (engine == ENGINE_FLOAT)
-        drawLanes<float>(view, W, H, budget, counts, FLOAT_SHARES[frameKernel]);
+        drawLanes<float>(view, W, H, budget, counts, FLOAT_SHARES[kernel]);
     else if (engine == ENGINE_DOUBLE)
-        drawLanes<double>(view, W, H, budget, counts, DOUBLE_SHARES[frameKernel]);
+        drawLanes<double>(view, W, H, budget, counts, DOUBLE_SHARES[kernel]);
     else if (engine == ENGINE_DEEP)
-        drawDeepCounts(view, W, H, budget, counts);
+        drawDeepCounts(view, W, H, budget, counts, kernel);
     return engine;
 }
 

@@ -40,14 +40,11 @@ void gridColumns(const ExploreView &view, int W, std::vector<double> *re);
 void gridRows(const ExploreView &view, int W, int H, std::vector<float> *im);
 void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im);
 
-// The kernel explore frames are drawn with: KERNEL_SSE unless the program
-// chose another.
-extern int frameKernel;
-
 // Fills counts (W x H, row by row) for the view at budget N with the
-// engine engineFor chooses, on frameKernel and the team of the moment.
-// Returns that engine; with ENGINE_NONE nothing is drawn.
-int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts);
+// engine engineFor chooses, on the kernel (render/kernel_choice.h; one this
+// processor can run) and the team of the moment. Returns that engine; with
+// ENGINE_NONE nothing is drawn.
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
 
 // The palette slot of a count: 0 stays 0, 1 .. 255 are their own slots,
 // and larger counts go round 1 .. 255 again.

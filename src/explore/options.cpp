@@ -2,6 +2,7 @@
 
 #include "explore/frame.h"
 #include "mandel/startup.h"
+#include "mandel/version.h"
 
 #include <cerrno>
 #include <climits>
@@ -99,6 +100,9 @@ int parseExploreOptions(int argc, char *argv[], ExploreOptions *o)
             continue;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             printUsage();
+            return 0;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            std::printf("mandel %s\n%s", mandelVersion(), versionNotice);
             return 0;
         } else if (std::strcmp(arg, "--at") == 0) {
             status = takeAt(argc, argv, &k, o);

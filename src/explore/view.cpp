@@ -172,11 +172,13 @@ static std::string fixedText(mpfr_srcptr value, int decimals)
     return text;
 }
 
-// Settles the centre on the decimal texts of (re, im), rounded within 1e-8
-// of a pixel of spacing s.
+// Settles the centre on the decimal texts of (re, im), rounded within
+// 1e-17 of a pixel of spacing s: so little that a view moved by whole
+// pixels shows the same points, rounded to the lanes' precision, as the
+// pixels it moved from (but for one in about 1e8 or more).
 static void settleOn(ExploreView *view, mpfr_srcptr re, mpfr_srcptr im, double s)
 {
-    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(s)))) + 8;
+    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(s)))) + 17;
     view->reText = fixedText(re, decimals);
     view->imText = fixedText(im, decimals);
     settleCentre(view);

@@ -64,7 +64,7 @@ void exactSum(mpfr_ptr sum, mpfr_srcptr centre, double offset);
 
 // Moves the view so that the point now at the window position (x, y)
 // stays there while the width is divided by factor. The new centre is
-// settled on a decimal text within 1e-8 of a pixel of the exact one.
+// settled on a decimal text within 1e-17 of a pixel of the exact one.
 void zoomAbout(ExploreView *view, int W, int H, double x, double y, double factor);
 
 // Moves the view by (dx, dy) pixels: the picture follows a pointer that

@@ -44,7 +44,7 @@ constexpr double CAPTION_SECONDS = 0.25;
 
 struct Explorer {
     SDL_Surface *surface = nullptr;
-    int W = 0, H = 0, fps = 0;
+    int W = 0, H = 0, fps = 0, kernel = KERNEL_SSE;
     ExploreView view;
     uint32_t manualBudget = 0; // 0: automatic
     double doublings = START_DOUBLINGS;
@@ -182,6 +182,9 @@ void onKey(Explorer *e, SDLKey key)
 
 void onButton(Explorer *e, const SDL_MouseButtonEvent &b, bool down)
 {
+    // The zoom held until now, up to the moment it is let go.
+    if (!down && holdingZoom(*e) && (b.button == SDL_BUTTON_LEFT || b.button == SDL_BUTTON_RIGHT))
+        zoomStep(e);
     e->cursorX = b.x;
     e->cursorY = b.y;
     const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
@@ -222,15 +225,16 @@ void onEvent(Explorer *e, const SDL_Event &event)
     }
 }
 
-// Waits for the next event as SDL 1.2's own SDL_WaitEvent does (it looks
-// every 10 ms), and for a termination signal, which SDL_WaitEvent would
-// not see. False when a signal came.
+// Waits for the next event, or for a termination signal, which SDL 1.2's
+// SDL_WaitEvent would never return for (and it looks for events every
+// 10 ms, which costs a little processor time all along). False when a
+// signal came.
 bool waitForEvent(SDL_Event *event)
 {
     while (!SDL_PollEvent(event)) {
         if (terminationRequested())
             return false;
-        SDL_Delay(10);
+        waitForDisplay(250);
     }
     return true;
 }
@@ -243,7 +247,7 @@ std::string caption(const Explorer &e)
     std::snprintf(fps, sizeof fps, "%.0f", e.shownFps);
     std::string text = "mandel: width " + widthText(e.shown.width) + ", " + std::to_string(e.shownBudget) +
                        " iterations" + (e.manualBudget == 0 ? " (auto)" : "") + ", zoom x" + rate + "/s, " + fps +
-                       " frames/s, " + kernelLabel(frameKernel) + " " + engineName(e.shownEngine);
+                       " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine);
     if (e.deepest)
         text += ", the deepest view this program draws";
     if (e.awaitingOrbit)
@@ -272,7 +276,7 @@ void draw(Explorer *e)
     const uint32_t budget = budgetOf(*e);
     if (!readyToDraw(e, budget))
         return;
-    e->shownEngine = drawCounts(e->view, e->W, e->H, budget, e->counts.data());
+    e->shownEngine = drawCounts(e->view, e->W, e->H, budget, e->counts.data(), e->kernel);
     countsToSlots(e->counts.data(), e->counts.size(), e->slots.data());
     showSlots(e->surface, e->slots.data(), e->W, e->H);
     const bool captionChanged = e->shownBudget != budget || e->frames == 0;
@@ -337,12 +341,13 @@ int exploreMain(int argc, char *argv[])
         return status;
     checkThreadCount();
     exitWhenNumbersRunOutOfMemory("mandel");
-    // The widest kernel, unless MANDEL_KERNEL names one.
+    // The widest kernel unless MANDEL_KERNEL names one.
     const char *named = std::getenv("MANDEL_KERNEL");
-    frameKernel = named && *named ? chooseKernel() : widestKernel(availableKernels());
+    const int kernel = named != nullptr && named[0] != '\0' ? chooseKernel() : widestKernel(availableKernels());
     catchTerminationSignals();
 
     Explorer e;
+    e.kernel = kernel;
     e.fps = options.fps;
     e.manualBudget = options.iterations;
     e.view = options.view;

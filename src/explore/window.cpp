@@ -4,6 +4,8 @@
 #include "display/palette.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -45,4 +47,16 @@ void showSlots(SDL_Surface *surface, const unsigned char *slots, int W, int H)
 void setExploreCaption(const std::string &text)
 {
     SDL_WM_SetCaption(text.c_str(), text.c_str());
+}
+
+void waitForDisplay(int timeoutMs)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11) {
+        struct pollfd connection = {ConnectionNumber(info.info.x11.display), POLLIN, 0};
+        poll(&connection, 1, timeoutMs);
+    } else {
+        SDL_Delay(10);
+    }
 }

@@ -15,3 +15,8 @@ SDL_Surface *openExploreWindow(int W, int H);
 void showSlots(SDL_Surface *surface, const unsigned char *slots, int W, int H);
 
 void setExploreCaption(const std::string &text);
+
+// Sleeps until the display has something to say (on X, its connection
+// has data to read), a signal comes, or timeoutMs have passed. Call it
+// only once SDL's own queue is empty.
+void waitForDisplay(int timeoutMs);

@@ -124,7 +124,7 @@ TEST(BenchCommandLine, HelpListsEveryOption)
     for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
                                "--threads", "--scaling", "--busy", "--scalar", "--window", "--json", "--pgm",
                                "--png", "--markdown", "--html", "--wide", "--quiet", "--version", "compare",
-                               "--kernel"})
+                               "--kernel", "--at", "--iterations"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

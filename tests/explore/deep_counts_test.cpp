@@ -5,6 +5,7 @@
 #include "deep/direct.h"
 #include "explore/deep_counts.h"
 #include "explore/frame.h"
+#include "render/kernel_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ bool waitForOrbit(const ExploreView &view)
 std::vector<uint32_t> counts(const ExploreView &view)
 {
     std::vector<uint32_t> c(W * H);
-    drawDeepCounts(view, W, H, BUDGET, c.data());
+    drawDeepCounts(view, W, H, BUDGET, c.data(), KERNEL_SSE);
     return c;
 }
 

@@ -121,7 +121,7 @@ TEST_P(ExploreFrames, AreTheModelsPixelForPixel)
         for (int threads : {1, most}) {
             omp_set_num_threads(threads);
             std::vector<uint32_t> counts(expected.size(), 0xdeadbeef);
-            EXPECT_EQ(drawCounts(view, W, H, c.budget, counts.data()), c.engine);
+            EXPECT_EQ(drawCounts(view, W, H, c.budget, counts.data(), GetParam()), c.engine);
             size_t differ = 0, first = 0;
             for (size_t k = counts.size(); k-- > 0;)
                 if (counts[k] != expected[k])

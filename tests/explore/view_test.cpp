@@ -103,8 +103,8 @@ TEST(ExploreView, ZoomKeepsThePointUnderThePointer)
             zoomAbout(&view, W, H, step.x, step.y, step.factor);
             pointAt(view, W, H, step.x, step.y, afterRe.get(), afterIm.get());
             const double s = pixelSpacing(view.width, W);
-            EXPECT_LT(pixelsApart(beforeRe.get(), afterRe.get(), s), 1e-7) << view.reText;
-            EXPECT_LT(pixelsApart(beforeIm.get(), afterIm.get(), s), 1e-7) << view.imText;
+            EXPECT_LT(pixelsApart(beforeRe.get(), afterRe.get(), s), 1e-15) << view.reText;
+            EXPECT_LT(pixelsApart(beforeIm.get(), afterIm.get(), s), 1e-15) << view.imText;
         }
     }
     EXPECT_LT(view.width, 1e-24);
@@ -120,9 +120,11 @@ TEST(ExploreView, PanMovesThePictureWithThePointer)
     pointAt(view, W, H, 10, 20, beforeRe.get(), beforeIm.get());
     panBy(&view, W, 35, -7);
     pointAt(view, W, H, 45, 13, afterRe.get(), afterIm.get());
+    // The grid's offsets are rounded products: 35 s and (10 - 160) s need
+    // not add up to (45 - 160) s exactly, only to about 1e-14 of a pixel.
     const double s = pixelSpacing(view.width, W);
-    EXPECT_LT(pixelsApart(beforeRe.get(), afterRe.get(), s), 1e-7);
-    EXPECT_LT(pixelsApart(beforeIm.get(), afterIm.get(), s), 1e-7);
+    EXPECT_LT(pixelsApart(beforeRe.get(), afterRe.get(), s), 1e-12);
+    EXPECT_LT(pixelsApart(beforeIm.get(), afterIm.get(), s), 1e-12);
 }
 
 TEST(ExploreView, ArgumentsReadBackAsTheSameView)
