@@ -38,11 +38,11 @@
 #include <vector>
 
 // The narrowest spacing the engine draws: 2^-1010, about 9e-305 (a width
-// of 1e-300 at up to 10 000 pixels). Below it the pixel offsets come close to the
-// subnormal range of double, where they lose their digits.
+// of 1e-300 at up to 10 000 pixels). Below it the pixel offsets come close
+// to the subnormal range of double, where they lose their digits.
 constexpr double DEEP_MIN_SPACING = 0x1p-1010;
-// The largest budget the engine holds (the orbit of a budget of N takes
-// 32 N bytes, and the table of steps about as much again).
+// The largest budget the engine holds: an orbit of N iterations takes
+// 48 N bytes, and its table of skip steps at most 160 MB.
 constexpr uint32_t DEEP_MAX_BUDGET = 10000000;
 
 // A view as the engine draws it.
