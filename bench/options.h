@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Who speaks in the error lines: "mandel-bench", or "mandel-bench compare"
+// once parseCompareOptions() has begun reading compare's arguments.
+extern const char *programName;
+
 struct BenchOptions {
     int width = 480;
     int height = 360;
@@ -45,6 +49,8 @@ constexpr int TOUR_FRAMES_PER_PHASE = 1400;
 constexpr int FIXED_VIEW_FRAMES = 100;
 // Frames of an --at view when --frames is not given.
 constexpr int AT_FRAMES = 10;
+// Frames of each stop of --tour deep when --frames is not given.
+constexpr int DEEP_TOUR_FRAMES = 3;
 
 // What a run may ask for. Each timed frame keeps its view and, per run,
 // its time, so frames x phases x runs is bounded as well: a few hundred

@@ -31,9 +31,6 @@ extern const char DEEP_TOUR_RE[], DEEP_TOUR_IM[];
 extern const DeepTourStop DEEP_TOUR[];
 extern const int DEEP_TOUR_STOPS;
 
-// Frames of each stop when --frames is not given.
-constexpr int DEEP_TOUR_FRAMES = 3;
-
 // Runs the deep tour and writes its report, and its JSON with --json.
 // Returns the exit status: 0, or 1 when --check finds a frame below its
 // bound or a file cannot be written.

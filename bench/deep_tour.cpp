@@ -1,4 +1,4 @@
-#include "run/deep_tour.h"
+#include "deep_tour.h"
 
 #include "options.h"
 #include "output/outputs.h"
