@@ -23,8 +23,8 @@
 // that every later iterate repeats one already tested inside: the count is
 // 0, as the whole budget would find, without running it. So every
 // CHECK_PASSES passes each lane compares its iterate with a snapshot of
-// its own, taken again whenever its age has doubled (Brent's way of finding
-// a cycle): a cycle of p iterates is found once the lane is about
+// its own: the iterate it came into the second round with, then taken
+// again whenever its age has doubled (Brent's way of finding a cycle): a cycle of p iterates is found once the lane is about
 // 2 CHECK_PASSES p passes old. 60 is divisible by 1 to 6, so fixed points
 // and short cycles are found early; in processor time on one thread it did
 // better than 12 and 24 (budget 10 000 on the start view: 0.16 s against
@@ -192,8 +192,8 @@ void runLanes(ExploreJob *job)
             out[l] = s.out;
             res[l] = s.re;
             ims[l] = s.im;
-            xs[l] = s.x;
-            ys[l] = s.y;
+            xs[l] = snapX[l] = s.x;
+            ys[l] = snapY[l] = s.y;
             start[l] = pass - s.age;
             end[l] = start[l] + budget;
             live++;

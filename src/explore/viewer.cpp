@@ -359,12 +359,10 @@ int exploreMain(int argc, char *argv[])
     SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     if (!environmentFixesTeam())
         startTeam();
-    // Memory that runs out for a deep view's orbit or table ends the run
-    // with one line, as for the numbers themselves (deep/memory.h).
     try {
         run(&e);
     } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "mandel: out of memory\n");
+        std::fprintf(stderr, "mandel: out of memory for a %d x %d frame\n", e.W, e.H);
         return 1;
     }
     const double rate = e.drawingSeconds > 0 ? e.frames / e.drawingSeconds : 0.0;

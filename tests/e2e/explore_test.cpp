@@ -299,9 +299,10 @@ TEST(Explore, SavesThePictureWithItsViewNeverOverAnotherFile)
 {
     const std::string folder = scratchFolder();
     ASSERT_FALSE(folder.empty());
-    // Files with the names of the next few seconds are taken already.
+    // Files with the names of the next few minutes are taken already.
     const std::time_t now = std::time(nullptr);
-    for (int k = 0; k < 30; k++)
+    constexpr int TAKEN = 300;
+    for (int k = 0; k < TAKEN; k++)
         std::ofstream(folder + "/" + saveName(now + k, 1)) << "taken";
     Explore s;
     s.start({std::to_string(W), std::to_string(H), "--at", "-0.7436438870371587", "0.1318259042053", "3e-7"}, {},
@@ -318,7 +319,7 @@ TEST(Explore, SavesThePictureWithItsViewNeverOverAnotherFile)
     const size_t colon = line.find(": ");
     const std::string name = line.substr(6, colon - 6), command = line.substr(colon + 2);
     EXPECT_NE(name.find("-2.png"), std::string::npos) << name << ": the taken name is left alone";
-    for (int k = 0; k < 30; k++) {
+    for (int k = 0; k < TAKEN; k++) {
         std::ifstream taken(folder + "/" + saveName(now + k, 1));
         std::string text;
         taken >> text;
