@@ -31,7 +31,9 @@ done
 check_avx2_member() {
   local lib=$1 member=$2
   local found
-  found=$(nm --defined-only "$lib" | awk -v m="$member:" '$0 == m {f = 1; next} /\.o:$/ {f = 0} f && $2 ~ /^[A-Z]$/ {print $3}')
+  # A weak object (V), such as the reference to the C++ personality routine
+  # that a sanitized build emits, is data: it carries no code.
+  found=$(nm --defined-only "$lib" | awk -v m="$member:" '$0 == m {f = 1; next} /\.o:$/ {f = 0} f && $2 ~ /^[A-Z]$/ && $2 != "V" {print $3}')
   if [ -z "$found" ]; then
     echo "$lib: no member $member with entry points"
     status=1
