@@ -50,6 +50,10 @@ struct Explorer {
     double doublings = START_DOUBLINGS;
 
     bool zoomIn = false, zoomOut = false, panning = false;
+    // The Shift keys down, from the key events in their order. SDL's own
+    // modifier state is that of the last event it has read, which may lie
+    // after the button press being handled.
+    unsigned shiftKeys = 0;
     int cursorX = 0, cursorY = 0;
     Clock::time_point lastZoom;
     bool dirty = true, stuck = false, deepest = false, quit = false;
@@ -187,7 +191,7 @@ void onButton(Explorer *e, const SDL_MouseButtonEvent &b, bool down)
         zoomStep(e);
     e->cursorX = b.x;
     e->cursorY = b.y;
-    const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    const bool shift = e->shiftKeys != 0;
     if (b.button == SDL_BUTTON_WHEELUP && down)
         zoomBy(e, WHEEL_DOUBLINGS, b.x, b.y);
     else if (b.button == SDL_BUTTON_WHEELDOWN && down)
@@ -215,7 +219,15 @@ void onEvent(Explorer *e, const SDL_Event &event)
 {
     switch (event.type) {
     case SDL_QUIT: e->quit = true; break;
-    case SDL_KEYDOWN: onKey(e, event.key.keysym.sym); break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT)
+            e->shiftKeys |= event.key.keysym.sym == SDLK_LSHIFT ? 1 : 2;
+        onKey(e, event.key.keysym.sym);
+        break;
+    case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT)
+            e->shiftKeys &= event.key.keysym.sym == SDLK_LSHIFT ? ~1u : ~2u;
+        break;
     case SDL_MOUSEBUTTONDOWN: onButton(e, event.button, true); break;
     case SDL_MOUSEBUTTONUP: onButton(e, event.button, false); break;
     case SDL_MOUSEMOTION: onMotion(e, event.motion); break;
