@@ -20,10 +20,11 @@ double fastestGroupPass(bool avx2, int precision, int *vectors)
     double best = 0;
     for (int k : VECTOR_COUNTS) {
         const double seconds = fastestSeconds([=] {
+#if defined(__x86_64__)
             if (avx2)
-                runChainsAvx2(precision, k, PASSES);
-            else
-                runChains<__m128, __m128d, __m128i>(precision, k, PASSES);
+                return runChainsAvx2(precision, k, PASSES);
+#endif
+            runChains<__m128, __m128d, __m128i>(precision, k, PASSES);
         });
         const double perGroupPass = seconds / (static_cast<double>(PASSES) * k * groupsPerVector);
         if (best == 0 || perGroupPass < best) {

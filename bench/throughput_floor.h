@@ -19,6 +19,6 @@ struct ThroughputFloor {
 // and keeps the fastest.
 ThroughputFloor measureThroughputFloor();
 
-// The chains on AVX2 vectors (throughput_avx2.cpp): `vectors` (4 or 8) of
-// them for `passes` passes, in float (precision 0) or double.
+// The chains on AVX2 vectors (throughput_avx2.cpp, x86-64 only): `vectors`
+// (4 or 8) of them for `passes` passes, in float (precision 0) or double.
 void runChainsAvx2(int precision, int vectors, int passes);

@@ -66,9 +66,15 @@ static const char HELP[] =
     "  OMP_DYNAMIC          leave the number of threads to the OpenMP runtime\n"
     "  MANDEL_TEAM_TRACE    any value: print each reading of the load, and the\n"
     "                       threads it leads to, on standard error\n"
+#if defined(__aarch64__)
+    "  MANDEL_KERNEL        the frame kernel: neon (the default), neon-multi or\n"
+    "                       auto (the widest); all draw the same frames, only\n"
+    "                       the speed differs\n"
+#else
     "  MANDEL_KERNEL        the frame kernel: sse (the default), sse-multi, avx2\n"
     "                       or auto (the widest this processor has); all draw\n"
     "                       the same frames, only the speed differs\n"
+#endif
     "\n"
 ;
 

@@ -5,8 +5,13 @@
 
 int frameKernel = KERNEL_SSE;
 
+#if defined(__aarch64__)
+static const char *const NAMES[KERNEL_COUNT] = {"neon", "neon-multi", "avx2"};
+static const char *const LABELS[KERNEL_COUNT] = {"NEON", "NEON multi", "AVX2"};
+#else
 static const char *const NAMES[KERNEL_COUNT] = {"sse", "sse-multi", "avx2"};
 static const char *const LABELS[KERNEL_COUNT] = {"SSE", "SSE multi", "AVX2"};
+#endif
 
 const char *kernelName(int kernel)
 {
@@ -20,11 +25,14 @@ const char *kernelLabel(int kernel)
 
 unsigned availableKernels()
 {
-    // SSE2 is the baseline of x86-64. The check for AVX2 includes the
-    // operating system's support for the 256-bit registers.
+    // SSE2 is the baseline of x86-64, as NEON is of 64-bit ARM. The check
+    // for AVX2 includes the operating system's support for the 256-bit
+    // registers.
     unsigned available = 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI;
+#if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2"))
         available |= 1u << KERNEL_AVX2;
+#endif
     return available;
 }
 

@@ -6,6 +6,8 @@
 //   every x86-64.
 // - avx2: 256-bit vectors holding two groups each, several in flight;
 //   needs a processor with AVX2.
+// On 64-bit ARM the first two run on NEON (render/sse.h) and are named for
+// it, neon and neon-multi; there is no avx2 there.
 // "auto" names the widest kernel the processor has. Every kernel draws the
 // same frames bit for bit; only the speed differs.
 #pragma once
@@ -20,9 +22,9 @@ constexpr int KERNEL_COUNT = 3;
 // The kernel drawFrame uses; KERNEL_SSE unless the program chose another.
 extern int frameKernel;
 
-// "sse", "sse-multi", "avx2".
+// "sse", "sse-multi", "avx2" ("neon", "neon-multi" on ARM).
 const char *kernelName(int kernel);
-// How captions name it: "SSE", "SSE multi", "AVX2".
+// How captions name it: "SSE", "SSE multi", "AVX2" ("NEON", "NEON multi").
 const char *kernelLabel(int kernel);
 
 // The kernels this processor can run, as bits (1 << kernel).
@@ -39,5 +41,6 @@ constexpr int KERNEL_UNAVAILABLE = 2;
 // sets *kernel only when found.
 int kernelFromName(const char *name, unsigned available, int *kernel);
 
-// "sse, sse-multi, avx2, auto": the names that kernelFromName accepts.
+// "sse, sse-multi, avx2, auto": the names that kernelFromName accepts
+// (of the available kernels).
 void listKernels(unsigned available, char *text, size_t size);

@@ -6,27 +6,35 @@
 #include "render/kernel_choice.h"
 #include "render/passes.h"
 
+// The AVX2 kernel exists on x86-64 alone.
 static void previewShare(int kernel, WideJob *job)
 {
-    if (kernel == KERNEL_AVX2)
+#if defined(__x86_64__)
+    if (kernel == KERNEL_AVX2) {
         previewAvx2(job);
-    else
-        previewSseMulti(job);
+        return;
+    }
+#endif
+    (void)kernel;
+    previewSseMulti(job);
 }
 
 static void passShare(int kernel, int precision, WideJob *job)
 {
+#if defined(__x86_64__)
     if (kernel == KERNEL_AVX2) {
         if (precision == PRECISION_DOUBLE)
             doublePassAvx2(job);
         else
             floatPassAvx2(job);
-    } else {
-        if (precision == PRECISION_DOUBLE)
-            doublePassSseMulti(job);
-        else
-            floatPassSseMulti(job);
+        return;
     }
+#endif
+    (void)kernel;
+    if (precision == PRECISION_DOUBLE)
+        doublePassSseMulti(job);
+    else
+        floatPassSseMulti(job);
 }
 
 void drawWideFrame(int kernel, int precision, double xld, double yld, double xru, double yru)

@@ -332,10 +332,14 @@ TEST(BenchReport, TableShowsTheJsonFiguresInAHundredColumns)
 // The kernels this processor runs, as --kernel all runs them.
 std::vector<std::string> kernelsHere()
 {
+#if defined(__aarch64__)
+    return {"neon", "neon-multi"};
+#else
     std::vector<std::string> kernels = {"sse", "sse-multi"};
     if (__builtin_cpu_supports("avx2"))
         kernels.push_back("avx2");
     return kernels;
+#endif
 }
 
 const char *const KERNEL_GROUPS[] = {"all", "float", "double"};

@@ -60,13 +60,16 @@ std::vector<int> rowZeroPasses(const SharedCase &c)
 void drawOnOneThread(int kernel, unsigned lightCount, int precision, double xld, double yld, double xru, double yru)
 {
     WideJob job = {xld, yld, xru, yru, 0, 0, lightCount};
+#if defined(__x86_64__)
     if (kernel == KERNEL_AVX2) {
         previewAvx2(&job);
         (precision == PRECISION_DOUBLE ? doublePassAvx2 : floatPassAvx2)(&job);
-    } else {
-        previewSseMulti(&job);
-        (precision == PRECISION_DOUBLE ? doublePassSseMulti : floatPassSseMulti)(&job);
+        return;
     }
+#endif
+    (void)kernel;
+    previewSseMulti(&job);
+    (precision == PRECISION_DOUBLE ? doublePassSseMulti : floatPassSseMulti)(&job);
 }
 
 class SharedVectors : public EveryKernel {};

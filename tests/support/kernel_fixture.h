@@ -29,9 +29,14 @@ inline std::string kernelTestName(const testing::TestParamInfo<int> &info)
     return name;
 }
 
+// The kernels of this architecture: there is no avx2 on ARM.
+#if defined(__x86_64__)
+#define MANDEL_WIDE_KERNELS KERNEL_SSE_MULTI, KERNEL_AVX2
+#else
+#define MANDEL_WIDE_KERNELS KERNEL_SSE_MULTI
+#endif
 #define INSTANTIATE_FOR_EVERY_KERNEL(suite)                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Kernels, suite, testing::Values(KERNEL_SSE, KERNEL_SSE_MULTI, KERNEL_AVX2),        \
-                             kernelTestName)
+    INSTANTIATE_TEST_SUITE_P(Kernels, suite, testing::Values(KERNEL_SSE, MANDEL_WIDE_KERNELS), kernelTestName)
 // The same for the wide kernels alone.
 #define INSTANTIATE_FOR_WIDE_KERNELS(suite)                                                                   \
-    INSTANTIATE_TEST_SUITE_P(WideKernels, suite, testing::Values(KERNEL_SSE_MULTI, KERNEL_AVX2), kernelTestName)
+    INSTANTIATE_TEST_SUITE_P(WideKernels, suite, testing::Values(MANDEL_WIDE_KERNELS), kernelTestName)
