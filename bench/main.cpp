@@ -1,21 +1,21 @@
 // mandel-bench: renders frames with the viewer's own frame code (preview,
 // culling, the kernels, the OpenMP row loops) and reports how fast, in a
 // way that can be compared from one machine to another.
-#include "busy.h"
-#include "chain_floor.h"
-#include "compare.h"
-#include "figures.h"
-#include "frame_check.h"
+#include "compare_command.h"
+#include "floors/chain_floor.h"
+#include "floors/throughput_floor.h"
 #include "options.h"
-#include "outputs.h"
-#include "progress.h"
-#include "report_json.h"
-#include "report_text.h"
-#include "runner.h"
-#include "system_info.h"
-#include "throughput_floor.h"
-#include "window.h"
-#include "workload.h"
+#include "output/outputs.h"
+#include "record/figures.h"
+#include "record/report_record.h"
+#include "report/report_text.h"
+#include "run/busy.h"
+#include "run/frame_check.h"
+#include "run/progress.h"
+#include "run/runner.h"
+#include "run/system_info.h"
+#include "run/window.h"
+#include "run/workload.h"
 
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
@@ -74,8 +74,7 @@ RunSet emptySet(Renderer renderer, int kernel, int threads, int repeat)
 // R runs of the workload with each of `kernels`, side by side: each run of
 // the workload goes through all kernels before the next begins, so that a
 // change in the machine's speed touches them alike. firstRuns[n] is what
-// the first run of kernel n records. False if the window was closed; the
-// first kernel draws the frames afterwards.
+// the first run of kernel n records. False if the window was closed.
 bool runSideBySide(const Workload &w, Renderer renderer, const std::vector<int> &kernels, int threads, int repeat,
                    const std::string &label, Progress *progress, const std::vector<FrameRecords> &firstRuns,
                    std::vector<RunSet> *sets)
@@ -86,16 +85,14 @@ bool runSideBySide(const Workload &w, Renderer renderer, const std::vector<int> 
     bool open = true;
     for (int r = 0; open && r < repeat; r++) {
         for (size_t n = 0; open && n < kernels.size(); n++) {
-            frameKernel = kernels[n];
             std::string stage = stageName(label.c_str(), r + 1, repeat);
             if (kernels.size() > 1)
                 stage += ", " + (*sets)[n].kernel;
             progress->startStage(stage);
-            open = runWorkload(w, renderer, threads, progress, r == 0 ? firstRuns[n] : FrameRecords(),
+            open = runWorkload(w, renderer, kernels[n], threads, progress, r == 0 ? firstRuns[n] : FrameRecords(),
                                &(*sets)[n].runs[r]);
         }
     }
-    frameKernel = kernels[0];
     for (RunSet &set : *sets)
         chooseMedianRun(&set);
     return open;
@@ -115,19 +112,17 @@ void warmUp(const Workload &w, const std::vector<int> &kernels, Progress *progre
     int done = 0;
     const auto warmupStart = std::chrono::steady_clock::now();
     for (int kernel : kernels) {
-        frameKernel = kernel;
         for (const FrameView &v : w.warmup) {
-            renderFrame(RENDER_VECTOR, v);
+            renderFrame(RENDER_VECTOR, kernel, v);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
             progress->frameDone(-1, ++done, frames, elapsed.count());
         }
     }
-    frameKernel = kernels[0];
     if (!teamAdapts || w.warmup.empty())
         return;
     const auto settleEnd = std::chrono::steady_clock::now() + SETTLE_TIME;
     while (!teamSettled() && std::chrono::steady_clock::now() < settleEnd)
-        renderFrame(RENDER_VECTOR, w.warmup.back());
+        renderFrame(RENDER_VECTOR, kernels[0], w.warmup.back());
 }
 
 // The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says
@@ -180,9 +175,9 @@ bool sameAsScalar(const Workload &workload, const Report &report, const std::vec
                 continue;
             stopBusyThreads();
             progress->clear();
-            frameKernel = report.kernels[n]; // to draw the frame again
-            std::fprintf(stderr, "mandel-bench: %s kernel: %s\n", kernelName(frameKernel),
-                         describeMismatch(workload, k, hashes[n][k], scalarHashes[k]).c_str());
+            const int kernel = report.kernels[n];
+            std::fprintf(stderr, "mandel-bench: %s kernel: %s\n", kernelName(kernel),
+                         describeMismatch(workload, kernel, k, hashes[n][k], scalarHashes[k]).c_str());
             return false;
         }
     }
@@ -198,10 +193,11 @@ StepResult runScalar(const Workload &workload, Report *report, const std::vector
     std::vector<uint64_t> scalarHashes;
     FrameRecords check;
     check.hashes = &scalarHashes;
-    RunSet set = emptySet(RENDER_SCALAR, frameKernel, threads, report->repeat);
+    const int kernel = report->kernels[0]; // ignored: the scalar code has no kernels
+    RunSet set = emptySet(RENDER_SCALAR, kernel, threads, report->repeat);
     for (int r = 0; r < report->repeat; r++) {
         progress->startStage(stageName("scalar", r + 1, report->repeat));
-        if (!runWorkload(workload, RENDER_SCALAR, threads, progress, check, &set.runs[r]))
+        if (!runWorkload(workload, RENDER_SCALAR, kernel, threads, progress, check, &set.runs[r]))
             return STEP_CLOSED;
         if (!sameAsScalar(workload, *report, hashes, scalarHashes, progress))
             return STEP_MISMATCH;
@@ -225,7 +221,7 @@ StepResult runScaling(const Workload &workload, Report *report, Progress *progre
             continue;
         std::vector<RunSet> sets;
         const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
-        if (!runSideBySide(workload, RENDER_VECTOR, {frameKernel}, t, report->repeat, label, progress,
+        if (!runSideBySide(workload, RENDER_VECTOR, {report->kernels[0]}, t, report->repeat, label, progress,
                            {FrameRecords()}, &sets))
             return STEP_CLOSED;
         report->sets.push_back(sets[0]);

@@ -1,38 +1,113 @@
 #include "render/kernel_choice.h"
 
+#include "mandel/frame.h"
+#include "render/passes.h"
+#include "render/wide.h"
+
 #include <cstdio>
 #include <cstring>
 
-int frameKernel = KERNEL_SSE;
+namespace {
 
-#if defined(__aarch64__)
-static const char *const NAMES[KERNEL_COUNT] = {"neon", "neon-multi", "avx2"};
-static const char *const LABELS[KERNEL_COUNT] = {"NEON", "NEON multi", "AVX2"};
-#else
-static const char *const NAMES[KERNEL_COUNT] = {"sse", "sse-multi", "avx2"};
-static const char *const LABELS[KERNEL_COUNT] = {"SSE", "SSE multi", "AVX2"};
+// SSE2 is the baseline of x86-64, as NEON is of 64-bit ARM.
+bool always()
+{
+    return true;
+}
+
+#if defined(__x86_64__)
+// The check includes the operating system's support for the 256-bit
+// registers.
+bool hasAvx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
 #endif
+
+void drawSseFrame(int precision, double xld, double yld, double xru, double yru)
+{
+    preMandel(xld, yld, xru, yru);
+    if (precision == PRECISION_DOUBLE)
+        mandelDouble(xld, yld, xru, yru);
+    else
+        mandelFloat(xld, yld, xru, yru);
+}
+
+const WidePasses SSE_MULTI_PASSES = {previewSseMulti, floatPassSseMulti, doublePassSseMulti};
+
+void drawSseMultiFrame(int precision, double xld, double yld, double xru, double yru)
+{
+    drawWideFrame(SSE_MULTI_PASSES, precision, xld, yld, xru, yru);
+}
+
+#if defined(__x86_64__)
+const WidePasses AVX2_PASSES = {previewAvx2, floatPassAvx2, doublePassAvx2};
+
+void drawAvx2Frame(int precision, double xld, double yld, double xru, double yru)
+{
+    drawWideFrame(AVX2_PASSES, precision, xld, yld, xru, yru);
+}
+#endif
+
+// Each row: name and label; the captions in single and double precision;
+// the check; the frame and the wide passes; the floor's chains and the
+// groups of lanes in one of their vectors (an SSE2 or NEON vector holds one
+// group of either precision, an AVX2 one two).
+const KernelRow KERNELS[] = {
+#if defined(__aarch64__)
+    {"neon", "NEON",
+     "Single-precision mode (NEON)", "Double-precision mode (NEON)",
+     always,
+     drawSseFrame, nullptr,
+     nullptr, 0},
+    {"neon-multi", "NEON multi",
+     "Single-precision mode (NEON multi)", "Double-precision mode (NEON multi)",
+     always,
+     drawSseMultiFrame, &SSE_MULTI_PASSES,
+     runChainsSse, 1},
+#else
+    {"sse", "SSE",
+     "Single-precision mode (SSE)", "Double-precision mode (SSE)",
+     always,
+     drawSseFrame, nullptr,
+     nullptr, 0},
+    {"sse-multi", "SSE multi",
+     "Single-precision mode (SSE multi)", "Double-precision mode (SSE multi)",
+     always,
+     drawSseMultiFrame, &SSE_MULTI_PASSES,
+     runChainsSse, 1},
+    {"avx2", "AVX2",
+     "Single-precision mode (AVX2)", "Double-precision mode (AVX2)",
+     hasAvx2,
+     drawAvx2Frame, &AVX2_PASSES,
+     runChainsAvx2, 2},
+#endif
+};
+static_assert(sizeof KERNELS / sizeof KERNELS[0] == KERNEL_COUNT, "KERNEL_COUNT counts the rows");
+
+} // namespace
+
+const KernelRow &kernelRow(int kernel)
+{
+    return KERNELS[kernel];
+}
 
 const char *kernelName(int kernel)
 {
-    return kernel >= 0 && kernel < KERNEL_COUNT ? NAMES[kernel] : "?";
+    return kernel >= 0 && kernel < KERNEL_COUNT ? KERNELS[kernel].name : "?";
 }
 
 const char *kernelLabel(int kernel)
 {
-    return kernel >= 0 && kernel < KERNEL_COUNT ? LABELS[kernel] : "?";
+    return kernel >= 0 && kernel < KERNEL_COUNT ? KERNELS[kernel].label : "?";
 }
 
 unsigned availableKernels()
 {
-    // SSE2 is the baseline of x86-64, as NEON is of 64-bit ARM. The check
-    // for AVX2 includes the operating system's support for the 256-bit
-    // registers.
-    unsigned available = 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI;
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        available |= 1u << KERNEL_AVX2;
-#endif
+    unsigned available = 0;
+    for (int k = 0; k < KERNEL_COUNT; k++)
+        if (KERNELS[k].available())
+            available |= 1u << k;
     return available;
 }
 
@@ -51,7 +126,7 @@ int kernelFromName(const char *name, unsigned available, int *kernel)
         return KERNEL_FOUND;
     }
     for (int k = 0; k < KERNEL_COUNT; k++) {
-        if (std::strcmp(name, NAMES[k]) != 0)
+        if (std::strcmp(name, KERNELS[k].name) != 0)
             continue;
         if (!(available & 1u << k))
             return KERNEL_UNAVAILABLE;
@@ -74,7 +149,7 @@ void listKernels(unsigned available, char *text, size_t size)
     text[0] = '\0';
     for (int k = 0; k < KERNEL_COUNT; k++) {
         if (available & 1u << k) {
-            append(text, size, NAMES[k]);
+            append(text, size, KERNELS[k].name);
             append(text, size, ", ");
         }
     }

@@ -2,21 +2,22 @@
 // from a finished frame, its scalar baseline, the tour's views, golden
 // frame digests, the digest behind --scalar; and the statistics, the
 // report's schema and the verdicts of compare.
-#include "comparison.h"
-#include "frame_check.h"
-#include "frame_work.h"
+#include "compare/comparison.h"
 #include "golden_frames.h"
 #include "image_fixture.h"
 #include "options.h"
-#include "report_schema.h"
-#include "runner.h"
-#include "scalar_frame.h"
-#include "stats.h"
-#include "svg_plot.h"
-#include "workload.h"
+#include "record/report_schema.h"
+#include "record/stats.h"
+#include "report/svg_plot.h"
+#include "run/frame_check.h"
+#include "run/frame_work.h"
+#include "run/runner.h"
+#include "run/scalar_frame.h"
+#include "run/workload.h"
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/kernel_choice.h"
 #include "scalar_model.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(FrameWork, CountsFromTheFrameMatchTheModelsCounters)
     for (const View &v : VIEWS) {
         SCOPED_TRACE(v.name);
         image.resize(v.width, v.height);
-        drawFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+        drawFrame(KERNEL_SSE, v.precision, v.xld, v.yld, v.xru, v.yru);
         const FrameWork work = measureFrameWork(v.precision);
         const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.xld, v.yld, v.xru, v.yru);
         EXPECT_EQ(work.passes, model.passes);
@@ -260,7 +261,7 @@ TEST(GoldenFrames, ModelAndKernelsDrawTheKnownFrames)
         const int precision = g.precision >= 0 ? g.precision : precisionFor(xld, xru);
         const ModelFrame model = modelFrame(480, 360, precision, xld, yld, xru, yru);
         EXPECT_EQ(goldenDigest(model.pixels), g.digest) << std::hex << goldenDigest(model.pixels);
-        drawFrame(precision, xld, yld, xru, yru);
+        drawFrame(KERNEL_SSE, precision, xld, yld, xru, yru);
         EXPECT_EQ(pixelDigest(), g.digest);
     }
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,17 +60,10 @@ std::vector<int> rowZeroPasses(const SharedCase &c)
 // of its own.
 void drawOnOneThread(int kernel, unsigned lightCount, int precision, double xld, double yld, double xru, double yru)
 {
+    const WidePasses &passes = *kernelRow(kernel).wide;
     WideJob job = {xld, yld, xru, yru, 0, 0, lightCount};
-#if defined(__x86_64__)
-    if (kernel == KERNEL_AVX2) {
-        previewAvx2(&job);
-        (precision == PRECISION_DOUBLE ? doublePassAvx2 : floatPassAvx2)(&job);
-        return;
-    }
-#endif
-    (void)kernel;
-    previewSseMulti(&job);
-    (precision == PRECISION_DOUBLE ? doublePassSseMulti : floatPassSseMulti)(&job);
+    passes.preview(&job);
+    (precision == PRECISION_DOUBLE ? passes.doublePass : passes.floatPass)(&job);
 }
 
 class SharedVectors : public EveryKernel {};
@@ -138,12 +132,25 @@ TEST_P(SharedVectors, BothSchedulesDrawTheModelFrame)
 TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
 {
     const unsigned sseOnly = 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI;
+#if !defined(__aarch64__)
     const unsigned all = sseOnly | 1u << KERNEL_AVX2;
+#endif
     const struct {
         const char *name;
         unsigned available;
         int result, kernel;
     } cases[] = {
+#if defined(__aarch64__)
+        // 64-bit ARM names its kernels for NEON, and has no avx2.
+        {"neon", sseOnly, KERNEL_FOUND, KERNEL_SSE},
+        {"neon-multi", sseOnly, KERNEL_FOUND, KERNEL_SSE_MULTI},
+        {"auto", sseOnly, KERNEL_FOUND, KERNEL_SSE_MULTI},
+        {"sse", sseOnly, KERNEL_UNKNOWN, -1},
+        {"avx2", sseOnly, KERNEL_UNKNOWN, -1},
+        {"NEON", sseOnly, KERNEL_UNKNOWN, -1},
+        {"", sseOnly, KERNEL_UNKNOWN, -1},
+        {"all", sseOnly, KERNEL_UNKNOWN, -1},
+#else
         {"sse", all, KERNEL_FOUND, KERNEL_SSE},
         {"sse-multi", sseOnly, KERNEL_FOUND, KERNEL_SSE_MULTI},
         {"avx2", all, KERNEL_FOUND, KERNEL_AVX2},
@@ -153,6 +160,7 @@ TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
         {"AVX2", all, KERNEL_UNKNOWN, -1},
         {"", all, KERNEL_UNKNOWN, -1},
         {"all", all, KERNEL_UNKNOWN, -1},
+#endif
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.name << "' among " << c.available);
@@ -162,18 +170,39 @@ TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
     }
 }
 
+// What a row added by copying another would most likely get wrong.
+TEST(KernelChoice, EveryRowNamesItselfAndCountsItsGroups)
+{
+    for (int k = 0; k < KERNEL_COUNT; k++) {
+        const KernelRow &row = kernelRow(k);
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::string(row.floatCaption), std::string("Single-precision mode (") + row.label + ")");
+        EXPECT_EQ(std::string(row.doubleCaption), std::string("Double-precision mode (") + row.label + ")");
+        for (int other = 0; other < k; other++)
+            EXPECT_STRNE(row.name, kernelRow(other).name);
+        EXPECT_EQ(row.runChains != nullptr, row.groupsPerVector > 0);
+    }
+}
+
 TEST(KernelChoice, TheListNamesWhatThisProcessorRuns)
 {
     char text[64];
+#if defined(__aarch64__)
+    listKernels(1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI, text, sizeof text);
+    EXPECT_STREQ(text, "neon, neon-multi, auto");
+    EXPECT_EQ(std::string(kernelLabel(KERNEL_SSE_MULTI)), "NEON multi");
+    EXPECT_EQ(availableKernels(), 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI) << "NEON is part of 64-bit ARM";
+#else
     listKernels(1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI, text, sizeof text);
     EXPECT_STREQ(text, "sse, sse-multi, auto");
     listKernels(1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI | 1u << KERNEL_AVX2, text, sizeof text);
     EXPECT_STREQ(text, "sse, sse-multi, avx2, auto");
-    listKernels(availableKernels(), text, 8);
-    EXPECT_EQ(std::strlen(text), 7u) << "cut to the space given";
     EXPECT_TRUE(availableKernels() & 1u << KERNEL_SSE);
     EXPECT_TRUE(availableKernels() & 1u << KERNEL_SSE_MULTI) << "SSE2 is part of x86-64";
     EXPECT_EQ(std::string(kernelLabel(KERNEL_AVX2)), "AVX2");
+#endif
+    listKernels(availableKernels(), text, 8);
+    EXPECT_EQ(std::strlen(text), 7u) << "cut to the space given";
 }
 
 } // namespace
