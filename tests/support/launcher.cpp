@@ -260,6 +260,15 @@ Finished runToEnd(const Launch &launch, double seconds)
     return f;
 }
 
+bool underEmulator()
+{
+#ifdef MANDEL_TEST_EMULATOR
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool nobodyCanRun(const std::string &program)
 {
     if (getpwnam("nobody") == nullptr || geteuid() != 0)
