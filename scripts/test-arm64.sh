@@ -48,9 +48,18 @@ cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake"
 cmake --build "$dir" -j "$(nproc)"
 built=$(date +%s)
 
-# Everything the cross build has but the soak runs, which take minutes
-# natively and far longer under emulation. (The viewer's X tests and the
-# package checks are not part of a cross build.)
+# Under qemu a frame costs ten to forty times what it costs natively, so
+# not every test runs here. Left out: the soak runs; the HTML pages in the
+# build machine's browser, compare of whole runs, the output files on
+# devices, FIFOs, links and permissions, and the team under busy threads.
+# Each of those times full tours of its own for minutes under emulation,
+# and what they check (files, signals, the browser's DOM, the scheduler) is
+# the same program logic on both architectures; their in-process parts
+# (compare's rules, the schema, the team's rule) do run. Everything that
+# draws frames runs: the kernels, frames and golden digests, mandel-bench's
+# PGM and PNG frames and every report of a short tour. (The viewer's X
+# tests and the package checks are not part of a cross build.)
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)" --timeout 1200 -LE soak
+ctest --output-on-failure -j "$(nproc)" --timeout 2400 -LE soak \
+  -E '^(BenchHtml|BenchCompare|BenchOutputFiles|BenchTeam)\.'
 echo "arm64: built in $((built - started)) s, tested in $(($(date +%s) - built)) s"
