@@ -108,14 +108,6 @@ Table groupsTable(const RunSetRecord &set)
 
 Table kernelsTable(const ReportRecord &r)
 {
-<<<<<<< HEAD
-    if (t.vectors_of.empty())
-        return "";
-    // The record may come from another machine: its kernel says whose vectors.
-    const char *unit = t.vectors_of == "avx2" ? "AVX2" : t.vectors_of == "neon-multi" ? "NEON" : "SSE2";
-    return format("%.3f ns per group pass in float (%d %s vectors), %.3f ns in double (%d)", t.float_ns_per_group_pass,
-                  t.float_vectors, unit, t.double_ns_per_group_pass, t.double_vectors);
-=======
     Table t;
     t.title = kernelsHeading(r);
     t.id = "kernels-table";
@@ -188,7 +180,6 @@ Table pairingTable(const Comparison &c, const Pairing &p)
         t.rows.push_back(row);
     }
     return t;
->>>>>>> main
 }
 
 std::string scalarHeading(const ReportRecord &r)
