@@ -48,18 +48,21 @@ cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake"
 cmake --build "$dir" -j "$(nproc)"
 built=$(date +%s)
 
-# Under qemu a frame costs ten to forty times what it costs natively, so
+# Under qemu a run of mandel-bench costs some sixty times its native time, so
 # not every test runs here. Left out: the soak runs; the HTML pages in the
 # build machine's browser, compare of whole runs, the output files on
 # devices, FIFOs, links and permissions, and the team under busy threads.
 # Each of those times full tours of its own for minutes under emulation,
 # and what they check (files, signals, the browser's DOM, the scheduler) is
 # the same program logic on both architectures; their in-process parts
-# (compare's rules, the schema, the team's rule) do run. Everything that
-# draws frames runs: the kernels, frames and golden digests, mandel-bench's
-# PGM and PNG frames and every report of a short tour. (The viewer's X
-# tests and the package checks are not part of a cross build.)
+# (compare's rules, the schema, the team's rule) do run. Also left out: the
+# one-frame PGM test, whose 57 runs of mandel-bench in a row would take a
+# quarter of an hour (its views are drawn in-process against the model,
+# and mandel-bench's PGM and PNG frames by the --at and tour tests).
+# Everything else that draws frames runs: the kernels, frames and golden
+# digests, and every report of a short tour. (The viewer's X tests and the
+# package checks are not part of a cross build.)
 cd "$dir"
 ctest --output-on-failure -j "$(nproc)" --timeout 2400 -LE soak \
-  -E '^(BenchHtml|BenchCompare|BenchOutputFiles|BenchTeam)\.'
+  -E '^(BenchHtml|BenchCompare|BenchOutputFiles|BenchTeam)\.|^BenchCommandLine\.OneFramePgm'
 echo "arm64: built in $((built - started)) s, tested in $(($(date +%s) - built)) s"
