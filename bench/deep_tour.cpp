@@ -138,7 +138,11 @@ int runDeepTour(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         startTeam();
     const int kernel = o.kernels[0];
     const unsigned available = availableKernels();
+#if defined(__x86_64__)
     const int plain = available >> KERNEL_AVX2 & 1 ? KERNEL_AVX2 : widestKernel(available);
+#else
+    const int plain = widestKernel(available);
+#endif
     std::fprintf(reportTo, "deep tour:  %d stops from 1e-13 to 1e-300, %d x %d, %d frames a stop, %s kernel, %s%d "
                            "threads\n",
                  DEEP_TOUR_STOPS, o.width, o.height, o.frames, kernelName(kernel), adapts ? "up to " : "", threads);

@@ -55,10 +55,16 @@ static const char HELP[] =
     "                       reported with the fastest and slowest (default 3);\n"
     "                       at most 1000, and all runs together time at most\n"
     "                       2000000 frames (with --kernel all, every kernel's)\n"
+#if defined(__aarch64__)
+    "  --kernel NAME        the frame kernel: neon (the viewer's own, the\n"
+    "                       default), neon-multi, auto (the widest) or all:\n"
+    "                       both side by side, compared in one table\n"
+#else
     "  --kernel NAME        the frame kernel: sse (the viewer's own, the default),\n"
     "                       sse-multi, avx2, auto (the widest this processor\n"
     "                       has) or all: every kernel it has, side by side,\n"
     "                       compared in one table\n"
+#endif
     "Threads:\n"
     "  --threads N          a fixed team of N OpenMP threads (default: a team\n"
     "                       that leaves the cores other programs are using, or\n"
@@ -67,7 +73,11 @@ static const char HELP[] =
     "                       there are more\n"
     "  --scaling            also run fixed teams of 1, 2, 4, ... threads up to\n"
     "                       the most the run may use (with --kernel all, for\n"
+#if defined(__aarch64__)
+    "                       the neon kernel)\n"
+#else
     "                       the sse kernel)\n"
+#endif
     "  --busy K             keep K threads of this program busy (normal priority,\n"
     "                       not pinned) from the warm-up until the timed runs\n"
     "                       are done, to measure under load (default 0, at\n"

@@ -15,6 +15,13 @@ test_packages=(
   dpkg-dev lintian desktop-file-utils man-db
   chromium
 )
+# On 64-bit ARM the kernels' SSE intrinsics are mapped onto NEON by SIMDe.
+# On x86-64 the tests include a cross build for ARM run under qemu
+# (scripts/test-arm64.sh, which adds the arm64 libraries itself).
+case "$(dpkg --print-architecture)" in
+  arm64) packages+=(libsimde-dev) ;;
+  *) test_packages+=(g++-aarch64-linux-gnu qemu-user libsimde-dev) ;;
+esac
 
 case "${1:-}" in
   "") ;;

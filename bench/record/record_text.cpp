@@ -16,9 +16,10 @@ std::string throughputFloorText(const ThroughputFloorRecord &t)
 {
     if (t.vectors_of.empty())
         return "";
+    // The record may come from another machine: its kernel says whose vectors.
+    const char *unit = t.vectors_of == "avx2" ? "AVX2" : t.vectors_of == "neon-multi" ? "NEON" : "SSE2";
     return format("%.3f ns per group pass in float (%d %s vectors), %.3f ns in double (%d)", t.float_ns_per_group_pass,
-                  t.float_vectors, t.vectors_of == "avx2" ? "AVX2" : "SSE2", t.double_ns_per_group_pass,
-                  t.double_vectors);
+                  t.float_vectors, unit, t.double_ns_per_group_pass, t.double_vectors);
 }
 
 std::string medianRunsText(int repeat)

@@ -60,7 +60,11 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
 
 // Each kernel's share of a frame for one thread, in the order of the
 // kernels' table.
+#if defined(__x86_64__)
 void (*const DEEP_ROWS[])(DeepJob *, DeepCounters *) = {deepRowsSse, deepRowsSseMulti, deepRowsAvx2};
+#else
+void (*const DEEP_ROWS[])(DeepJob *, DeepCounters *) = {deepRowsSse, deepRowsSseMulti};
+#endif
 static_assert(sizeof DEEP_ROWS / sizeof DEEP_ROWS[0] == KERNEL_COUNT, "a deep kernel for every kernel");
 
 // At most this many skip steps in a table (160 MB): a long orbit gets

@@ -55,7 +55,23 @@ struct Avx2Double {
 #endif
 
 // The deep work's floating-point mode on the calling thread, for as long
-// as it lives: no flush-to-zero, no denormals-are-zero.
+// as it lives: no flush-to-zero, no denormals-are-zero (on ARM, FPCR's FZ
+// bit clear; SIMDe's _mm_setcsr sets only the rounding there).
+#if defined(__aarch64__)
+class GradualUnderflow {
+public:
+    GradualUnderflow()
+    {
+        asm volatile("mrs %0, fpcr" : "=r"(saved));
+        asm volatile("msr fpcr, %0" : : "r"(saved & ~FZ));
+    }
+    ~GradualUnderflow() { asm volatile("msr fpcr, %0" : : "r"(saved)); }
+
+private:
+    static constexpr uint64_t FZ = 1u << 24;
+    uint64_t saved;
+};
+#else
 class GradualUnderflow {
 public:
     GradualUnderflow() : saved(_mm_getcsr()) { _mm_setcsr(saved & ~(FTZ | DAZ)); }
@@ -65,5 +81,6 @@ private:
     static constexpr unsigned FTZ = 1u << 15, DAZ = 1u << 6;
     unsigned saved;
 };
+#endif
 
 } // namespace

@@ -83,8 +83,14 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im)
 // table, which the spec's frames own, so a new kernel needs its entry here
 // as well.
 using Share = void (*)(ExploreJob *);
+#if defined(__x86_64__)
 static const Share FLOAT_SHARES[] = {exploreFloatSse, exploreFloatSseMulti, exploreFloatAvx2};
 static const Share DOUBLE_SHARES[] = {exploreDoubleSse, exploreDoubleSseMulti, exploreDoubleAvx2};
+#else
+// 64-bit ARM: neon and neon-multi.
+static const Share FLOAT_SHARES[] = {exploreFloatSse, exploreFloatSseMulti};
+static const Share DOUBLE_SHARES[] = {exploreDoubleSse, exploreDoubleSseMulti};
+#endif
 static_assert(sizeof FLOAT_SHARES / sizeof FLOAT_SHARES[0] == KERNEL_COUNT, "one explore kernel for each kernel");
 static_assert(sizeof DOUBLE_SHARES / sizeof DOUBLE_SHARES[0] == KERNEL_COUNT, "one explore kernel for each kernel");
 

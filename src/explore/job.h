@@ -17,7 +17,7 @@ struct ExploreJob {
 
 // One thread's share of the frame, taking chunks until none is left: the
 // sse kernel (one SSE vector), sse-multi (four), avx2 (four 256-bit
-// vectors; call only when the processor has it).
+// vectors, x86-64 only; call only when the processor has it).
 void exploreFloatSse(ExploreJob *job);
 void exploreDoubleSse(ExploreJob *job);
 void exploreFloatSseMulti(ExploreJob *job);

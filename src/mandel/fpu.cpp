@@ -1,6 +1,8 @@
 #include "mandel/fpu.h"
 
 #include <cstdint>
+
+#if defined(__x86_64__)
 #include <xmmintrin.h>
 
 static constexpr uint32_t MXCSR_FTZ = 1u << 15;
@@ -24,3 +26,20 @@ void setFlushToZero()
         csr |= MXCSR_DAZ;
     _mm_setcsr(csr);
 }
+
+#elif defined(__aarch64__)
+
+// FPCR.FZ does on ARM what FTZ and DAZ do together on x86: denormal
+// results become zero, and denormal operands are read as zero, in NEON and
+// scalar arithmetic and in the conversions between float and double. Every
+// ARMv8 processor has it.
+static constexpr uint64_t FPCR_FZ = 1u << 24;
+
+void setFlushToZero()
+{
+    uint64_t fpcr;
+    asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+    asm volatile("msr fpcr, %0" : : "r"(fpcr | FPCR_FZ));
+}
+
+#endif

@@ -1,5 +1,6 @@
 #pragma once
 
-// Sets the calling thread's SSE flush-to-zero bit, and denormals-are-zero
-// where the processor has it. Threads started afterwards inherit the bits.
+// Sets the calling thread's flush-to-zero mode: on x86-64 the SSE
+// flush-to-zero bit, and denormals-are-zero where the processor has it; on
+// 64-bit ARM the FZ bit of FPCR. Threads started afterwards inherit it.
 void setFlushToZero();

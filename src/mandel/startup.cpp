@@ -96,10 +96,16 @@ static const char HELP[] =
     "  OMP_DYNAMIC          leave the number of threads to the OpenMP runtime\n"
     "  MANDEL_TEAM_TRACE    any value: print each reading of the load, and the\n"
     "                       threads it leads to, on standard error\n"
+#if defined(__aarch64__)
+    "  MANDEL_KERNEL        the frame kernel: neon (the default; auto in\n"
+    "                       explore mode), neon-multi or auto (the widest);\n"
+    "                       all draw the same frames, only the speed differs\n"
+#else
     "  MANDEL_KERNEL        the frame kernel: sse (the default; auto in explore\n"
     "                       mode), sse-multi, avx2\n"
     "                       or auto (the widest this processor has); all draw\n"
     "                       the same frames, only the speed differs\n"
+#endif
     "\n"
 ;
 

@@ -9,18 +9,20 @@
 
 namespace {
 
-// SSE2 is the baseline of x86-64.
+// SSE2 is the baseline of x86-64, as NEON is of 64-bit ARM.
 bool always()
 {
     return true;
 }
 
+#if defined(__x86_64__)
 // The check includes the operating system's support for the 256-bit
 // registers.
 bool hasAvx2()
 {
     return __builtin_cpu_supports("avx2");
 }
+#endif
 
 void drawSseFrame(int precision, double xld, double yld, double xru, double yru)
 {
@@ -32,23 +34,38 @@ void drawSseFrame(int precision, double xld, double yld, double xru, double yru)
 }
 
 const WidePasses SSE_MULTI_PASSES = {previewSseMulti, floatPassSseMulti, doublePassSseMulti};
-const WidePasses AVX2_PASSES = {previewAvx2, floatPassAvx2, doublePassAvx2};
 
 void drawSseMultiFrame(int precision, double xld, double yld, double xru, double yru)
 {
     drawWideFrame(SSE_MULTI_PASSES, precision, xld, yld, xru, yru);
 }
 
+#if defined(__x86_64__)
+const WidePasses AVX2_PASSES = {previewAvx2, floatPassAvx2, doublePassAvx2};
+
 void drawAvx2Frame(int precision, double xld, double yld, double xru, double yru)
 {
     drawWideFrame(AVX2_PASSES, precision, xld, yld, xru, yru);
 }
+#endif
 
 // Each row: name and label; the captions in single and double precision;
 // the check; the frame and the wide passes; the floor's chains and the
-// groups of lanes in one of their vectors (an SSE2 vector holds one group
-// of either precision, an AVX2 one two).
+// groups of lanes in one of their vectors (an SSE2 or NEON vector holds one
+// group of either precision, an AVX2 one two).
 const KernelRow KERNELS[] = {
+#if defined(__aarch64__)
+    {"neon", "NEON",
+     "Single-precision mode (NEON)", "Double-precision mode (NEON)",
+     always,
+     drawSseFrame, nullptr,
+     nullptr, 0},
+    {"neon-multi", "NEON multi",
+     "Single-precision mode (NEON multi)", "Double-precision mode (NEON multi)",
+     always,
+     drawSseMultiFrame, &SSE_MULTI_PASSES,
+     runChainsSse, 1},
+#else
     {"sse", "SSE",
      "Single-precision mode (SSE)", "Double-precision mode (SSE)",
      always,
@@ -64,6 +81,7 @@ const KernelRow KERNELS[] = {
      hasAvx2,
      drawAvx2Frame, &AVX2_PASSES,
      runChainsAvx2, 2},
+#endif
 };
 static_assert(sizeof KERNELS / sizeof KERNELS[0] == KERNEL_COUNT, "KERNEL_COUNT counts the rows");
 

@@ -6,6 +6,8 @@
 //   every x86-64.
 // - avx2: 256-bit vectors holding two groups each, several in flight;
 //   needs a processor with AVX2.
+// On 64-bit ARM the first two run on NEON (render/sse.h) and are named for
+// it, neon and neon-multi; there is no avx2 row there.
 // "auto" names the widest kernel the processor has. Every kernel draws the
 // same frames bit for bit; only the speed differs.
 //
@@ -37,15 +39,21 @@ struct KernelRow {
 
 constexpr int KERNEL_SSE = 0;
 constexpr int KERNEL_SSE_MULTI = 1;
+#if defined(__x86_64__)
 constexpr int KERNEL_AVX2 = 2;
 constexpr int KERNEL_COUNT = 3;
+#else
+constexpr int KERNEL_COUNT = 2;
+#endif
 
 // The row of a kernel, 0 <= kernel < KERNEL_COUNT.
 const KernelRow &kernelRow(int kernel);
 
-// "sse", "sse-multi", "avx2"; "?" for a number that is no kernel.
+// "sse", "sse-multi", "avx2" ("neon", "neon-multi" on ARM); "?" for a
+// number that is no kernel.
 const char *kernelName(int kernel);
-// How the captions name it: "SSE", "SSE multi", "AVX2"; "?" likewise.
+// How the captions name it: "SSE", "SSE multi", "AVX2" ("NEON", "NEON
+// multi"); "?" likewise.
 const char *kernelLabel(int kernel);
 
 // The kernels this processor can run, as bits (1 << kernel).

@@ -8,9 +8,6 @@
 #include "render/constants.h"
 #include "render/step.h"
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 void CoreLoopFloat(double xcur, double ycur, double xstep, unsigned char **p)
 {
     alignas(16) float re[4] = {

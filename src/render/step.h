@@ -13,8 +13,7 @@
 // could then hand to callers on processors without AVX2.
 #pragma once
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include "render/sse.h"
 #ifdef __AVX2__
 #include <immintrin.h>
 #endif

@@ -54,7 +54,7 @@ void drawWideFrame(const WidePasses &passes, int precision, double xld, double y
 void previewSseMulti(WideJob *job);
 void floatPassSseMulti(WideJob *job);
 void doublePassSseMulti(WideJob *job);
-// The same on AVX2; call only when the processor has it.
+// The same on AVX2 (x86-64 only); call only when the processor has it.
 void previewAvx2(WideJob *job);
 void floatPassAvx2(WideJob *job);
 void doublePassAvx2(WideJob *job);

@@ -1,6 +1,7 @@
 // mandel-bench --at: explore views drawn by the real program, whose PGM
 // counts are the scalar model's (one byte a count up to a budget of 256,
 // two bytes beyond) and whose PNG carries the view the viewer would save.
+#include "kernel_names.h"
 #include "run_bench.h"
 
 #include "explore/frame.h"
@@ -58,7 +59,7 @@ TEST(BenchAt, PgmHoldsTheModelsCountsWithOneAndManyThreads)
         SCOPED_TRACE(c.name);
         ExploreView view;
         const std::vector<uint32_t> expected = modelCounts(c, &view);
-        for (const char *kernel : {"sse", "auto"}) {
+        for (const char *kernel : {BASE_KERNEL, "auto"}) {
             for (int threads : {1, 6}) {
                 SCOPED_TRACE(testing::Message() << kernel << ", " << threads << " threads");
                 const std::string folder = makeScratchFolder();

@@ -1,6 +1,7 @@
 // The real mandel-bench on its command line: every bad argument is one line
 // on standard error, status 2 and no file; a one-frame run writes exactly
 // the frame the scalar model draws, whatever the number of threads.
+#include "kernel_names.h"
 #include "run_bench.h"
 #include "scalar_model.h"
 #include "views.h"
@@ -62,7 +63,7 @@ const BadCall BAD_CALLS[] = {
     {"inverted view", {"--view", "1", "1", "0", "0"}, "inverted"},
     {"view wider than doubles hold", {"--view", "-1e308", "0", "1e308", "1"}, "--view"},
     {"unknown precision", {"--precision", "single"}, "single"},
-    {"unknown kernel", {"--kernel", "avx512"}, "'avx512' is not a kernel; kernels available here: sse, sse-multi"},
+    {"unknown kernel", {"--kernel", "avx512"}, "'avx512' is not a kernel; kernels available here: " BASE_KERNEL ", " MULTI_KERNEL},
     {"kernel without a name", {"--kernel"}, "--kernel needs a value"},
     {"tour with a view", {"--tour", "--view", "-2", "-1", "1", "1"}, "--tour"},
     {"one file for two outputs", {"--pgm", "x", "--png", "x"}, "x"},
@@ -155,7 +156,7 @@ TEST(BenchCommandLine, OneFramePgmIsTheModelFrameWithOneAndManyThreadsOnEitherKe
         const struct {
             const char *kernel;
             int threads;
-        } runs[] = {{"sse", 1}, {"sse", 8}, {"auto", 8}};
+        } runs[] = {{BASE_KERNEL, 1}, {BASE_KERNEL, 8}, {"auto", 8}};
         for (const auto &r : runs) {
             SCOPED_TRACE(testing::Message() << r.kernel << " kernel, " << r.threads << " threads");
             const int threads = r.threads;

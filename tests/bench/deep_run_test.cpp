@@ -1,6 +1,7 @@
 // mandel-bench past double precision: --at views drawn by the deep engine,
 // whose 16-bit PGM counts are the direct MPFR render's; --check; the deep
 // tour's report and JSON; and the bad input the deep engine refuses.
+#include "kernel_names.h"
 #include "run_bench.h"
 
 #include "deep/direct.h"
@@ -55,7 +56,7 @@ std::vector<uint32_t> pgm16(const std::string &pgm)
 TEST(BenchDeep, AtViewPgmHoldsTheDirectRendersCountsOnEveryKernelAndTeam)
 {
     const std::vector<uint32_t> expected = directCounts();
-    for (const char *kernel : {"sse", "sse-multi", "auto"}) {
+    for (const char *kernel : {BASE_KERNEL, MULTI_KERNEL, "auto"}) {
         for (int threads : {1, 6}) {
             SCOPED_TRACE(testing::Message() << kernel << ", " << threads << " threads");
             const std::string folder = makeScratchFolder();

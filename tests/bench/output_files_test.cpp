@@ -399,6 +399,8 @@ TEST(BenchOutputFiles, NoTemporaryOutlivesAFailedStart)
 #ifndef MANDEL_SANITIZE
     // An image too large for the memory the run may have: the allocation
     // throws, and the exception ends the run on one line.
+    if (underEmulator())
+        GTEST_SKIP() << "qemu does not hold the program it runs to the limit on its address space";
     Launch launch;
     launch.program = MANDEL_BENCH_PATH;
     launch.args = {"--size", "65520", "32764", "--frames", "1", "--json", "r.json", "--pgm", "f.pgm"};

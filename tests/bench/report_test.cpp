@@ -4,6 +4,7 @@
 // the golden ones, and compare finds a known ratio, no difference between a
 // run and itself, and the kernels two runs share.
 #include "golden_frames.h"
+#include "kernel_names.h"
 #include "run_bench.h"
 #include "short_tour.h"
 
@@ -130,7 +131,7 @@ void expectEfficienciesFollowTheFloors(const json &j, const json &g)
 
 void expectThroughputFloorMeasured(const json &floor)
 {
-    EXPECT_TRUE(floor["vectors_of"] == "avx2" || floor["vectors_of"] == "sse-multi") << floor["vectors_of"];
+    EXPECT_TRUE(floor["vectors_of"] == "avx2" || floor["vectors_of"] == MULTI_KERNEL) << floor["vectors_of"];
     for (const char *precision : {"float", "double"}) {
         EXPECT_GT(floor[std::string(precision) + "_ns_per_group_pass"].get<double>(), 0) << precision;
         const int vectors = floor[std::string(precision) + "_vectors"];
@@ -181,8 +182,8 @@ TEST(BenchReport, JsonFiguresHoldTogether)
     EXPECT_EQ(j["schema"], "mandel-bench/1");
     expectNoNullNorNonFinite(j, "");
     EXPECT_EQ(j["context"]["threads"], 3);
-    EXPECT_EQ(j["context"]["kernel"], "sse");
-    EXPECT_EQ(j["context"]["kernels"], json::array({"sse"}));
+    EXPECT_EQ(j["context"]["kernel"], BASE_KERNEL);
+    EXPECT_EQ(j["context"]["kernels"], json::array({BASE_KERNEL}));
     EXPECT_FALSE(j.contains("kernels")) << "no kernels table for one kernel";
     EXPECT_EQ(j["workload"]["frames"], 2500);
     EXPECT_GT(j["floors"]["chain"]["float_ns_per_pass"].get<double>(), 0);
@@ -204,7 +205,7 @@ TEST(BenchReport, JsonFiguresHoldTogether)
 
     const json &sets = j["run_sets"];
     ASSERT_EQ(sets.size(), 4u) << "the headline, the scalar baseline, then 1 and 2 threads";
-    EXPECT_EQ(sets[0]["kernel"], "sse");
+    EXPECT_EQ(sets[0]["kernel"], BASE_KERNEL);
     EXPECT_EQ(sets[0]["threads"], 3);
     const json &headline = sets[0];
     const json &headlineMedian = headline["runs"][headline["median_run"].get<int>()];
@@ -222,7 +223,7 @@ TEST(BenchReport, JsonFiguresHoldTogether)
         const int threads = s["threads"];
         const json *set = nullptr;
         for (const json &candidate : sets)
-            if (candidate["kernel"] == "sse" && candidate["threads"] == threads)
+            if (candidate["kernel"] == BASE_KERNEL && candidate["threads"] == threads)
                 set = &candidate;
         ASSERT_NE(set, nullptr) << threads;
         expectClose(s["frames_per_second"], groupsByName(*set)["all"]["frames_per_second"], "scaling frames/s");
@@ -281,7 +282,7 @@ TEST(BenchReport, TableShowsTheJsonFiguresInAHundredColumns)
     std::smatch m;
     bool figures = false; // the context above them may hold a longer word, such as a CPU's name
     for (const std::string &line : lines(t.run.out)) {
-        figures |= line.rfind("sse kernels, ", 0) == 0;
+        figures |= line.rfind(BASE_KERNEL " kernels, ", 0) == 0;
         if (figures) {
             EXPECT_LE(displayWidth(line), 100u) << line;
         }
@@ -320,11 +321,11 @@ TEST(BenchReport, TableShowsTheJsonFiguresInAHundredColumns)
     const std::vector<double> runs = groups.at("all")["frames_per_second_of_runs"];
     const std::string spread = "median of 2 runs (slowest " + fixed(std::min(runs[0], runs[1]), 2) +
                                " frames/s, fastest " + fixed(std::max(runs[0], runs[1]), 2) + ")";
-    EXPECT_NE(t.run.out.find("sse kernels, 3 threads: " + spread), std::string::npos) << t.run.out;
-    EXPECT_NE(t.run.out.find("\nteam:       3 threads per frame (median; min 3, max 3), fixed\nsse kernels, 3 threads: "),
+    EXPECT_NE(t.run.out.find(BASE_KERNEL " kernels, 3 threads: " + spread), std::string::npos) << t.run.out;
+    EXPECT_NE(t.run.out.find("\nteam:       3 threads per frame (median; min 3, max 3), fixed\n" BASE_KERNEL " kernels, 3 threads: "),
               std::string::npos)
         << "the team just above the table\n" << t.run.out;
-    EXPECT_NE(t.run.out.find("warm-up:    1 frame; 2 runs\nkernel:     sse\nchain floor: "), std::string::npos);
+    EXPECT_NE(t.run.out.find("warm-up:    1 frame; 2 runs\nkernel:     " BASE_KERNEL "\nchain floor: "), std::string::npos);
     EXPECT_NE(t.run.out.find("\nthroughput floor: "), std::string::npos);
     EXPECT_EQ(t.run.out.find("kernels side by side"), std::string::npos) << "no kernels table for one kernel";
     for (const char *gone : {"eff.", "frames/sec:", "\nframes: ", "\nseconds: "})
@@ -334,9 +335,11 @@ TEST(BenchReport, TableShowsTheJsonFiguresInAHundredColumns)
 // The kernels this processor runs, as --kernel all runs them.
 std::vector<std::string> kernelsHere()
 {
-    std::vector<std::string> kernels = {"sse", "sse-multi"};
+    std::vector<std::string> kernels = {BASE_KERNEL, MULTI_KERNEL};
+#if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2"))
         kernels.push_back("avx2");
+#endif
     return kernels;
 }
 
@@ -349,7 +352,7 @@ TEST(BenchReport, EveryKernelSideBySideHoldsTogether)
     const json &j = t.json;
     expectNoNullNorNonFinite(j, "");
     const std::vector<std::string> kernels = kernelsHere();
-    EXPECT_EQ(j["context"]["kernel"], "sse");
+    EXPECT_EQ(j["context"]["kernel"], BASE_KERNEL);
     EXPECT_EQ(j["context"]["kernels"], json(kernels));
     expectThroughputFloorMeasured(j["floors"]["throughput"]);
 
@@ -382,7 +385,7 @@ TEST(BenchReport, EveryKernelSideBySideHoldsTogether)
         expectClose(row["speed_up_over_sse"],
                     g["frames_per_second"].get<double>() / sse.at(name)["frames_per_second"].get<double>(),
                     "speed-up over sse");
-        if (row["kernel"] == "sse") {
+        if (row["kernel"] == BASE_KERNEL) {
             EXPECT_EQ(row["speed_up_over_sse"].get<double>(), 1.0);
         }
     }
@@ -396,21 +399,21 @@ TEST(BenchReport, KernelsTableShowsTheJsonFiguresInAHundredColumns)
     std::string list;
     for (const std::string &k : kernels)
         list += (list.empty() ? "" : ", ") + k;
-    EXPECT_NE(t.run.out.find("\nkernels:    " + list + " (run side by side; all but the kernels table are for sse)\n"),
+    EXPECT_NE(t.run.out.find("\nkernels:    " + list + " (run side by side; all but the kernels table are for " BASE_KERNEL ")\n"),
               std::string::npos)
         << t.run.out;
     EXPECT_NE(t.run.out.find("\nkernels side by side, 2 threads, median of 2 runs each\n"), std::string::npos);
     EXPECT_NE(t.run.out.find("(every frame identical on every kernel)"), std::string::npos);
 
     // The kernel's name on its first row only.
-    const std::regex kernelRow(R"(^(sse|sse-multi|avx2)? +(all|float|double) +(\d+) +(\d+\.\d{2}) +(\d+\.\d{2})x +)"
+    const std::regex kernelRow("^(" BASE_KERNEL "|" MULTI_KERNEL R"(|avx2)? +(all|float|double) +(\d+) +(\d+\.\d{2}) +(\d+\.\d{2})x +)"
                                R"((\d+\.\d{2}) +(\d+\.\d{2})$)");
     const json &rows = t.json["kernels"];
     size_t matched = 0;
     bool figures = false;
     std::smatch m;
     for (const std::string &line : lines(t.run.out)) {
-        figures |= line.rfind("sse kernels, ", 0) == 0;
+        figures |= line.rfind(BASE_KERNEL " kernels, ", 0) == 0;
         if (figures) {
             EXPECT_LE(displayWidth(line), 100u) << line;
         }
@@ -454,7 +457,7 @@ TEST(BenchReport, StartViewIsTheGoldenFrameInBothPrecisionsAndWideShowsEveryColu
         const json j = json::parse(readFile(folder + "/s.json"));
         EXPECT_EQ(j["frames"][0]["digest"], hexDigest(golden));
         EXPECT_EQ(j["frames"][0]["precision"], precision);
-        EXPECT_NE(run.out.find("sse kernels, 2 threads: 1 run\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(BASE_KERNEL " kernels, 2 threads: 1 run\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("workload:   1 frame of a fixed view"), std::string::npos);
         EXPECT_NE(run.out.find("warm-up:    0 frames; 1 run\n"), std::string::npos);
         for (const char *column : {"min", "max", "mean ± σ", "Mpixel/s"})
@@ -618,14 +621,14 @@ TEST(BenchCompare, OneKernelMeetsEveryKernelOnTheOneTheyShare)
     const std::vector<Row> rows = comparedRows(run.out);
     ASSERT_FALSE(rows.empty()) << run.out;
     for (const Row &r : rows)
-        EXPECT_TRUE(r.key.find(", sse, ") != std::string::npos || r.key.find(", scalar, ") != std::string::npos)
+        EXPECT_TRUE(r.key.find(", " BASE_KERNEL ", ") != std::string::npos || r.key.find(", scalar, ") != std::string::npos)
             << "only the kernels both ran: " << r.key;
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Row &r) { return r.key == "all, sse, 3 | 2 threads"; }), 1)
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Row &r) { return r.key == "all, " BASE_KERNEL ", 3 | 2 threads"; }), 1)
         << "the headlines meet\n" << run.out;
-    std::string list = "sse";
+    std::string list = BASE_KERNEL;
     for (size_t n = 1; n < every.json["context"]["kernels"].size(); n++)
         list += ", " + every.json["context"]["kernels"][n].get<std::string>();
-    EXPECT_NE(run.out.find("  kernel       A: sse\n               B: " + list + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  kernel       A: " BASE_KERNEL "\n               B: " + list + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Summary: "), std::string::npos);
     EXPECT_EQ(run.out.find("share no whole-run row"), std::string::npos) << run.out;
 }
@@ -641,7 +644,7 @@ TEST(BenchCompare, ARunOfOneKernelMeetsARunOfAnother)
     other["context"]["kernel"] = "avx2";
     other["context"]["kernels"] = json::array({"avx2"});
     for (json &set : other["run_sets"])
-        if (set["kernel"] == "sse")
+        if (set["kernel"] == BASE_KERNEL)
             set["kernel"] = "avx2";
     ASSERT_TRUE(writeFile(t.folder + "/steady.json", steadyReport(t.json, 1).dump()));
     ASSERT_TRUE(writeFile(t.folder + "/other.json", other.dump()));
@@ -650,9 +653,9 @@ TEST(BenchCompare, ARunOfOneKernelMeetsARunOfAnother)
     const std::vector<Row> rows = comparedRows(run.out);
     EXPECT_EQ(rows.size(), 10u) << "5 groups of the headlines and of the scalar code\n" << run.out;
     const std::string markdown = readFile(t.folder + "/other.md");
-    EXPECT_NE(markdown.find("| all | sse \\| avx2 | 3 | "), std::string::npos) << "one cell for both kernels\n" << markdown;
+    EXPECT_NE(markdown.find("| all | " BASE_KERNEL " \\| avx2 | 3 | "), std::string::npos) << "one cell for both kernels\n" << markdown;
     for (const Row &r : rows) {
-        EXPECT_TRUE(r.key.find(", sse | avx2, 3 threads") != std::string::npos ||
+        EXPECT_TRUE(r.key.find(", " BASE_KERNEL " | avx2, 3 threads") != std::string::npos ||
                     r.key.find(", scalar, ") != std::string::npos)
             << r.key;
         EXPECT_EQ(r.ratio, "2.000") << r.key;

@@ -2,6 +2,7 @@
 // stretches, with the resident memory compared between an early and a late
 // point, and a clean exit through the report at the end.
 #include "harness.h"
+#include "kernel_names.h"
 
 #include <X11/keysym.h>
 
@@ -55,7 +56,7 @@ TEST(Soak, TwentyThousandFramesKeepMemoryFlatAndEndCleanly)
     }
     ASSERT_TRUE(moving) << "holding the left button does not zoom";
     const bool switched =
-        pollUntil(300.0, [&] { return caption(d, window) == "Double-precision mode (SSE)"; });
+        pollUntil(300.0, [&] { return caption(d, window) == "Double-precision mode (" BASE_LABEL ")"; });
     setButton(d, 1, false);
     ASSERT_TRUE(switched) << "the caption never reached double precision";
     const double rate = STEPS_TO_DOUBLE / secondsSince(zoomStart);

@@ -1,6 +1,7 @@
 // Zooming with real mouse buttons: about the point under the cursor, the
 // button rules of the input poll, and the switch between precisions.
 #include "harness.h"
+#include "kernel_names.h"
 
 #include <X11/keysym.h>
 
@@ -177,12 +178,14 @@ void switchPrecisionAndBack(const std::vector<std::string> &environment, const s
 
 TEST(Zoom, PrecisionSwitchesAtTheThresholdAndBack)
 {
-    switchPrecisionAndBack({}, "Double-precision mode (SSE)", "Single-precision mode (SSE)");
+    switchPrecisionAndBack({}, "Double-precision mode (" BASE_LABEL ")", "Single-precision mode (" BASE_LABEL ")");
 }
 
 TEST(Zoom, CaptionsNameTheAvx2Kernel)
 {
+#if defined(__x86_64__)
     if (!__builtin_cpu_supports("avx2"))
+#endif
         GTEST_SKIP() << "this processor cannot run the avx2 kernel";
     switchPrecisionAndBack({"MANDEL_KERNEL=avx2"}, "Double-precision mode (AVX2)", "Single-precision mode (AVX2)");
 }

@@ -132,12 +132,25 @@ TEST_P(SharedVectors, BothSchedulesDrawTheModelFrame)
 TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
 {
     const unsigned sseOnly = 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI;
+#if !defined(__aarch64__)
     const unsigned all = sseOnly | 1u << KERNEL_AVX2;
+#endif
     const struct {
         const char *name;
         unsigned available;
         int result, kernel;
     } cases[] = {
+#if defined(__aarch64__)
+        // 64-bit ARM names its kernels for NEON, and has no avx2.
+        {"neon", sseOnly, KERNEL_FOUND, KERNEL_SSE},
+        {"neon-multi", sseOnly, KERNEL_FOUND, KERNEL_SSE_MULTI},
+        {"auto", sseOnly, KERNEL_FOUND, KERNEL_SSE_MULTI},
+        {"sse", sseOnly, KERNEL_UNKNOWN, -1},
+        {"avx2", sseOnly, KERNEL_UNKNOWN, -1},
+        {"NEON", sseOnly, KERNEL_UNKNOWN, -1},
+        {"", sseOnly, KERNEL_UNKNOWN, -1},
+        {"all", sseOnly, KERNEL_UNKNOWN, -1},
+#else
         {"sse", all, KERNEL_FOUND, KERNEL_SSE},
         {"sse-multi", sseOnly, KERNEL_FOUND, KERNEL_SSE_MULTI},
         {"avx2", all, KERNEL_FOUND, KERNEL_AVX2},
@@ -147,6 +160,7 @@ TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
         {"AVX2", all, KERNEL_UNKNOWN, -1},
         {"", all, KERNEL_UNKNOWN, -1},
         {"all", all, KERNEL_UNKNOWN, -1},
+#endif
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.name << "' among " << c.available);
@@ -173,15 +187,22 @@ TEST(KernelChoice, EveryRowNamesItselfAndCountsItsGroups)
 TEST(KernelChoice, TheListNamesWhatThisProcessorRuns)
 {
     char text[64];
+#if defined(__aarch64__)
+    listKernels(1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI, text, sizeof text);
+    EXPECT_STREQ(text, "neon, neon-multi, auto");
+    EXPECT_EQ(std::string(kernelLabel(KERNEL_SSE_MULTI)), "NEON multi");
+    EXPECT_EQ(availableKernels(), 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI) << "NEON is part of 64-bit ARM";
+#else
     listKernels(1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI, text, sizeof text);
     EXPECT_STREQ(text, "sse, sse-multi, auto");
     listKernels(1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI | 1u << KERNEL_AVX2, text, sizeof text);
     EXPECT_STREQ(text, "sse, sse-multi, avx2, auto");
-    listKernels(availableKernels(), text, 8);
-    EXPECT_EQ(std::strlen(text), 7u) << "cut to the space given";
     EXPECT_TRUE(availableKernels() & 1u << KERNEL_SSE);
     EXPECT_TRUE(availableKernels() & 1u << KERNEL_SSE_MULTI) << "SSE2 is part of x86-64";
     EXPECT_EQ(std::string(kernelLabel(KERNEL_AVX2)), "AVX2");
+#endif
+    listKernels(availableKernels(), text, 8);
+    EXPECT_EQ(std::strlen(text), 7u) << "cut to the space given";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <elf.h>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
@@ -67,6 +69,37 @@ void defaultSignals()
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+#ifdef MANDEL_TEST_EMULATOR
+// A cross build's tests run under the emulator, which the kernel does not
+// know of: a program built for this machine (an ELF file of its machine)
+// must be started through it too. Others, such as the build machine's own
+// browser or a shell script, start as they are.
+#if defined(__aarch64__)
+constexpr int THIS_MACHINE = EM_AARCH64;
+#else
+constexpr int THIS_MACHINE = EM_X86_64;
+#endif
+
+bool builtForThisMachine(const std::string &program)
+{
+    Elf64_Ehdr header;
+    std::ifstream in(program, std::ios::binary);
+    return in.read(reinterpret_cast<char *>(&header), sizeof header) &&
+           std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_machine == THIS_MACHINE;
+}
+
+void prependEmulator(std::vector<std::string> &args)
+{
+    if (!builtForThisMachine(args[0]))
+        return;
+    std::istringstream words(MANDEL_TEST_EMULATOR);
+    std::vector<std::string> emulator;
+    for (std::string word; words >> word;)
+        emulator.push_back(word);
+    args.insert(args.begin(), emulator.begin(), emulator.end());
+}
+#endif
+
 bool becomeNobody()
 {
     const passwd *user = getpwnam("nobody");
@@ -97,6 +130,9 @@ Child::Child(const Launch &launch)
     std::vector<std::string> env = environmentFor(launch.env);
     std::vector<std::string> args = {launch.program};
     args.insert(args.end(), launch.args.begin(), launch.args.end());
+#ifdef MANDEL_TEST_EMULATOR
+    prependEmulator(args);
+#endif
     std::vector<char *> envp = pointers(env), argv = pointers(args);
     const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -222,6 +258,15 @@ Finished runToEnd(const Launch &launch, double seconds)
     f.out = child.out();
     f.err = child.err();
     return f;
+}
+
+bool underEmulator()
+{
+#ifdef MANDEL_TEST_EMULATOR
+    return true;
+#else
+    return false;
+#endif
 }
 
 bool nobodyCanRun(const std::string &program)

@@ -72,6 +72,11 @@ struct Finished {
 // Starts the program and waits for it up to the deadline.
 Finished runToEnd(const Launch &launch, double seconds);
 
+// The tests run under an emulator (a cross build's), which starts the
+// programs too: what the emulator itself changes about a run is not the
+// program's to answer for.
+bool underEmulator();
+
 // The user "nobody" exists and can run the program (every folder on its
 // path open to others), so tests that need an unprivileged user can.
 bool nobodyCanRun(const std::string &program);
