@@ -58,11 +58,13 @@ built=$(date +%s)
 # (compare's rules, the schema, the team's rule) do run. Also left out: the
 # one-frame PGM test, whose 57 runs of mandel-bench in a row would take a
 # quarter of an hour (its views are drawn in-process against the model,
-# and mandel-bench's PGM and PNG frames by the --at and tour tests).
+# and mandel-bench's PGM and PNG frames by the --at and tour tests), and
+# the score's two runs of the whole suite (its arithmetic, record and
+# pinned frames are in-process tests and run).
 # Everything else that draws frames runs: the kernels, frames and golden
 # digests, and every report of a short tour. (The viewer's X tests and the
 # package checks are not part of a cross build.)
 cd "$dir"
 ctest --output-on-failure -j "$(nproc)" --timeout 2400 -LE soak \
-  -E '^(BenchHtml|BenchCompare|BenchOutputFiles|BenchTeam)\.|^BenchCommandLine\.OneFramePgm'
+  -E '^(BenchHtml|BenchCompare|BenchOutputFiles|BenchTeam)\.|^BenchCommandLine\.OneFramePgm|^BenchScore\.(Quick|Compare)'
 echo "arm64: built in $((built - started)) s, tested in $(($(date +%s) - built)) s"
