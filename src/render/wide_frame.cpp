@@ -3,6 +3,7 @@
 #include "render/wide.h"
 
 #include "mandel/frame.h"
+#include "mandel/team.h"
 #include "render/kernel_choice.h"
 #include "render/passes.h"
 
@@ -37,6 +38,7 @@ void drawWideFrame(int kernel, int precision, double xld, double yld, double xru
         previewShare(kernel, &job);
         // Every preview row is complete before any filtered row is made.
 #pragma omp barrier
+        countFrameTeam();
         passShare(kernel, precision, &job);
     }
     showFrame();
