@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <omp.h>
+#include <string>
 
 bool alignedTo16(const void *address)
 {
@@ -51,9 +51,10 @@ static const char HELP[] =
     "  0                    a normal run, once the report has been dismissed\n"
     "  1                    the display could not be set up, or memory ran out\n"
     "  2                    a side below 16 or above 65520, more than 2147483647\n"
-    "                       pixels, more threads than can be started, or a\n"
-    "                       MANDEL_KERNEL that is not a kernel or that this\n"
-    "                       processor cannot run\n"
+    "                       pixels, more threads than can be started, an\n"
+    "                       OMP_NUM_THREADS or OMP_DYNAMIC that the OpenMP\n"
+    "                       runtime rejects, or a MANDEL_KERNEL that is not a\n"
+    "                       kernel or that this processor cannot run\n"
     "\n"
     "Options:\n"
     "  -h, --help           show this text and exit\n"
@@ -133,10 +134,9 @@ void checkImageSize(int argc, char *argv[])
 
 void checkThreadCount()
 {
-    const int wanted = omp_get_max_threads();
-    if (wanted > mostThreads()) {
-        std::fprintf(stderr, "mandel: OMP_NUM_THREADS asks for %d threads; at most %d are started\n", wanted,
-                     mostThreads());
+    const std::string problem = threadSettingsProblem(true);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "mandel: %s\n", problem.c_str());
         std::exit(EXIT_UNUSABLE);
     }
 }

@@ -25,6 +25,11 @@ const Refusal REFUSALS[] = {
     {"wider than an X window", {"65536", "16"}, {}, 2, "mandel: ", "65536 x 16"},
     {"higher than an X window", {"16", "70000"}, {}, 2, "mandel: ", "16 x 70000"},
     {"more threads than can be started", {}, {"OMP_NUM_THREADS=100000"}, 2, "mandel: ", "OMP_NUM_THREADS"},
+    {"more threads than 32 bits hold, shown as given", {}, {"OMP_NUM_THREADS=99999999999"}, 2, "mandel: ",
+     "OMP_NUM_THREADS '99999999999' asks for more threads"},
+    {"no threads", {}, {"OMP_NUM_THREADS=0"}, 2, "mandel: ", "OMP_NUM_THREADS '0' is not a number of threads"},
+    {"text for a thread count", {}, {"OMP_NUM_THREADS=abc"}, 2, "mandel: ", "'abc'"},
+    {"OMP_DYNAMIC neither true nor false", {}, {"OMP_DYNAMIC=garbage"}, 2, "mandel: ", "OMP_DYNAMIC 'garbage'"},
     {"no display at all", {}, {"DISPLAY"}, 1, "Couldn't initialize SDL: ", "DISPLAY is not set"},
     {"a display that does not answer", {}, {"DISPLAY=:32761"}, 1, "Couldn't initialize SDL: ", "':32761'"},
 };
