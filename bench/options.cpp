@@ -49,7 +49,7 @@ static const char HELP[] =
     "                       that leaves the cores other programs are using, or\n"
     "                       the runtime's own when OMP_NUM_THREADS or OMP_DYNAMIC\n"
     "                       is set); at most 1024, or one per processor where\n"
-    "                       there are more\n"
+    "                       there are more, and not above OMP_THREAD_LIMIT\n"
     "  --scaling            also run fixed teams of 1, 2, 4, ... threads up to\n"
     "                       the most the run may use (with --kernel all, for\n"
     "                       the sse kernel)\n"

@@ -171,6 +171,12 @@ TEST(BenchTeam, BindingLeavesTheTeamTheCpusOfTheProcess)
         for (int most : limits)
             EXPECT_EQ(most, 3) << f.err;
         EXPECT_NE(f.out.find("threads:    up to 3 OpenMP threads"), std::string::npos) << f.out;
+        const long machine = sysconf(_SC_NPROCESSORS_ONLN);
+        if (machine > 3) {
+            EXPECT_NE(f.out.find("cores:      3 of the machine's " + std::to_string(machine) + " CPUs"),
+                      std::string::npos)
+                << f.out;
+        }
     }
 }
 
@@ -265,6 +271,7 @@ TEST(BenchTeam, ACpuQuotaHoldsTheTeamAndIsReported)
     ASSERT_TRUE(!f.timedOut && !f.signaled && f.status == 0) << f.err;
     EXPECT_NE(f.out.find("\nCPU quota:  2 CPUs\n"), std::string::npos) << f.out;
     const json report = json::parse(readFile(folder + "/r.json"));
+    EXPECT_EQ(report["context"]["cpu_quota"], 2);
     EXPECT_LE(report["context"]["threads"], 2);
     EXPECT_LE(report["run_sets"][0]["team"]["max"], 2);
     for (int most : tracedLimits(f.err))
