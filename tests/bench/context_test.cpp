@@ -1,7 +1,7 @@
 // The context printed above a run, from a report filled in by hand: the
 // CPUs the run may use against the machine's, the CPU quota, and the
 // warning about other work only where it holds the team up.
-#include "report_text.h"
+#include "report/report_text.h"
 
 #include "render/kernel_choice.h"
 

@@ -2,18 +2,18 @@
 // from a finished frame, its scalar baseline, the tour's views, golden
 // frame digests, the digest behind --scalar; and the statistics, the
 // report's schema and the verdicts of compare.
-#include "comparison.h"
-#include "frame_check.h"
-#include "frame_work.h"
+#include "compare/comparison.h"
 #include "golden_frames.h"
 #include "image_fixture.h"
 #include "options.h"
-#include "report_schema.h"
-#include "runner.h"
-#include "scalar_frame.h"
-#include "stats.h"
-#include "svg_plot.h"
-#include "workload.h"
+#include "record/report_schema.h"
+#include "record/stats.h"
+#include "report/svg_plot.h"
+#include "run/frame_check.h"
+#include "run/frame_work.h"
+#include "run/runner.h"
+#include "run/scalar_frame.h"
+#include "run/workload.h"
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"

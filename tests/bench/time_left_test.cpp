@@ -1,7 +1,7 @@
 // The progress line's time left, for a job planned by hand and frames
 // reported with made-up times: the stages to come count, each by its cost,
 // at the pace of the first kernel's runs once one has run.
-#include "progress.h"
+#include "run/progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,142 @@
+#include "compare_command.h"
+
+#include "options.h"
+#include "output/outputs.h"
+#include "report/wording.h"
+#include "run/system_info.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+static int compareError(const std::string &text)
+{
+    std::fprintf(stderr, "mandel-bench compare: %s\n", text.c_str());
+    return EXIT_USAGE;
+}
+
+// Reads every report and checks that they ran one workload; returns what
+// is wrong, or "".
+static std::string readReports(const std::vector<std::string> &paths, std::vector<ReportRecord> *reports)
+{
+    for (const std::string &path : paths) {
+        try {
+            reports->push_back(readReport(path));
+        } catch (const ReportError &e) {
+            return e.what();
+        }
+    }
+    for (size_t k = 1; k < reports->size(); k++) {
+        const WorkloadRecord &first = (*reports)[0].workload, &other = (*reports)[k].workload;
+        if (!sameWorkload(first, other))
+            return "'" + paths[k] + "' ran another workload (" + describeWorkload(other) + ") than '" + paths[0] +
+                   "' (" + describeWorkload(first) + "); only runs of one workload can be compared";
+    }
+    return "";
+}
+
+int compareCommand(int argc, char **argv)
+{
+    CompareOptions options;
+    const int status = parseCompareOptions(argc, argv, &options);
+    if (status >= 0)
+        return status;
+
+    // Claimed before the reports are read, so that a path that cannot be
+    // written is reported at once, as a run does.
+    Outputs outputs;
+    if (!claimCompareOutputs(options, &outputs))
+        return EXIT_USAGE;
+    std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
+    std::vector<ReportRecord> reports;
+    const std::string problem = readReports(options.paths, &reports);
+    if (!problem.empty()) {
+        abandonOutputs(&outputs);
+        return compareError(problem);
+    }
+
+    const Comparison comparison = compareReports(options.paths, reports);
+    // The files first, as after a run.
+    const bool written = writeComparisonOutputs(comparison, &outputs);
+    printComparison(reportTo, comparison);
+    std::fflush(reportTo);
+    return written ? 0 : 1;
+}
+
+static void printContextDifferences(std::FILE *out, const Comparison &c)
+{
+    std::string same;
+    bool any = false;
+    for (const ContextAspect &a : c.aspects) {
+        if (!a.differs) {
+            if (a.name != "other work")
+                same += (same.empty() ? "" : ", ") + a.name;
+            continue;
+        }
+        if (!any)
+            std::fprintf(out, "\nWhat differs:\n");
+        any = true;
+        for (size_t k = 0; k < a.values.size(); k++)
+            std::fprintf(out, "  %-12s %s: %s\n", k == 0 ? a.name.c_str() : "", c.names[k].c_str(),
+                         a.values[k].c_str());
+    }
+    if (!any)
+        std::fprintf(out, "\nNothing differs in the context.\n");
+    if (!same.empty())
+        std::fprintf(out, "%s\n", wrapText("The same in every report: " + same + ".", 96, 2).c_str());
+    std::fprintf(out, "Workload: %s.\n", describeWorkload(c.reports[0].workload).c_str());
+}
+
+static void printPairing(std::FILE *out, const Comparison &c, const Pairing &p)
+{
+    const std::string &a = c.names[0], &b = c.names[p.other];
+    std::fprintf(out, "\n%s against %s: frames/s of the median runs, and %s / %s\n", b.c_str(), a.c_str(), b.c_str(),
+                 a.c_str());
+    std::fprintf(out, "Frames: %s.\n", p.frames.c_str());
+    if (p.rows.empty()) {
+        std::fprintf(out, "%s and %s share no row: no kernel ran at a thread count both have.\n", b.c_str(), a.c_str());
+        return;
+    }
+    const std::string ratio = b + " / " + a;
+    // As wide as the longest key (two kernels' names make it longer).
+    int keys = 32;
+    for (const ComparedRow &r : p.rows)
+        keys = std::max(keys, static_cast<int>(rowKeyText(r).size()));
+    std::fprintf(out, "%-*s %11s %11s %7s  %-14s  %s\n", keys, "group, kernel, threads", (a + " frames/s").c_str(),
+                 (b + " frames/s").c_str(), ratio.c_str(), "range", "verdict");
+    for (const ComparedRow &r : p.rows)
+        std::fprintf(out, "%-*s %11.2f %11.2f %7.3f  %-14s  %s\n", keys, rowKeyText(r).c_str(), r.framesPerSecondA,
+                     r.framesPerSecondB, r.ratio, format("%.3f to %.3f", r.low, r.high).c_str(),
+                     verdictName(r.verdict));
+}
+
+void printComparison(std::FILE *out, const Comparison &c)
+{
+    for (size_t k = 0; k < c.reports.size(); k++) {
+        const ContextRecord &ctx = c.reports[k].context;
+        std::fprintf(out, "%s: %s (%s, %s, %s)\n", c.names[k].c_str(), c.paths[k].c_str(), ctx.date.c_str(),
+                     ctx.version.c_str(), plural(static_cast<long long>(c.reports[k].workload.repeat), "run", "runs").c_str());
+    }
+    printContextDifferences(out, c);
+    for (const Pairing &p : c.pairings)
+        printPairing(out, c, p);
+    std::fprintf(out, "\n%s\n", VERDICT_RULE);
+    for (size_t k = 0; k < c.reports.size(); k++) {
+        const double busy = otherWorkAround(c.reports[k]);
+        if (busy <= BUSY_CPUS)
+            continue;
+        if (c.reports[k].run_sets[0].team.adapts)
+            std::fprintf(out, "Note: other work kept %.1f CPUs busy around %s, whose team left those CPUs to it.\n",
+                         busy, c.names[k].c_str());
+        else
+            std::fprintf(out, "Note: other work kept %.1f CPUs busy around %s; its figures with many threads may "
+                              "suffer.\n", busy, c.names[k].c_str());
+    }
+    for (size_t k = 0; k < c.reports.size(); k++)
+        if (c.reports[k].workload.repeat < 3)
+            std::fprintf(out, "Note: %s has %s; with fewer than 3 runs a side the ranges say little (--repeat).\n",
+                         c.names[k].c_str(), plural(c.reports[k].workload.repeat, "run", "runs").c_str());
+    std::fprintf(out, "\n");
+    for (const Pairing &p : c.pairings)
+        std::fprintf(out, "Summary: %s\n", summaryLine(c, p).c_str());
+}

@@ -1,0 +1,58 @@
+#include "output/last_frame.h"
+
+#include "options.h"
+#include "output/image_files.h"
+#include "record/report_record.h"
+#include "run/runner.h"
+#include "run/workload.h"
+
+#include "mandel/frame.h"
+#include "mandel/globals.h"
+
+#include <climits>
+
+// Larger images are left out of the page rather than drawn for it.
+constexpr long long MOST_PIXELS = 1LL << 26;
+
+static BenchOptions optionsOf(const WorkloadRecord &w)
+{
+    BenchOptions o;
+    o.warmup = 0;
+    o.precision = w.precision == "float" ? PRECISION_FLOAT : w.precision == "double" ? PRECISION_DOUBLE : -1;
+    if (w.kind == "tour") {
+        o.frames = w.frames_per_phase;
+    } else {
+        o.haveView = true;
+        o.xld = w.xld;
+        o.yld = w.yld;
+        o.xru = w.xru;
+        o.yru = w.yru;
+        o.frames = w.frames;
+    }
+    return o;
+}
+
+std::vector<unsigned char> redrawLastFrame(const ReportRecord &r)
+{
+    const int width = r.context.width, height = r.context.height;
+    if (width <= 0 || height <= 0 || width % 16 != 0 || height % 4 != 0 ||
+        static_cast<long long>(width) * height > MOST_PIXELS || r.frames.empty() || r.workload.frames <= 0)
+        return {};
+    MAXX = width;
+    MAXY = height;
+    const size_t size = static_cast<size_t>(width) * height;
+    std::vector<unsigned char> pixels(size), original(size / 16), filtered(size / 16);
+    buffer = pixels.data();
+    previewBufferOriginal = original.data();
+    previewBufferFiltered = filtered.data();
+
+    const Workload workload = buildWorkload(optionsOf(r.workload));
+    std::vector<unsigned char> png;
+    if (workload.frames.size() == r.frames.size()) {
+        renderFrame(RENDER_VECTOR, workload.frames.back());
+        if (frameDigestText(pixelDigest()) == r.frames.back().digest)
+            encodePng(&png);
+    }
+    buffer = previewBufferOriginal = previewBufferFiltered = nullptr;
+    return png;
+}

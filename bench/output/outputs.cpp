@@ -1,0 +1,149 @@
+#include "output/outputs.h"
+
+#include "compare/comparison.h"
+#include "options.h"
+#include "output/image_files.h"
+#include "output/last_frame.h"
+#include "record/report_schema.h"
+#include "report/report_html.h"
+#include "report/report_markdown.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+// Every output, and the option that names it, in the same order. A new
+// output is added to both lists and to writeOutputs; the checks, the claim
+// and the clean-up then cover it.
+constexpr int OUTPUT_COUNT = 5;
+using OutputPaths = std::array<const std::string *, OUTPUT_COUNT>;
+
+static std::array<PendingFile *, OUTPUT_COUNT> filesOf(Outputs *out)
+{
+    return {&out->pgm, &out->png, &out->json, &out->markdown, &out->html};
+}
+
+static OutputPaths pathsOf(const BenchOptions &o)
+{
+    return {&o.pgmPath, &o.pngPath, &o.jsonPath, &o.markdownPath, &o.htmlPath};
+}
+
+static OutputPaths pathsOf(const CompareOptions &o)
+{
+    static const std::string none;
+    return {&none, &none, &none, &o.markdownPath, &o.htmlPath};
+}
+
+// Who reports a file that cannot be written: the run, or compare.
+static const char *speaker = "mandel-bench";
+
+static void cannotWrite(const std::string &path, const char *problem)
+{
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", speaker, path.c_str(), problem);
+}
+
+static bool claimPaths(const OutputPaths &paths, Outputs *out)
+{
+    const auto files = filesOf(out);
+    PendingFile resolved[OUTPUT_COUNT];
+    for (int k = 0; k < OUTPUT_COUNT; k++) {
+        if (paths[k]->empty())
+            continue;
+        if (const char *problem = resolvePendingFile(*paths[k], &resolved[k])) {
+            cannotWrite(*paths[k], problem);
+            return false;
+        }
+        for (int j = 0; j < k; j++) {
+            if (!paths[j]->empty() && sameFile(resolved[j], resolved[k])) {
+                std::fprintf(stderr,
+                             "%s: '%s' and '%s' are the same file; each output needs one of its own "
+                             "(see --help)\n",
+                             speaker, paths[j]->c_str(), paths[k]->c_str());
+                return false;
+            }
+        }
+    }
+    for (int k = 0; k < OUTPUT_COUNT; k++) {
+        if (paths[k]->empty())
+            continue;
+        *files[k] = resolved[k];
+        if (const char *problem = openPendingFile(files[k])) {
+            cannotWrite(*paths[k], problem);
+            abandonOutputs(out);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool claimOutputs(const BenchOptions &o, Outputs *out)
+{
+    return claimPaths(pathsOf(o), out);
+}
+
+bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
+{
+    speaker = "mandel-bench compare";
+    return claimPaths(pathsOf(o), out);
+}
+
+bool writesStandardOutput(Outputs *out)
+{
+    for (const PendingFile *f : filesOf(out))
+        if (f->file != nullptr && f->kind == OUTPUT_STANDARD)
+            return true;
+    return false;
+}
+
+static bool finish(PendingFile *file, bool written)
+{
+    if (file->file == nullptr)
+        return true;
+    const std::string path = file->path;
+    const char *problem = commitPendingFile(file, written);
+    if (problem == nullptr)
+        return true;
+    cannotWrite(path, problem);
+    return false;
+}
+
+static bool writeText(PendingFile *file, const std::string &text)
+{
+    return finish(file, std::fwrite(text.data(), 1, text.size(), file->file) == text.size());
+}
+
+bool writeOutputs(const BenchOptions &, const ReportRecord &report, Outputs *out)
+{
+    bool ok = true;
+    if (out->pgm.file)
+        ok &= finish(&out->pgm, writePgm(out->pgm.file));
+    if (out->png.file)
+        ok &= finish(&out->png, writePng(out->png.file));
+    if (out->json.file)
+        ok &= writeText(&out->json, reportToJson(report).dump(2) + "\n");
+    if (out->markdown.file)
+        ok &= writeText(&out->markdown, runMarkdown(report));
+    if (out->html.file) {
+        std::vector<unsigned char> png;
+        encodePng(&png);
+        ok &= writeText(&out->html, runHtml(report, png));
+    }
+    return ok;
+}
+
+bool writeComparisonOutputs(const Comparison &comparison, Outputs *out)
+{
+    bool ok = true;
+    if (out->markdown.file)
+        ok &= writeText(&out->markdown, comparisonMarkdown(comparison));
+    if (out->html.file)
+        ok &= writeText(&out->html, comparisonHtml(comparison, redrawLastFrame(comparison.reports[0])));
+    return ok;
+}
+
+void abandonOutputs(Outputs *out)
+{
+    for (PendingFile *f : filesOf(out))
+        if (f->file)
+            commitPendingFile(f, false);
+}

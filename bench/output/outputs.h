@@ -1,0 +1,39 @@
+// The files a run or a comparison writes: claimed before it starts, so
+// that an unwritable path is reported at once, and written after it.
+#pragma once
+
+#include "output/pending_file.h"
+
+#include <string>
+
+struct BenchOptions;
+struct CompareOptions;
+struct Comparison;
+struct ReportRecord;
+
+struct Outputs {
+    PendingFile pgm, png, json, markdown, html;
+};
+
+// Claims every output file the options name, after checking that no two
+// of them are the same file. On failure prints one line on standard error,
+// releases what was claimed and returns false.
+bool claimOutputs(const BenchOptions &options, Outputs *outputs);
+
+// The same for compare's Markdown and HTML.
+bool claimCompareOutputs(const CompareOptions &options, Outputs *outputs);
+
+// Whether a claimed output is standard output, which the report must then
+// leave to it.
+bool writesStandardOutput(Outputs *outputs);
+
+// Writes the frame now in buffer (PGM and PNG) and the report (JSON,
+// Markdown, HTML with the frame). On a failure prints one line and returns
+// false; the other files still get written or removed.
+bool writeOutputs(const BenchOptions &options, const ReportRecord &report, Outputs *outputs);
+
+// Writes compare's Markdown and HTML, as writeOutputs does.
+bool writeComparisonOutputs(const Comparison &comparison, Outputs *outputs);
+
+// Removes the claimed files without writing them.
+void abandonOutputs(Outputs *outputs);

@@ -1,0 +1,363 @@
+#include "output/pending_file.h"
+
+#include "mandel/termination.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- Temporaries to remove if the process ends before they are committed.
+// A signal may arrive on any thread at any moment, so the list is fixed
+// storage read with atomics, and the handler only unlinks.
+
+namespace {
+
+constexpr int MOST_TEMPORARIES = 16;
+// The signals after which the temporaries are removed before the process ends.
+constexpr int CLEAN_UP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+char temporaryNames[MOST_TEMPORARIES][PATH_MAX];
+std::atomic<bool> temporaryLive[MOST_TEMPORARIES];
+std::terminate_handler previousTerminate = nullptr;
+
+void removeTemporaries()
+{
+    for (int k = 0; k < MOST_TEMPORARIES; k++)
+        if (temporaryLive[k].load())
+            unlink(temporaryNames[k]);
+}
+
+void onSignal(int sig)
+{
+    removeTemporaries();
+    // The signal is blocked while its handler runs; once this returns it
+    // ends the process as it would have without the handler.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void onTerminate()
+{
+    removeTemporaries();
+    previousTerminate();
+}
+
+void removeTemporariesOnAnyExit()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    std::atexit(removeTemporaries);
+    previousTerminate = std::set_terminate(onTerminate);
+    for (int sig : CLEAN_UP_SIGNALS)
+        catchUnlessIgnored(sig, onSignal);
+}
+
+// The signals whose handler clears the list, held back in this thread
+// while a temporary is between its creation and its listing: one that came
+// in between would leave it behind. The outputs are claimed before the run
+// starts any thread, so nothing else could take the signal meanwhile.
+class CleanUpSignalsHeld {
+public:
+    CleanUpSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : CLEAN_UP_SIGNALS)
+            sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~CleanUpSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+private:
+    sigset_t before_;
+};
+
+// Returns the slot, or -1 when the list is full or the name too long.
+int listTemporary(const std::string &name)
+{
+    removeTemporariesOnAnyExit();
+    if (name.size() >= PATH_MAX)
+        return -1;
+    for (int k = 0; k < MOST_TEMPORARIES; k++) {
+        if (!temporaryLive[k].load()) {
+            std::memcpy(temporaryNames[k], name.c_str(), name.size() + 1);
+            temporaryLive[k].store(true);
+            return k;
+        }
+    }
+    return -1;
+}
+
+void unlistTemporary(const std::string &name)
+{
+    for (int k = 0; k < MOST_TEMPORARIES; k++)
+        if (temporaryLive[k].load() && name == temporaryNames[k])
+            temporaryLive[k].store(false);
+}
+
+} // namespace
+
+// ---- Where a path leads.
+
+static std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with every symlink in its last component followed, including
+// one whose target does not exist yet (which is then created).
+static const char *followLinks(const std::string &path, std::string *target)
+{
+    std::string p = path;
+    for (int hops = 0; hops < 40; hops++) {
+        char link[PATH_MAX];
+        const ssize_t n = readlink(p.c_str(), link, sizeof link);
+        if (n < 0) {
+            if (errno != EINVAL && errno != ENOENT)
+                return std::strerror(errno);
+            *target = p; // not a symlink, or nothing there yet
+            return nullptr;
+        }
+        const std::string next(link, static_cast<size_t>(n));
+        p = next[0] == '/' ? next : folderOf(p) + "/" + next;
+    }
+    return std::strerror(ELOOP);
+}
+
+const char *resolvePendingFile(const std::string &path, PendingFile *f)
+{
+    f->path = path;
+    f->target = path;
+    struct stat out;
+    const bool haveOut = fstat(STDOUT_FILENO, &out) == 0;
+    if (path == "-") {
+        if (!haveOut)
+            return std::strerror(errno);
+        f->kind = OUTPUT_STANDARD;
+        f->exists = true;
+        f->device = out.st_dev;
+        f->inode = out.st_ino;
+        return nullptr;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        f->exists = true;
+        f->device = st.st_dev;
+        f->inode = st.st_ino;
+        // A terminal or /dev/null that standard output also goes to is
+        // simply written as well; a pipe or file is written through it.
+        const bool isOut = haveOut && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+        if (isOut && !S_ISCHR(st.st_mode)) {
+            f->kind = OUTPUT_STANDARD;
+            return nullptr;
+        }
+        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+            f->kind = OUTPUT_THROUGH;
+            return nullptr;
+        }
+        if (S_ISDIR(st.st_mode))
+            return std::strerror(EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return "not a regular file, character device or FIFO";
+        f->kind = OUTPUT_REPLACE;
+        return followLinks(path, &f->target);
+    }
+    if (errno != ENOENT)
+        return std::strerror(errno);
+    f->kind = OUTPUT_REPLACE;
+    if (const char *problem = followLinks(path, &f->target))
+        return problem;
+    char folder[PATH_MAX];
+    if (realpath(folderOf(f->target).c_str(), folder) == nullptr)
+        return std::strerror(errno);
+    const size_t slash = f->target.rfind('/');
+    f->canonical = std::string(folder) + "/" + (slash == std::string::npos ? f->target : f->target.substr(slash + 1));
+    return nullptr;
+}
+
+bool sameFile(const PendingFile &a, const PendingFile &b)
+{
+    if (a.exists != b.exists)
+        return false;
+    return a.exists ? a.device == b.device && a.inode == b.inode : a.canonical == b.canonical;
+}
+
+// ---- Opening.
+
+static const char *fileOnDescriptor(int fd, PendingFile *f)
+{
+    f->file = fdopen(fd, "wb");
+    if (f->file != nullptr)
+        return nullptr;
+    const int saved = errno;
+    close(fd);
+    return std::strerror(saved);
+}
+
+// A temporary beside the target, listed for removal. Returns its descriptor
+// or -1 with errno set.
+static int createTemporary(PendingFile *f)
+{
+    const CleanUpSignalsHeld held; // a signal that comes meanwhile is taken once the name is listed
+    std::string name = f->target + ".XXXXXX";
+    const int fd = mkostemp(&name[0], O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (listTemporary(name) < 0) {
+        close(fd);
+        unlink(name.c_str());
+        errno = EMFILE;
+        return -1;
+    }
+    f->tempPath = name;
+    return fd;
+}
+
+static void dropTemporary(PendingFile *f, int fd)
+{
+    close(fd);
+    unlink(f->tempPath.c_str());
+    unlistTemporary(f->tempPath);
+    f->tempPath.clear();
+}
+
+// An existing regular file: replaced if the temporary can take its
+// permissions, owner and group, and it has no other links; else in place.
+static const char *openExisting(PendingFile *f)
+{
+    const int target = open(f->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (target < 0 || fstat(target, &st) != 0) {
+        const int saved = errno;
+        if (target >= 0)
+            close(target);
+        return std::strerror(saved);
+    }
+    if (st.st_nlink == 1) {
+        const int fd = createTemporary(f);
+        if (fd >= 0) {
+            struct stat temp;
+            const bool kept = fchmod(fd, st.st_mode & 07777) == 0 && fstat(fd, &temp) == 0 &&
+                              ((temp.st_uid == st.st_uid && temp.st_gid == st.st_gid) ||
+                               fchown(fd, st.st_uid, st.st_gid) == 0);
+            if (kept) {
+                close(target);
+                f->kind = OUTPUT_REPLACE;
+                return fileOnDescriptor(fd, f);
+            }
+            dropTemporary(f, fd);
+        }
+    }
+    // In place: the data waits in an unnamed temporary file until complete.
+    f->kind = OUTPUT_IN_PLACE;
+    f->targetFd = target;
+    f->file = std::tmpfile();
+    if (f->file != nullptr)
+        return nullptr;
+    const int saved = errno;
+    close(target);
+    f->targetFd = -1;
+    return std::strerror(saved);
+}
+
+static const char *openNew(PendingFile *f)
+{
+    const int fd = createTemporary(f);
+    if (fd < 0)
+        return std::strerror(errno);
+    // mkstemp makes the file private to its owner; a new file gets the
+    // usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    return fileOnDescriptor(fd, f);
+}
+
+const char *openPendingFile(PendingFile *f)
+{
+    if (f->kind == OUTPUT_STANDARD) {
+        const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        return fd < 0 ? std::strerror(errno) : fileOnDescriptor(fd, f);
+    }
+    if (f->kind == OUTPUT_THROUGH) {
+        const int fd = open(f->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        return fd < 0 ? std::strerror(errno) : fileOnDescriptor(fd, f);
+    }
+    return f->exists ? openExisting(f) : openNew(f);
+}
+
+// ---- Committing.
+
+static bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies the complete data over the target's old contents.
+static bool copyInPlace(std::FILE *data, int target)
+{
+    if (std::fflush(data) != 0 || std::fseek(data, 0, SEEK_SET) != 0 || ftruncate(target, 0) != 0)
+        return false;
+    char chunk[1 << 16];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, data)) > 0)
+        if (!writeAll(target, chunk, n))
+            return false;
+    return !std::ferror(data);
+}
+
+const char *commitPendingFile(PendingFile *f, bool written)
+{
+    bool ok = written && !std::ferror(f->file);
+    int saved = errno;
+    if (ok && f->kind == OUTPUT_IN_PLACE && !copyInPlace(f->file, f->targetFd)) {
+        ok = false;
+        saved = errno;
+    }
+    if (std::fclose(f->file) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    f->file = nullptr;
+    if (f->targetFd >= 0) {
+        if (close(f->targetFd) != 0 && ok) {
+            ok = false;
+            saved = errno;
+        }
+        f->targetFd = -1;
+    }
+    if (f->kind == OUTPUT_REPLACE) {
+        if (ok && std::rename(f->tempPath.c_str(), f->target.c_str()) != 0) {
+            ok = false;
+            saved = errno;
+        }
+        if (!ok)
+            unlink(f->tempPath.c_str());
+        // Off the list only once it is gone or in place.
+        unlistTemporary(f->tempPath);
+    }
+    if (ok)
+        return nullptr;
+    return saved == 0 ? "the data could not be written" : std::strerror(saved);
+}

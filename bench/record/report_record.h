@@ -1,0 +1,16 @@
+// The report of a finished run as the records of the JSON file.
+#pragma once
+
+#include "record/figures.h"
+#include "record/report_schema.h"
+
+#include <cstdint>
+#include <string>
+
+ReportRecord reportRecord(const Report &report);
+
+// The throughput floor as the file gives it.
+ThroughputFloorRecord throughputFloorRecord(const ThroughputFloor &floor);
+
+// A frame digest as the file gives it: 16 lower-case hex digits.
+std::string frameDigestText(uint64_t digest);

@@ -1,0 +1,18 @@
+// The report of a run, or a comparison, as one self-contained HTML page:
+// the context, the figures tables and plots drawn as inline SVG, the last
+// frame as an inline PNG. No script, nothing fetched from anywhere.
+#pragma once
+
+#include "compare/comparison.h"
+#include "record/report_schema.h"
+
+#include <string>
+#include <vector>
+
+// `png` is the last frame in the viewer's palette (left out when empty).
+std::string runHtml(const ReportRecord &report, const std::vector<unsigned char> &png);
+// `png` is the first report's last frame, drawn again (left out when empty).
+std::string comparisonHtml(const Comparison &comparison, const std::vector<unsigned char> &png);
+
+// RFC 4648 base64, for the data URI of the image.
+std::string base64(const std::vector<unsigned char> &bytes);
