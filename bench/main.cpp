@@ -75,8 +75,7 @@ RunSet emptySet(Renderer renderer, int kernel, int threads, int repeat)
 // R runs of the workload with each of `kernels`, side by side: each run of
 // the workload goes through all kernels before the next begins, so that a
 // change in the machine's speed touches them alike. firstRuns[n] is what
-// the first run of kernel n records. False if the window was closed; the
-// first kernel draws the frames afterwards.
+// the first run of kernel n records. False if the window was closed.
 bool runSideBySide(const Workload &w, Renderer renderer, const std::vector<int> &kernels, int threads, int repeat,
                    const std::string &label, Progress *progress, const std::vector<FrameRecords> &firstRuns,
                    std::vector<RunSet> *sets)
@@ -87,16 +86,14 @@ bool runSideBySide(const Workload &w, Renderer renderer, const std::vector<int> 
     bool open = true;
     for (int r = 0; open && r < repeat; r++) {
         for (size_t n = 0; open && n < kernels.size(); n++) {
-            frameKernel = kernels[n];
             std::string stage = stageName(label.c_str(), r + 1, repeat);
             if (kernels.size() > 1)
                 stage += ", " + (*sets)[n].kernel;
             progress->startStage(stage);
-            open = runWorkload(w, renderer, threads, progress, r == 0 ? firstRuns[n] : FrameRecords(),
+            open = runWorkload(w, renderer, kernels[n], threads, progress, r == 0 ? firstRuns[n] : FrameRecords(),
                                &(*sets)[n].runs[r]);
         }
     }
-    frameKernel = kernels[0];
     for (RunSet &set : *sets)
         chooseMedianRun(&set);
     return open;
@@ -118,22 +115,20 @@ std::vector<double> warmUp(const Workload &w, const std::vector<int> &kernels, P
     const auto warmupStart = std::chrono::steady_clock::now();
     std::vector<double> perFrame;
     for (int kernel : kernels) {
-        frameKernel = kernel;
         const auto kernelStart = std::chrono::steady_clock::now();
         for (const FrameView &v : w.warmup) {
-            renderFrame(RENDER_VECTOR, v);
+            renderFrame(RENDER_VECTOR, kernel, v);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
             progress->frameDone(-1, ++done, frames, elapsed.count());
         }
         const std::chrono::duration<double> kernelTime = std::chrono::steady_clock::now() - kernelStart;
         perFrame.push_back(w.warmup.empty() ? 0 : kernelTime.count() / w.warmup.size());
     }
-    frameKernel = kernels[0];
     if (!teamAdapts || w.warmup.empty())
         return perFrame;
     const auto settleEnd = std::chrono::steady_clock::now() + SETTLE_TIME;
     while (!teamSettled() && std::chrono::steady_clock::now() < settleEnd)
-        renderFrame(RENDER_VECTOR, w.warmup.back());
+        renderFrame(RENDER_VECTOR, kernels[0], w.warmup.back());
     return perFrame;
 }
 
@@ -187,9 +182,9 @@ bool sameAsScalar(const Workload &workload, const Report &report, const std::vec
                 continue;
             stopBusyThreads();
             progress->clear();
-            frameKernel = report.kernels[n]; // to draw the frame again
-            std::fprintf(stderr, "mandel-bench: %s kernel: %s\n", kernelName(frameKernel),
-                         describeMismatch(workload, k, hashes[n][k], scalarHashes[k]).c_str());
+            const int kernel = report.kernels[n];
+            std::fprintf(stderr, "mandel-bench: %s kernel: %s\n", kernelName(kernel),
+                         describeMismatch(workload, kernel, k, hashes[n][k], scalarHashes[k]).c_str());
             return false;
         }
     }
@@ -205,10 +200,11 @@ StepResult runScalar(const Workload &workload, Report *report, const std::vector
     std::vector<uint64_t> scalarHashes;
     FrameRecords check;
     check.hashes = &scalarHashes;
-    RunSet set = emptySet(RENDER_SCALAR, frameKernel, threads, report->repeat);
+    const int kernel = report->kernels[0]; // ignored: the scalar code has no kernels
+    RunSet set = emptySet(RENDER_SCALAR, kernel, threads, report->repeat);
     for (int r = 0; r < report->repeat; r++) {
         progress->startStage(stageName("scalar", r + 1, report->repeat));
-        if (!runWorkload(workload, RENDER_SCALAR, threads, progress, check, &set.runs[r]))
+        if (!runWorkload(workload, RENDER_SCALAR, kernel, threads, progress, check, &set.runs[r]))
             return STEP_CLOSED;
         if (!sameAsScalar(workload, *report, hashes, scalarHashes, progress))
             return STEP_MISMATCH;
@@ -232,7 +228,7 @@ StepResult runScaling(const Workload &workload, Report *report, Progress *progre
             continue;
         std::vector<RunSet> sets;
         const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
-        if (!runSideBySide(workload, RENDER_VECTOR, {frameKernel}, t, report->repeat, label, progress,
+        if (!runSideBySide(workload, RENDER_VECTOR, {report->kernels[0]}, t, report->repeat, label, progress,
                            {FrameRecords()}, &sets))
             return STEP_CLOSED;
         report->sets.push_back(sets[0]);
@@ -271,7 +267,7 @@ std::vector<JobStage> planJob(const BenchOptions &options, const Workload &w, in
         double cost = 1;
         if (first > 0 && !w.warmup.empty()) {
             const auto start = std::chrono::steady_clock::now();
-            renderFrame(RENDER_SCALAR, w.warmup.back());
+            renderFrame(RENDER_SCALAR, options.kernels[0], w.warmup.back());
             const std::chrono::duration<double> scalar = std::chrono::steady_clock::now() - start;
             cost = scalar.count() / first;
         }

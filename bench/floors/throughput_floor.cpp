@@ -1,7 +1,6 @@
 #include "floors/throughput_floor.h"
 
 #include "floors/chain_floor.h"
-#include "floors/independent_chains.h"
 
 #include "mandel/frame.h"
 #include "render/kernel_choice.h"
@@ -13,25 +12,28 @@ constexpr int PASSES = 1 << 20;
 constexpr int VECTOR_COUNTS[] = {4, 8};
 
 // Seconds per group pass of the fastest number of vectors in flight.
-double fastestGroupPass(bool avx2, int precision, int *vectors)
+double fastestGroupPass(const KernelRow &row, int precision, int *vectors)
 {
-    // An AVX2 vector holds two groups of either precision, an SSE one one.
-    const int groupsPerVector = avx2 ? 2 : 1;
     double best = 0;
     for (int k : VECTOR_COUNTS) {
-        const double seconds = fastestSeconds([=] {
-            if (avx2)
-                runChainsAvx2(precision, k, PASSES);
-            else
-                runChains<__m128, __m128d, __m128i>(precision, k, PASSES);
-        });
-        const double perGroupPass = seconds / (static_cast<double>(PASSES) * k * groupsPerVector);
+        const double seconds = fastestSeconds([=] { row.runChains(precision, k, PASSES); });
+        const double perGroupPass = seconds / (static_cast<double>(PASSES) * k * row.groupsPerVector);
         if (best == 0 || perGroupPass < best) {
             best = perGroupPass;
             *vectors = k;
         }
     }
     return best;
+}
+
+// The widest kernel this processor runs that has chains of its own.
+int floorKernel()
+{
+    const unsigned available = availableKernels();
+    int kernel = KERNEL_COUNT - 1;
+    while (kernel > 0 && !(available & 1u << kernel && kernelRow(kernel).runChains))
+        kernel--;
+    return kernel;
 }
 
 } // namespace
@@ -44,9 +46,9 @@ double ThroughputFloor::secondsFor(int precision) const
 ThroughputFloor measureThroughputFloor()
 {
     ThroughputFloor floor;
-    const bool avx2 = availableKernels() & 1u << KERNEL_AVX2;
-    floor.kernel = avx2 ? KERNEL_AVX2 : KERNEL_SSE_MULTI;
-    floor.floatSeconds = fastestGroupPass(avx2, PRECISION_FLOAT, &floor.floatVectors);
-    floor.doubleSeconds = fastestGroupPass(avx2, PRECISION_DOUBLE, &floor.doubleVectors);
+    floor.kernel = floorKernel();
+    const KernelRow &row = kernelRow(floor.kernel);
+    floor.floatSeconds = fastestGroupPass(row, PRECISION_FLOAT, &floor.floatVectors);
+    floor.doubleSeconds = fastestGroupPass(row, PRECISION_DOUBLE, &floor.doubleVectors);
     return floor;
 }

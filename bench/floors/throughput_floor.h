@@ -6,7 +6,7 @@
 #pragma once
 
 struct ThroughputFloor {
-    int kernel = 0;            // whose vectors: KERNEL_AVX2, or KERNEL_SSE_MULTI without AVX2
+    int kernel = 0;            // whose vectors: the widest kernel here with chains (avx2, or sse-multi)
     int floatVectors = 0;      // vectors in flight of the fastest float measurement
     int doubleVectors = 0;     // the same in double
     double floatSeconds = 0;   // seconds per pass of one group of four float lanes
@@ -18,7 +18,3 @@ struct ThroughputFloor {
 // Times 4 and 8 vectors in flight a few times each on the calling thread
 // and keeps the fastest.
 ThroughputFloor measureThroughputFloor();
-
-// The chains on AVX2 vectors (throughput_avx2.cpp): `vectors` (4 or 8) of
-// them for `passes` passes, in float (precision 0) or double.
-void runChainsAvx2(int precision, int vectors, int passes);

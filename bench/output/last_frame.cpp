@@ -8,6 +8,7 @@
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/kernel_choice.h"
 
 #include <climits>
 
@@ -49,7 +50,7 @@ std::vector<unsigned char> redrawLastFrame(const ReportRecord &r)
     const Workload workload = buildWorkload(optionsOf(r.workload));
     std::vector<unsigned char> png;
     if (workload.frames.size() == r.frames.size()) {
-        renderFrame(RENDER_VECTOR, workload.frames.back());
+        renderFrame(RENDER_VECTOR, KERNEL_SSE, workload.frames.back()); // every kernel draws the same frame
         if (frameDigestText(pixelDigest()) == r.frames.back().digest)
             encodePng(&png);
     }

@@ -41,16 +41,16 @@ std::string frameDifference(const FrameCopy &vector, const FrameCopy &scalar)
     return d;
 }
 
-std::string describeMismatch(const Workload &w, size_t k, uint64_t vectorDigest, uint64_t scalarDigest)
+std::string describeMismatch(const Workload &w, int kernel, size_t k, uint64_t vectorDigest, uint64_t scalarDigest)
 {
     const FrameView &v = w.frames[k];
     char head[200];
     std::snprintf(head, sizeof head, "scalar frame %zu (view %.17g %.17g %.17g %.17g) differs from the vector one ",
                   k + 1, v.xld, v.yld, v.xru, v.yru);
-    renderFrame(RENDER_SCALAR, v);
+    renderFrame(RENDER_SCALAR, kernel, v);
     const bool scalarAgain = frameDigest() == scalarDigest;
     const FrameCopy scalar = copyFrame();
-    renderFrame(RENDER_VECTOR, v);
+    renderFrame(RENDER_VECTOR, kernel, v);
     const bool vectorAgain = frameDigest() == vectorDigest;
     if (!scalarAgain || !vectorAgain)
         return head + std::string("(and the ") + (vectorAgain ? "scalar" : "vector") +

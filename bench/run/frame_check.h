@@ -22,8 +22,9 @@ FrameCopy copyFrame();
 // values; "" when they are the same.
 std::string frameDifference(const FrameCopy &vector, const FrameCopy &scalar);
 
-// The line for frame k, whose scalar and vector digests differed in the
-// run: both frames are drawn again and, when they come out as in the run,
-// their difference is told; otherwise that the frame did not come out the
-// same when drawn again.
-std::string describeMismatch(const Workload &workload, size_t k, uint64_t vectorDigest, uint64_t scalarDigest);
+// The line for frame k, whose scalar and vector digests (the vector one
+// drawn with `kernel`) differed in the run: both frames are drawn again
+// and, when they come out as in the run, their difference is told;
+// otherwise that the frame did not come out the same when drawn again.
+std::string describeMismatch(const Workload &workload, int kernel, size_t k, uint64_t vectorDigest,
+                             uint64_t scalarDigest);

@@ -12,13 +12,13 @@
 #include <cstring>
 #include <omp.h>
 
-void renderFrame(Renderer renderer, const FrameView &v)
+void renderFrame(Renderer renderer, int kernel, const FrameView &v)
 {
     if (renderer == RENDER_SCALAR) {
         prepareTeam(); // as drawFrame does, so both renderers meet the load alike
         drawScalarFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
     } else {
-        drawFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+        drawFrame(kernel, v.precision, v.xld, v.yld, v.xru, v.yru);
     }
 }
 
@@ -52,7 +52,7 @@ uint64_t frameDigest()
     return withPreviews(pixelDigest());
 }
 
-bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progress *progress,
+bool runWorkload(const Workload &workload, Renderer renderer, int kernel, int threads, Progress *progress,
                  const FrameRecords &records, RunTimes *times)
 {
     if (!teamAdapts)
@@ -71,7 +71,7 @@ bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progr
     for (size_t k = 0; k < n; k++) {
         const FrameView &v = workload.frames[k];
         const auto start = std::chrono::steady_clock::now();
-        renderFrame(renderer, v);
+        renderFrame(renderer, kernel, v);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         times->frameSeconds[k] = elapsed.count();
         times->seconds += elapsed.count();

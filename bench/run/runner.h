@@ -24,14 +24,16 @@ struct FrameRecords {
     std::vector<uint64_t> *digests = nullptr; // pixelDigest() of each frame
 };
 
-// One frame as the chosen renderer draws it; untimed.
-void renderFrame(Renderer renderer, const FrameView &view);
+// One frame as the chosen renderer draws it, the vector one with `kernel`
+// (the scalar code has no kernels); untimed.
+void renderFrame(Renderer renderer, int kernel, const FrameView &view);
 
-// Renders every frame of the workload once with `threads` OpenMP threads,
-// or with the team of the moment when the team adapts to the load.
+// Renders every frame of the workload once, as renderFrame does, with
+// `threads` OpenMP threads, or with the team of the moment when the team
+// adapts to the load.
 // Only the frame itself is inside each timing; progress and records are
 // taken between frames. Returns false if the user closed the window.
-bool runWorkload(const Workload &workload, Renderer renderer, int threads, Progress *progress,
+bool runWorkload(const Workload &workload, Renderer renderer, int kernel, int threads, Progress *progress,
                  const FrameRecords &records, RunTimes *times);
 
 // FNV-1a (64 bits) of the escape counts now in buffer, read row after row

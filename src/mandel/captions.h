@@ -2,13 +2,8 @@
 #pragma once
 
 constexpr const char *usage = "Left click to zoom-in, right-click to zoom-out, ESC to quit...";
-constexpr const char *floats = "Single-precision mode (SSE)";
-constexpr const char *doubles = "Double-precision mode (SSE)";
-// The same on the wide kernels, which the captions name.
-constexpr const char *floatsSseMulti = "Single-precision mode (SSE multi)";
-constexpr const char *doublesSseMulti = "Double-precision mode (SSE multi)";
-constexpr const char *floatsAvx2 = "Single-precision mode (AVX2)";
-constexpr const char *doublesAvx2 = "Double-precision mode (AVX2)";
+// The captions of the two precisions are each kernel's own
+// (render/kernel_choice.h).
 
 constexpr const char *alignmentFailure =
     "Your compiler is buggy... it didn't align the SSE variables...\n"

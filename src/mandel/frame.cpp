@@ -3,8 +3,6 @@
 #include "mandel/globals.h"
 #include "mandel/team.h"
 #include "render/kernel_choice.h"
-#include "render/passes.h"
-#include "render/wide.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -26,18 +24,10 @@ int precisionFor(double xld, double xru)
     return xru - xld < DOUBLE_PRECISION_WIDTH ? PRECISION_DOUBLE : PRECISION_FLOAT;
 }
 
-void drawFrame(int precision, double xld, double yld, double xru, double yru)
+void drawFrame(int kernel, int precision, double xld, double yld, double xru, double yru)
 {
     prepareTeam();
-    if (frameKernel != KERNEL_SSE) {
-        drawWideFrame(frameKernel, precision, xld, yld, xru, yru);
-        return;
-    }
-    preMandel(xld, yld, xru, yru);
-    if (precision == PRECISION_DOUBLE)
-        mandelDouble(xld, yld, xru, yru);
-    else
-        mandelFloat(xld, yld, xru, yru);
+    kernelRow(kernel).drawFrame(precision, xld, yld, xru, yru);
 }
 
 // Each edge a zoom step moves is rounded to the nearest double, which can

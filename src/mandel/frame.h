@@ -19,9 +19,10 @@ void startView(double *xld, double *yld, double *xru, double *yru);
 // The precision the viewer chooses for a view: only its width counts.
 int precisionFor(double xld, double xru);
 
-// preMandel, then the full pass of the given precision, shown on screen;
-// with a wide kernel chosen in frameKernel, the same frame drawn by it.
-void drawFrame(int precision, double xld, double yld, double xru, double yru);
+// preMandel, then the full pass of the given precision, shown on screen,
+// drawn by the given kernel (render/kernel_choice.h; one this processor
+// can run). Every kernel draws the same frame.
+void drawFrame(int kernel, int precision, double xld, double yld, double xru, double yru);
 
 // One zoom step about the cursor (x, y) in window pixels for the poll
 // result ZOOM_IN or ZOOM_OUT: ZOOM_IN shrinks the view by 1 % of its size,

@@ -17,22 +17,9 @@ static void setCaption(const char *text)
     SDL_WM_SetCaption(text, text);
 }
 
-// The caption of a precision on the kernel drawing the frames.
-static const char *precisionCaption(int precision)
+uint32_t frameLoop(int kernel)
 {
-    const bool single = precision == PRECISION_FLOAT;
-    switch (frameKernel) {
-    case KERNEL_SSE_MULTI:
-        return single ? floatsSseMulti : doublesSseMulti;
-    case KERNEL_AVX2:
-        return single ? floatsAvx2 : doublesAvx2;
-    default:
-        return single ? floats : doubles;
-    }
-}
-
-uint32_t frameLoop()
-{
+    const KernelRow &row = kernelRow(kernel);
     double xld, yld, xru, yru;
     startView(&xld, &yld, &xru, &yru);
     int mode = PRECISION_FLOAT;
@@ -41,8 +28,8 @@ uint32_t frameLoop()
     for (;;) {
         const int precision = precisionFor(xld, xru);
         if (precision != mode)
-            setCaption(precisionCaption(precision));
-        drawFrame(precision, xld, yld, xru, yru);
+            setCaption(precision == PRECISION_FLOAT ? row.floatCaption : row.doubleCaption);
+        drawFrame(kernel, precision, xld, yld, xru, yru);
         mode = precision;
 
         const int result = terminationRequested() ? INPUT_QUIT : kbhit(&x, &y);

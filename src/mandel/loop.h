@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Draws the current view again and again, switching precision by its width
+// Draws the current view with `kernel` again and again, switching precision by its width
 // and zooming while a button is held, until the user quits (or a first
 // SIGINT or SIGTERM comes). Returns the number of frames counted (the one
 // on screen at the quit is not).
-uint32_t frameLoop();
+uint32_t frameLoop(int kernel);
 
 // Writes "Frames/sec:" and the rate of frames over elapsedMs milliseconds
 // into speed, computed in single precision; 0.00 when no time has elapsed.

@@ -141,15 +141,16 @@ void checkThreadCount()
     }
 }
 
-void chooseKernel()
+int chooseKernel()
 {
     const char *name = std::getenv("MANDEL_KERNEL");
     if (name == nullptr || name[0] == '\0')
-        return;
+        return KERNEL_SSE;
     const unsigned available = availableKernels();
-    const int found = kernelFromName(name, available, &frameKernel);
+    int kernel = KERNEL_SSE;
+    const int found = kernelFromName(name, available, &kernel);
     if (found == KERNEL_FOUND)
-        return;
+        return kernel;
     char names[128];
     listKernels(available, names, sizeof names);
     if (found == KERNEL_UNKNOWN)

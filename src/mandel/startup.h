@@ -27,11 +27,10 @@ void chooseImageSize(int argc, char *argv[]);
 // holds.
 void checkImageSize(int argc, char *argv[]);
 
-// Sets frameKernel from MANDEL_KERNEL (sse when it is unset or empty).
-// Exits with EXIT_UNUSABLE and one line on standard error, listing the
+// The kernel MANDEL_KERNEL names (sse when it is unset or empty). Exits with EXIT_UNUSABLE and one line on standard error, listing the
 // kernels this processor has, for a name that is not a kernel or one the
 // processor cannot run.
-void chooseKernel();
+int chooseKernel();
 
 // Exits with EXIT_UNUSABLE and one line on standard error if the OpenMP
 // settings of the environment cannot be used (see threadSettingsProblem):

@@ -20,7 +20,7 @@ int SDL_main(int argc, char *argv[])
     chooseImageSize(argc, argv);
     checkImageSize(argc, argv);
     checkThreadCount();
-    chooseKernel();
+    const int kernel = chooseKernel();
     allocatePreviewBuffers();
     // Before SDL starts: a text-mode driver's curses installs handlers of
     // its own for these signals unless the program has one, and those end
@@ -32,7 +32,7 @@ int SDL_main(int argc, char *argv[])
         startTeam();
 
     const uint32_t st = SDL_GetTicks();
-    const uint32_t frames = frameLoop();
+    const uint32_t frames = frameLoop(kernel);
     reportSpeed(frames, st);
     return 0;
 }

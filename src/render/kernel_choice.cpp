@@ -1,30 +1,95 @@
 #include "render/kernel_choice.h"
 
+#include "mandel/frame.h"
+#include "render/passes.h"
+#include "render/wide.h"
+
 #include <cstdio>
 #include <cstring>
 
-int frameKernel = KERNEL_SSE;
+namespace {
 
-static const char *const NAMES[KERNEL_COUNT] = {"sse", "sse-multi", "avx2"};
-static const char *const LABELS[KERNEL_COUNT] = {"SSE", "SSE multi", "AVX2"};
+// SSE2 is the baseline of x86-64.
+bool always()
+{
+    return true;
+}
+
+// The check includes the operating system's support for the 256-bit
+// registers.
+bool hasAvx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
+
+void drawSseFrame(int precision, double xld, double yld, double xru, double yru)
+{
+    preMandel(xld, yld, xru, yru);
+    if (precision == PRECISION_DOUBLE)
+        mandelDouble(xld, yld, xru, yru);
+    else
+        mandelFloat(xld, yld, xru, yru);
+}
+
+const WidePasses SSE_MULTI_PASSES = {previewSseMulti, floatPassSseMulti, doublePassSseMulti};
+const WidePasses AVX2_PASSES = {previewAvx2, floatPassAvx2, doublePassAvx2};
+
+void drawSseMultiFrame(int precision, double xld, double yld, double xru, double yru)
+{
+    drawWideFrame(SSE_MULTI_PASSES, precision, xld, yld, xru, yru);
+}
+
+void drawAvx2Frame(int precision, double xld, double yld, double xru, double yru)
+{
+    drawWideFrame(AVX2_PASSES, precision, xld, yld, xru, yru);
+}
+
+// Each row: name and label; the captions in single and double precision;
+// the check; the frame and the wide passes; the floor's chains and the
+// groups of lanes in one of their vectors (an SSE2 vector holds one group
+// of either precision, an AVX2 one two).
+const KernelRow KERNELS[] = {
+    {"sse", "SSE",
+     "Single-precision mode (SSE)", "Double-precision mode (SSE)",
+     always,
+     drawSseFrame, nullptr,
+     nullptr, 0},
+    {"sse-multi", "SSE multi",
+     "Single-precision mode (SSE multi)", "Double-precision mode (SSE multi)",
+     always,
+     drawSseMultiFrame, &SSE_MULTI_PASSES,
+     runChainsSse, 1},
+    {"avx2", "AVX2",
+     "Single-precision mode (AVX2)", "Double-precision mode (AVX2)",
+     hasAvx2,
+     drawAvx2Frame, &AVX2_PASSES,
+     runChainsAvx2, 2},
+};
+static_assert(sizeof KERNELS / sizeof KERNELS[0] == KERNEL_COUNT, "KERNEL_COUNT counts the rows");
+
+} // namespace
+
+const KernelRow &kernelRow(int kernel)
+{
+    return KERNELS[kernel];
+}
 
 const char *kernelName(int kernel)
 {
-    return kernel >= 0 && kernel < KERNEL_COUNT ? NAMES[kernel] : "?";
+    return kernel >= 0 && kernel < KERNEL_COUNT ? KERNELS[kernel].name : "?";
 }
 
 const char *kernelLabel(int kernel)
 {
-    return kernel >= 0 && kernel < KERNEL_COUNT ? LABELS[kernel] : "?";
+    return kernel >= 0 && kernel < KERNEL_COUNT ? KERNELS[kernel].label : "?";
 }
 
 unsigned availableKernels()
 {
-    // SSE2 is the baseline of x86-64. The check for AVX2 includes the
-    // operating system's support for the 256-bit registers.
-    unsigned available = 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI;
-    if (__builtin_cpu_supports("avx2"))
-        available |= 1u << KERNEL_AVX2;
+    unsigned available = 0;
+    for (int k = 0; k < KERNEL_COUNT; k++)
+        if (KERNELS[k].available())
+            available |= 1u << k;
     return available;
 }
 
@@ -43,7 +108,7 @@ int kernelFromName(const char *name, unsigned available, int *kernel)
         return KERNEL_FOUND;
     }
     for (int k = 0; k < KERNEL_COUNT; k++) {
-        if (std::strcmp(name, NAMES[k]) != 0)
+        if (std::strcmp(name, KERNELS[k].name) != 0)
             continue;
         if (!(available & 1u << k))
             return KERNEL_UNAVAILABLE;
@@ -66,7 +131,7 @@ void listKernels(unsigned available, char *text, size_t size)
     text[0] = '\0';
     for (int k = 0; k < KERNEL_COUNT; k++) {
         if (available & 1u << k) {
-            append(text, size, NAMES[k]);
+            append(text, size, KERNELS[k].name);
             append(text, size, ", ");
         }
     }

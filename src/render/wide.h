@@ -38,12 +38,19 @@ struct WideJob {
 // faster than 24.
 constexpr unsigned LIGHT_COUNT = 16;
 
-// preMandel and the full pass of the given precision with a wide kernel
-// (KERNEL_SSE_MULTI or KERNEL_AVX2, which the processor must have), then
-// shows the frame.
-void drawWideFrame(int kernel, int precision, double xld, double yld, double xru, double yru);
+// One thread's share of each pass of a wide kernel, taking chunks until
+// none is left.
+struct WidePasses {
+    void (*preview)(WideJob *job);
+    void (*floatPass)(WideJob *job);
+    void (*doublePass)(WideJob *job);
+};
 
-// One thread's share of each pass, taking chunks until none is left.
+// preMandel and the full pass of the given precision with a wide kernel's
+// passes (of a kernel the processor has), then shows the frame.
+void drawWideFrame(const WidePasses &passes, int precision, double xld, double yld, double xru, double yru);
+
+// The passes of sse-multi.
 void previewSseMulti(WideJob *job);
 void floatPassSseMulti(WideJob *job);
 void doublePassSseMulti(WideJob *job);
@@ -51,3 +58,10 @@ void doublePassSseMulti(WideJob *job);
 void previewAvx2(WideJob *job);
 void floatPassAvx2(WideJob *job);
 void doublePassAvx2(WideJob *job);
+
+// The throughput floor's chains (independent_chains.h) on the vectors of
+// sse-multi and of avx2 (the latter only when the processor has AVX2):
+// `vectors` (4 or 8) of them for `passes` passes, in float (precision 0)
+// or double.
+void runChainsSse(int precision, int vectors, int passes);
+void runChainsAvx2(int precision, int vectors, int passes);

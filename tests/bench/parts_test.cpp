@@ -17,6 +17,7 @@
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/kernel_choice.h"
 #include "scalar_model.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(FrameWork, CountsFromTheFrameMatchTheModelsCounters)
     for (const View &v : VIEWS) {
         SCOPED_TRACE(v.name);
         image.resize(v.width, v.height);
-        drawFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+        drawFrame(KERNEL_SSE, v.precision, v.xld, v.yld, v.xru, v.yru);
         const FrameWork work = measureFrameWork(v.precision);
         const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.xld, v.yld, v.xru, v.yru);
         EXPECT_EQ(work.passes, model.passes);
@@ -260,7 +261,7 @@ TEST(GoldenFrames, ModelAndKernelsDrawTheKnownFrames)
         const int precision = g.precision >= 0 ? g.precision : precisionFor(xld, xru);
         const ModelFrame model = modelFrame(480, 360, precision, xld, yld, xru, yru);
         EXPECT_EQ(goldenDigest(model.pixels), g.digest) << std::hex << goldenDigest(model.pixels);
-        drawFrame(precision, xld, yld, xru, yru);
+        drawFrame(KERNEL_SSE, precision, xld, yld, xru, yru);
         EXPECT_EQ(pixelDigest(), g.digest);
     }
 }

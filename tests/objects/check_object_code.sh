@@ -42,7 +42,7 @@ check_avx2_member() {
   done
 }
 check_avx2_member "$core_lib" wide_avx2.cpp.o
-check_avx2_member "$bench_lib" throughput_avx2.cpp.o
+check_avx2_member "$core_lib" chains_avx2.cpp.o
 
 for program in "$@"; do
   locals=$(nm --defined-only "$program" | awk '$2 ~ /^[tr]$/ {print $3}' | sort -u)

@@ -73,7 +73,7 @@ TEST_P(ExtremeZoom, TwentyThousandStepsStayWellFormedAndExact)
         for (int step = 0; step <= 20000; step++) {
             if (step % 50 == 0) {
                 const int precision = precisionFor(xld, xru);
-                drawFrame(precision, xld, yld, xru, yru);
+                drawFrame(GetParam(), precision, xld, yld, xru, yru);
                 ASSERT_LE(*std::max_element(image.pixels.begin(), image.pixels.end()), 238) << "step " << step;
                 if (step % 2500 == 0) {
                     const ModelFrame model = modelFrame(width, height, precision, xld, yld, xru, yru);

@@ -30,10 +30,10 @@ const FrameCase FRAMES[] = {
     {"lopsided view", 64, 8, 0, -2.0, -1.5, 0.5, 1.5},
 };
 
-void renderInto(ImageStorage *image, const FrameCase &c)
+void renderInto(ImageStorage *image, int kernel, const FrameCase &c)
 {
     image->resize(c.width, c.height);
-    drawFrame(c.precision, c.xld, c.yld, c.xru, c.yru);
+    drawFrame(kernel, c.precision, c.xld, c.yld, c.xru, c.yru);
 }
 
 class Frames : public EveryKernel {};
@@ -45,7 +45,7 @@ TEST_P(Frames, MatchScalarModelPixelForPixel)
     bool sawWidenedBlock = false;
     for (const FrameCase &c : FRAMES) {
         SCOPED_TRACE(c.name);
-        renderInto(&image, c);
+        renderInto(&image, GetParam(), c);
         const ModelFrame model = modelFrame(c.width, c.height, c.precision, c.xld, c.yld, c.xru, c.yru);
         EXPECT_EQ(image.original, model.preview);
         EXPECT_EQ(image.filtered, model.filtered);
@@ -67,10 +67,10 @@ TEST_P(Frames, OneThreadAndManyThreadsDrawTheSameFrame)
     for (const FrameCase &c : FRAMES) {
         SCOPED_TRACE(c.name);
         omp_set_num_threads(1);
-        renderInto(&image, c);
+        renderInto(&image, GetParam(), c);
         const std::vector<uint8_t> single = image.pixels;
         omp_set_num_threads(std::max(defaultThreads, 7));
-        renderInto(&image, c);
+        renderInto(&image, GetParam(), c);
         EXPECT_EQ(image.pixels, single);
     }
     omp_set_num_threads(defaultThreads);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,14 +60,10 @@ std::vector<int> rowZeroPasses(const SharedCase &c)
 // of its own.
 void drawOnOneThread(int kernel, unsigned lightCount, int precision, double xld, double yld, double xru, double yru)
 {
+    const WidePasses &passes = *kernelRow(kernel).wide;
     WideJob job = {xld, yld, xru, yru, 0, 0, lightCount};
-    if (kernel == KERNEL_AVX2) {
-        previewAvx2(&job);
-        (precision == PRECISION_DOUBLE ? doublePassAvx2 : floatPassAvx2)(&job);
-    } else {
-        previewSseMulti(&job);
-        (precision == PRECISION_DOUBLE ? doublePassSseMulti : floatPassSseMulti)(&job);
-    }
+    passes.preview(&job);
+    (precision == PRECISION_DOUBLE ? passes.doublePass : passes.floatPass)(&job);
 }
 
 class SharedVectors : public EveryKernel {};
@@ -156,6 +153,20 @@ TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
         int kernel = -1;
         EXPECT_EQ(kernelFromName(c.name, c.available, &kernel), c.result);
         EXPECT_EQ(kernel, c.kernel);
+    }
+}
+
+// What a row added by copying another would most likely get wrong.
+TEST(KernelChoice, EveryRowNamesItselfAndCountsItsGroups)
+{
+    for (int k = 0; k < KERNEL_COUNT; k++) {
+        const KernelRow &row = kernelRow(k);
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::string(row.floatCaption), std::string("Single-precision mode (") + row.label + ")");
+        EXPECT_EQ(std::string(row.doubleCaption), std::string("Double-precision mode (") + row.label + ")");
+        for (int other = 0; other < k; other++)
+            EXPECT_STRNE(row.name, kernelRow(other).name);
+        EXPECT_EQ(row.runChains != nullptr, row.groupsPerVector > 0);
     }
 }
 

@@ -2,6 +2,7 @@
 // scalar model: the team decides only which thread draws which rows.
 #include "image_fixture.h"
 #include "mandel/frame.h"
+#include "render/kernel_choice.h"
 #include "scalar_model.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(TeamFrames, ATeamThatChangesBetweenFramesDrawsTheModelFrames)
             const int team = teams[frame++ % 8];
             SCOPED_TRACE(testing::Message() << "frame " << frame << ", team of " << team);
             omp_set_num_threads(team);
-            drawFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+            drawFrame(KERNEL_SSE, v.precision, v.xld, v.yld, v.xru, v.yru);
             const ModelFrame model = modelFrame(224, 168, v.precision, v.xld, v.yld, v.xru, v.yru);
             EXPECT_EQ(image.original, model.preview);
             EXPECT_EQ(image.filtered, model.filtered);

@@ -1,8 +1,8 @@
 // The throughput floor's chains on AVX2 vectors. Built for AVX2 alone and
 // called only when the processor has it; the timing is done by the caller.
-#include "floors/throughput_floor.h"
+#include "render/wide.h"
 
-#include "floors/independent_chains.h"
+#include "render/independent_chains.h"
 
 void runChainsAvx2(int precision, int vectors, int passes)
 {
