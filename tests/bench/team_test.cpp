@@ -137,8 +137,8 @@ Launch pinnedRun(const std::string &cpus, const std::vector<std::string> &args, 
     launch.args = {"-c", cpus, MANDEL_BENCH_PATH, "--view", "-2.2", "-1.1", "1.0", "1.1", "--size", "160", "120",
                    "--quiet"};
     launch.args.insert(launch.args.end(), args.begin(), args.end());
-    launch.env = {"OMP_NUM_THREADS", "OMP_DYNAMIC", "OMP_PROC_BIND", "OMP_PLACES", "GOMP_CPU_AFFINITY",
-                  "MANDEL_TEAM_TRACE=1"};
+    launch.env = {"OMP_NUM_THREADS", "OMP_DYNAMIC", "OMP_THREAD_LIMIT", "OMP_PROC_BIND", "OMP_PLACES",
+                  "GOMP_CPU_AFFINITY", "MANDEL_TEAM_TRACE=1"};
     launch.env.insert(launch.env.end(), env.begin(), env.end());
     return launch;
 }
@@ -153,13 +153,24 @@ std::vector<int> tracedLimits(const std::string &err)
     return limits;
 }
 
+// Why three CPUs cannot be given to a run here, or "".
+std::string whyNotThreeCpus()
+{
+    if (firstCpus(3).empty() || access(TASKSET, X_OK) != 0)
+        return std::string("needs three CPUs and ") + TASKSET;
+    const int quota = cpuQuota();
+    if (quota > 0 && quota < 3)
+        return "a CPU quota of " + std::to_string(quota) + " CPUs holds the team below three";
+    return "";
+}
+
 // The runtime binds the first thread to one CPU under these settings; the
 // team's limit stays the CPUs the process was given.
 TEST(BenchTeam, BindingLeavesTheTeamTheCpusOfTheProcess)
 {
-    const std::string cpus = firstCpus(3);
-    if (cpus.empty() || access(TASKSET, X_OK) != 0)
-        GTEST_SKIP() << "needs three CPUs and " << TASKSET;
+    const std::string cpus = firstCpus(3), why = whyNotThreeCpus();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     const std::vector<std::string> settings = {"OMP_PROC_BIND=true", "OMP_PROC_BIND=close", "OMP_PROC_BIND=spread",
                                                "OMP_PLACES=cores", "GOMP_CPU_AFFINITY=" + cpus};
     for (const std::string &setting : settings) {
@@ -184,9 +195,9 @@ TEST(BenchTeam, BindingLeavesTheTeamTheCpusOfTheProcess)
 // the team follows, binding or not.
 TEST(BenchTeam, TheTeamFollowsTheCpusWhenTheyChange)
 {
-    const std::string cpus = firstCpus(3), fewer = firstCpus(2);
-    if (cpus.empty() || access(TASKSET, X_OK) != 0)
-        GTEST_SKIP() << "needs three CPUs and " << TASKSET;
+    const std::string cpus = firstCpus(3), fewer = firstCpus(2), why = whyNotThreeCpus();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     for (const char *setting : {"OMP_PROC_BIND=true", "OMP_PROC_BIND=false"}) {
         SCOPED_TRACE(setting);
         Child bench(pinnedRun(cpus, {"--frames", "1000000", "--repeat", "1"}, {setting}));
@@ -262,12 +273,15 @@ TEST(BenchTeam, ACpuQuotaHoldsTheTeamAndIsReported)
     const std::string folder = makeScratchFolder();
     Launch launch;
     launch.program = "/bin/sh";
-    launch.args = {"-c", "echo $$ > \"$0\"/cgroup.procs && exec \"$@\"", group, MANDEL_BENCH_PATH, "--size", "160",
-                   "120", "--frames", "20", "--repeat", "1", "--quiet", "--json", "r.json"};
+    // Status 77 from the shell: it could not join the cgroup.
+    launch.args = {"-c", "echo $$ > \"$0\"/cgroup.procs || exit 77; exec \"$@\"", group, MANDEL_BENCH_PATH,
+                   "--size", "160", "120", "--frames", "20", "--repeat", "1", "--quiet", "--json", "r.json"};
     launch.folder = folder;
     launch.env = {"OMP_NUM_THREADS", "OMP_DYNAMIC", "MANDEL_TEAM_TRACE=1"};
     const Finished f = runToEnd(launch, 600.0);
     rmdir(group.c_str());
+    if (f.status == 77)
+        GTEST_SKIP() << "cannot move a process into " << group << ": " << f.err;
     ASSERT_TRUE(!f.timedOut && !f.signaled && f.status == 0) << f.err;
     EXPECT_NE(f.out.find("\nCPU quota:  2 CPUs\n"), std::string::npos) << f.out;
     const json report = json::parse(readFile(folder + "/r.json"));
