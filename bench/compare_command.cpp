@@ -4,14 +4,14 @@
 #include "output/outputs.h"
 #include "report/wording.h"
 #include "run/system_info.h"
+#include "text.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 static int compareError(const std::string &text)
 {
-    std::fprintf(stderr, "mandel-bench compare: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName, text.c_str());
     return EXIT_USAGE;
 }
 
@@ -97,17 +97,7 @@ static void printPairing(std::FILE *out, const Comparison &c, const Pairing &p)
         std::fprintf(out, "%s and %s share no row: no kernel ran at a thread count both have.\n", b.c_str(), a.c_str());
         return;
     }
-    const std::string ratio = b + " / " + a;
-    // As wide as the longest key (two kernels' names make it longer).
-    int keys = 32;
-    for (const ComparedRow &r : p.rows)
-        keys = std::max(keys, static_cast<int>(rowKeyText(r).size()));
-    std::fprintf(out, "%-*s %11s %11s %7s  %-14s  %s\n", keys, "group, kernel, threads", (a + " frames/s").c_str(),
-                 (b + " frames/s").c_str(), ratio.c_str(), "range", "verdict");
-    for (const ComparedRow &r : p.rows)
-        std::fprintf(out, "%-*s %11.2f %11.2f %7.3f  %-14s  %s\n", keys, rowKeyText(r).c_str(), r.framesPerSecondA,
-                     r.framesPerSecondB, r.ratio, format("%.3f to %.3f", r.low, r.high).c_str(),
-                     verdictName(r.verdict));
+    std::fputs(textTable(pairingTable(c, p)).c_str(), out);
 }
 
 void printComparison(std::FILE *out, const Comparison &c)

@@ -19,6 +19,7 @@
 
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
+#include "mandel/headless_image.h"
 #include "mandel/load.h"
 #include "mandel/team.h"
 #include "render/kernel_choice.h"
@@ -35,25 +36,6 @@
 #include <vector>
 
 namespace {
-
-struct Images {
-    std::vector<unsigned char> pixels, original, filtered;
-};
-
-void allocateImage(bool window, Images *images)
-{
-    const size_t size = static_cast<size_t>(MAXX) * MAXY;
-    images->original.assign(size / 16, 0);
-    images->filtered.assign(size / 16, 0);
-    previewBufferOriginal = images->original.data();
-    previewBufferFiltered = images->filtered.data();
-    if (window) {
-        openWindow(); // sets surface and buffer
-    } else {
-        images->pixels.assign(size, 0);
-        buffer = images->pixels.data();
-    }
-}
 
 std::string stageName(const char *what, int run, int runs)
 {
@@ -77,7 +59,7 @@ RunSet emptySet(Renderer renderer, int kernel, int threads, int repeat)
 // change in the machine's speed touches them alike. firstRuns[n] is what
 // the first run of kernel n records. False if the window was closed.
 bool runSideBySide(const Workload &w, Renderer renderer, const std::vector<int> &kernels, int threads, int repeat,
-                   const std::string &label, Progress *progress, const std::vector<FrameRecords> &firstRuns,
+                   const std::string &label, Progress *progress, const std::vector<FrameSinks> &firstRuns,
                    std::vector<RunSet> *sets)
 {
     sets->clear();
@@ -90,7 +72,7 @@ bool runSideBySide(const Workload &w, Renderer renderer, const std::vector<int> 
             if (kernels.size() > 1)
                 stage += ", " + (*sets)[n].kernel;
             progress->startStage(stage);
-            open = runWorkload(w, renderer, kernels[n], threads, progress, r == 0 ? firstRuns[n] : FrameRecords(),
+            open = runWorkload(w, renderer, kernels[n], threads, progress, r == 0 ? firstRuns[n] : FrameSinks(),
                                &(*sets)[n].runs[r]);
         }
     }
@@ -139,16 +121,16 @@ constexpr double LEAST_LOAD_SECONDS = 0.1;
 // The headline runs of every kernel side by side, with the other work
 // measured over them; false if the window was closed. The first kernel's
 // first run takes `records` (its work and digests are every kernel's: the
-// frames are the same); with `hashes`, each kernel's first run records its
-// frames in hashes[n].
-bool headlineRuns(const Workload &w, int threads, Progress *progress, const FrameRecords &records,
-                  std::vector<std::vector<uint64_t>> *hashes, Report *report)
+// frames are the same); with `frameDigests`, each kernel's first run
+// records the frameDigest() of its frames in frameDigests[n].
+bool headlineRuns(const Workload &w, int threads, Progress *progress, const FrameSinks &records,
+                  std::vector<std::vector<uint64_t>> *frameDigests, Report *report)
 {
     const std::vector<int> &kernels = report->kernels;
-    std::vector<FrameRecords> firstRuns(kernels.size());
+    std::vector<FrameSinks> firstRuns(kernels.size());
     firstRuns[0] = records;
-    for (size_t n = 0; hashes && n < kernels.size(); n++)
-        firstRuns[n].hashes = &(*hashes)[n];
+    for (size_t n = 0; frameDigests && n < kernels.size(); n++)
+        firstRuns[n].frameDigests = &(*frameDigests)[n];
     const LoadSnapshot before = takeLoadSnapshot();
     const bool open =
         runSideBySide(w, RENDER_VECTOR, kernels, threads, report->repeat, "run", progress, firstRuns, &report->sets);
@@ -173,18 +155,19 @@ enum StepResult { STEP_DONE, STEP_CLOSED, STEP_MISMATCH, STEP_FAILED };
 
 // The first frame of any kernel that differs from the scalar code's, told
 // on standard error; false if there is one.
-bool sameAsScalar(const Workload &workload, const Report &report, const std::vector<std::vector<uint64_t>> &hashes,
-                  const std::vector<uint64_t> &scalarHashes, Progress *progress)
+bool sameAsScalar(const Workload &workload, const Report &report,
+                  const std::vector<std::vector<uint64_t>> &frameDigests, const std::vector<uint64_t> &scalarDigests,
+                  Progress *progress)
 {
-    for (size_t n = 0; n < hashes.size(); n++) {
-        for (size_t k = 0; k < hashes[n].size(); k++) {
-            if (scalarHashes[k] == hashes[n][k])
+    for (size_t n = 0; n < frameDigests.size(); n++) {
+        for (size_t k = 0; k < frameDigests[n].size(); k++) {
+            if (scalarDigests[k] == frameDigests[n][k])
                 continue;
             stopBusyThreads();
             progress->clear();
             const int kernel = report.kernels[n];
             std::fprintf(stderr, "mandel-bench: %s kernel: %s\n", kernelName(kernel),
-                         describeMismatch(workload, kernel, k, hashes[n][k], scalarHashes[k]).c_str());
+                         describeMismatch(workload, kernel, k, frameDigests[n][k], scalarDigests[k]).c_str());
             return false;
         }
     }
@@ -193,20 +176,20 @@ bool sameAsScalar(const Workload &workload, const Report &report, const std::vec
 
 // --scalar: the workload again with the scalar code, every frame of every
 // kernel checked against it.
-StepResult runScalar(const Workload &workload, Report *report, const std::vector<std::vector<uint64_t>> &hashes,
-                     Progress *progress)
+StepResult runScalar(const Workload &workload, Report *report,
+                     const std::vector<std::vector<uint64_t>> &frameDigests, Progress *progress)
 {
     const int threads = report->headline().threads;
-    std::vector<uint64_t> scalarHashes;
-    FrameRecords check;
-    check.hashes = &scalarHashes;
+    std::vector<uint64_t> scalarDigests;
+    FrameSinks check;
+    check.frameDigests = &scalarDigests;
     const int kernel = report->kernels[0]; // ignored: the scalar code has no kernels
     RunSet set = emptySet(RENDER_SCALAR, kernel, threads, report->repeat);
     for (int r = 0; r < report->repeat; r++) {
         progress->startStage(stageName("scalar", r + 1, report->repeat));
         if (!runWorkload(workload, RENDER_SCALAR, kernel, threads, progress, check, &set.runs[r]))
             return STEP_CLOSED;
-        if (!sameAsScalar(workload, *report, hashes, scalarHashes, progress))
+        if (!sameAsScalar(workload, *report, frameDigests, scalarDigests, progress))
             return STEP_MISMATCH;
     }
     chooseMedianRun(&set);
@@ -229,7 +212,7 @@ StepResult runScaling(const Workload &workload, Report *report, Progress *progre
         std::vector<RunSet> sets;
         const std::string label = std::to_string(t) + (t == 1 ? " thread," : " threads,");
         if (!runSideBySide(workload, RENDER_VECTOR, {report->kernels[0]}, t, report->repeat, label, progress,
-                           {FrameRecords()}, &sets))
+                           {FrameSinks()}, &sets))
             return STEP_CLOSED;
         report->sets.push_back(sets[0]);
     }
@@ -337,14 +320,15 @@ StepResult timedSteps(const BenchOptions &options, const Workload &workload, int
         progress.planJob(stages);
     }
 
-    std::vector<std::vector<uint64_t>> hashes(options.kernels.size());
-    FrameRecords records;
+    std::vector<std::vector<uint64_t>> frameDigests(options.kernels.size());
+    FrameSinks records;
     records.work = &report->work;
-    records.digests = &report->digests;
-    const bool open = headlineRuns(workload, threads, &progress, records, options.scalar ? &hashes : nullptr, report);
+    records.pixelDigests = &report->pixelDigests;
+    const bool open =
+        headlineRuns(workload, threads, &progress, records, options.scalar ? &frameDigests : nullptr, report);
     StepResult step = open ? STEP_DONE : STEP_CLOSED;
     if (step == STEP_DONE && options.scalar)
-        step = runScalar(workload, report, hashes, &progress);
+        step = runScalar(workload, report, frameDigests, &progress);
     if (step == STEP_DONE && options.scaling)
         step = runScaling(workload, report, &progress);
     stopBusyThreads();
@@ -369,10 +353,13 @@ int benchMain(int argc, char **argv)
     // Standard output carries one thing: the report, or an output file.
     std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
 
-    MAXX = options.width;
-    MAXY = options.height;
-    Images images;
-    allocateImage(options.window, &images);
+    HeadlessImage image;
+    if (options.window) {
+        image.attachPreviews(options.width, options.height);
+        openWindow(); // sets surface and buffer
+    } else {
+        image.attach(options.width, options.height);
+    }
     const int threads = headlineThreads(options);
 
     const Workload workload = buildWorkload(options);

@@ -103,14 +103,13 @@ static const char COMPARE_HELP[] =
     "end, 2 bad arguments, an output file that cannot be claimed, a file that is\n"
     "not a report, or reports of different workloads.\n";
 
-// Who speaks in the error lines: the run, or compare.
-static const char *commandName = "mandel-bench";
+const char *programName = "mandel-bench";
 
 static int usageError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 static int usageError(const char *format, ...)
 {
-    std::fprintf(stderr, "%s: ", commandName);
+    std::fprintf(stderr, "%s: ", programName);
     va_list arguments;
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
@@ -384,7 +383,7 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
 
 int parseCompareOptions(int argc, char **argv, CompareOptions *o)
 {
-    commandName = "mandel-bench compare";
+    programName = "mandel-bench compare";
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         int status = -1;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Who speaks in the error lines: "mandel-bench", or "mandel-bench compare"
+// once parseCompareOptions() has begun reading compare's arguments.
+extern const char *programName;
+
 struct BenchOptions {
     int width = 480;
     int height = 360;

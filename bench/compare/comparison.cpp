@@ -1,7 +1,8 @@
 #include "compare/comparison.h"
 
-#include "report/wording.h"
+#include "record/record_text.h"
 #include "run/system_info.h"
+#include "text.h"
 
 #include <algorithm>
 

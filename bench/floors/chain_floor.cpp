@@ -1,15 +1,14 @@
 #include "floors/chain_floor.h"
 
+#include "floors/fastest.h"
+
 #include "mandel/frame.h"
 #include "render/constants.h"
 #include "render/step.h"
 
-#include <chrono>
-
 namespace {
 
 constexpr int CHAIN_PASSES = 1 << 21;
-constexpr int TRIALS = 7;
 
 // The loop of CoreLoopFloat without its budget: the same step, the escape
 // test included, for `passes` passes. Returns the counters so that nothing
@@ -52,19 +51,6 @@ volatile double doubleSink;
 double ChainFloor::secondsFor(int precision) const
 {
     return precision == PRECISION_DOUBLE ? doubleSeconds : floatSeconds;
-}
-
-double fastestSeconds(const std::function<void()> &run)
-{
-    double best = 0;
-    for (int trial = 0; trial < TRIALS; trial++) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        if (trial == 0 || elapsed.count() < best)
-            best = elapsed.count();
-    }
-    return best;
 }
 
 ChainFloor measureChainFloor()

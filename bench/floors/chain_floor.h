@@ -9,8 +9,6 @@
 // independent vectors to keep the core's vector units busy.
 #pragma once
 
-#include <functional>
-
 struct ChainFloor {
     double floatSeconds = 0;  // seconds per loop pass, four single-precision lanes
     double doubleSeconds = 0; // seconds per loop pass, two double-precision lanes
@@ -20,6 +18,3 @@ struct ChainFloor {
 
 // Times the chain a few times on the calling thread and keeps the fastest.
 ChainFloor measureChainFloor();
-
-// The fastest of a few timed calls of run, in seconds.
-double fastestSeconds(const std::function<void()> &run);

@@ -1,6 +1,6 @@
 #include "floors/throughput_floor.h"
 
-#include "floors/chain_floor.h"
+#include "floors/fastest.h"
 
 #include "mandel/frame.h"
 #include "render/kernel_choice.h"

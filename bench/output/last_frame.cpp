@@ -7,7 +7,7 @@
 #include "run/workload.h"
 
 #include "mandel/frame.h"
-#include "mandel/globals.h"
+#include "mandel/headless_image.h"
 #include "render/kernel_choice.h"
 
 #include <climits>
@@ -39,13 +39,8 @@ std::vector<unsigned char> redrawLastFrame(const ReportRecord &r)
     if (width <= 0 || height <= 0 || width % 16 != 0 || height % 4 != 0 ||
         static_cast<long long>(width) * height > MOST_PIXELS || r.frames.empty() || r.workload.frames <= 0)
         return {};
-    MAXX = width;
-    MAXY = height;
-    const size_t size = static_cast<size_t>(width) * height;
-    std::vector<unsigned char> pixels(size), original(size / 16), filtered(size / 16);
-    buffer = pixels.data();
-    previewBufferOriginal = original.data();
-    previewBufferFiltered = filtered.data();
+    HeadlessImage image;
+    image.attach(width, height);
 
     const Workload workload = buildWorkload(optionsOf(r.workload));
     std::vector<unsigned char> png;
@@ -54,6 +49,5 @@ std::vector<unsigned char> redrawLastFrame(const ReportRecord &r)
         if (frameDigestText(pixelDigest()) == r.frames.back().digest)
             encodePng(&png);
     }
-    buffer = previewBufferOriginal = previewBufferFiltered = nullptr;
     return png;
 }

@@ -34,12 +34,9 @@ static OutputPaths pathsOf(const CompareOptions &o)
     return {&none, &none, &none, &o.markdownPath, &o.htmlPath};
 }
 
-// Who reports a file that cannot be written: the run, or compare.
-static const char *speaker = "mandel-bench";
-
 static void cannotWrite(const std::string &path, const char *problem)
 {
-    std::fprintf(stderr, "%s: cannot write '%s': %s\n", speaker, path.c_str(), problem);
+    std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName, path.c_str(), problem);
 }
 
 static bool claimPaths(const OutputPaths &paths, Outputs *out)
@@ -58,7 +55,7 @@ static bool claimPaths(const OutputPaths &paths, Outputs *out)
                 std::fprintf(stderr,
                              "%s: '%s' and '%s' are the same file; each output needs one of its own "
                              "(see --help)\n",
-                             speaker, paths[j]->c_str(), paths[k]->c_str());
+                             programName, paths[j]->c_str(), paths[k]->c_str());
                 return false;
             }
         }
@@ -83,7 +80,6 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
 
 bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
 {
-    speaker = "mandel-bench compare";
     return claimPaths(pathsOf(o), out);
 }
 

@@ -78,7 +78,7 @@ struct Report {
     int busyThreads = 0;            // --busy
     double otherCpusDuring = -1;    // CPUs other work kept busy over the headline runs, -1 if unknown
     std::vector<FrameWork> work;    // per frame, counted after the first run's frames
-    std::vector<uint64_t> digests;  // per frame: pixelDigest() of the first run's frames
+    std::vector<uint64_t> pixelDigests; // per frame: pixelDigest() of the first run's frames
     std::vector<int> kernels;       // that run side by side, the headline's first
     // sets[0 .. kernels.size() - 1] are the kernels' headline runs, in the
     // order of `kernels`; the scalar baseline and the scaling runs follow.

@@ -92,7 +92,7 @@ static std::vector<FrameRecord> frameRecords(const Report &r)
         f.loop_passes = work.passes;
         f.culled_share = work.blocks > 0 ? static_cast<double>(work.culledBlocks) / work.blocks : 0;
         f.lane_use = work.lanePasses > 0 ? static_cast<double>(work.usefulPasses) / work.lanePasses : 0;
-        f.digest = frameDigestText(r.digests[k]);
+        f.digest = frameDigestText(r.pixelDigests[k]);
     }
     return frames;
 }

@@ -1,7 +1,9 @@
 #include "report/report_html.h"
 
+#include "record/record_text.h"
 #include "report/svg_plot.h"
 #include "report/wording.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,58 +66,12 @@ std::string contextTable(const std::vector<std::string> &names, const std::vecto
     return out + "</table>\n";
 }
 
-std::string groupTable(const RunSetRecord &set)
-{
-    std::vector<std::string> head = {"group"};
-    for (int c = 0; c < GROUP_COLUMN_COUNT; c++) {
-        const ColumnInfo &col = groupColumn(c);
-        head.push_back(std::string(col.title) + (col.unit[0] ? std::string(", ") + col.unit : ""));
-    }
-    std::string out = "<table id=\"figures\">\n" + row(head, "th");
-    for (const GroupRecord &g : set.groups) {
-        std::vector<std::string> cells = {g.group};
-        for (int c = 0; c < GROUP_COLUMN_COUNT; c++)
-            cells.push_back(groupCell(g, c));
-        out += row(cells);
-    }
-    return out + "</table>\n<p class=\"legend\">" + escapeHtml(GROUP_LEGEND) + "</p>\n";
-}
-
-std::string kernelsTable(const ReportRecord &r)
-{
-    std::vector<std::string> head = {"kernel", "group"};
-    for (int c = 0; c < KERNEL_COLUMN_COUNT; c++)
-        head.push_back(kernelColumn(c).title);
-    std::string out = "<h2>" + escapeHtml(kernelsHeading(r)) + "</h2>\n<table id=\"kernels-table\">\n" + row(head, "th");
-    for (const KernelRecord &k : r.kernels) {
-        std::vector<std::string> cells = {k.kernel, k.group};
-        for (int c = 0; c < KERNEL_COLUMN_COUNT; c++)
-            cells.push_back(kernelCell(k, c, "×"));
-        out += row(cells);
-    }
-    return out + "</table>\n<p class=\"legend\">" + escapeHtml(KERNELS_LEGEND) + "</p>\n";
-}
-
-std::string scalarTable(const ReportRecord &r)
+std::string scalarSection(const ReportRecord &r)
 {
     std::string check = scalarCheckText(r);
     check[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(check[0])));
-    std::string out = "<h2>" + escapeHtml(scalarHeading(r)) + "</h2>\n<p>" + escapeHtml(check) + ".</p>\n";
-    out += "<table id=\"scalar\">\n" + row({"group", "frames", r.context.kernel + " s", "scalar s", "speed-up"}, "th");
-    for (const ScalarRecord &s : r.scalar)
-        out += row({s.group, std::to_string(s.frames), format("%.3f", s.vector_seconds), format("%.3f", s.scalar_seconds),
-                    format("%.2f×", s.speed_up)});
-    return out + "</table>\n";
-}
-
-std::string scalingTable(const ReportRecord &r)
-{
-    std::string out = "<h2>Scaling of the " + escapeHtml(r.context.kernel) + " kernels</h2>\n<table id=\"scaling\">\n" +
-                      row({"threads", "frames/s", "speed-up", "of ideal", "of floor"}, "th");
-    for (const ScalingRecord &s : r.scaling)
-        out += row({std::to_string(s.threads), format("%.2f", s.frames_per_second), format("%.2f×", s.speed_up),
-                    format("%.2f", s.share_of_ideal), format("%.2f", s.chain_efficiency)});
-    return out + "</table>\n<p class=\"legend\">" + escapeHtml(SCALING_LEGEND) + "</p>\n";
+    return "<h2>" + escapeHtml(scalarHeading(r)) + "</h2>\n<p>" + escapeHtml(check) + ".</p>\n" +
+           htmlTable(scalarTable(r));
 }
 
 std::vector<double> frameIndices(size_t n)
@@ -302,18 +258,11 @@ std::string ratioPlot(const Comparison &c, const Pairing &p)
     return finishPlot(plot);
 }
 
-std::string pairingTable(const Comparison &c, const Pairing &p)
+std::string pairingSection(const Comparison &c, const Pairing &p)
 {
     const std::string &a = c.names[0], &b = c.names[p.other];
-    std::string out = "<h2>" + escapeHtml(b + " against " + a) + "</h2>\n<p>Frames: " + escapeHtml(p.frames) + ".</p>\n";
-    out += "<table id=\"compare-" + escapeHtml(b) + "\">\n" +
-           row({"group", "kernel", "threads", a + " frames/s", b + " frames/s", b + " / " + a, "range", "verdict"}, "th");
-    for (const ComparedRow &r : p.rows) {
-        out += row({r.group, r.kernel, rowThreadsText(r), format("%.2f", r.framesPerSecondA),
-                    format("%.2f", r.framesPerSecondB), format("%.3f", r.ratio), format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)},
-                   "td", r.verdict == VERDICT_FASTER ? "faster" : r.verdict == VERDICT_SLOWER ? "slower" : "");
-    }
-    return out + "</table>\n<p><strong>Summary:</strong> " + escapeHtml(summaryLine(c, p)) + "</p>\n";
+    return "<h2>" + escapeHtml(b + " against " + a) + "</h2>\n<p>Frames: " + escapeHtml(p.frames) + ".</p>\n" +
+           htmlTable(pairingTable(c, p)) + "<p><strong>Summary:</strong> " + escapeHtml(summaryLine(c, p)) + "</p>\n";
 }
 
 } // namespace
@@ -344,13 +293,13 @@ std::string runHtml(const ReportRecord &r, const std::vector<unsigned char> &png
         extra.push_back(throughputFloorText(r.throughput_floor));
     }
     std::string body = contextTable({"this run"}, contextAspects({r}), extra);
-    body += "<h2>" + escapeHtml(runSetName(headline) + ": " + repeatsText(headline)) + "</h2>\n" + groupTable(headline);
+    body += htmlTable(groupsTable(headline));
     if (!r.kernels.empty())
-        body += kernelsTable(r);
+        body += htmlTable(kernelsTable(r));
     if (!r.scalar.empty())
-        body += scalarTable(r);
+        body += scalarSection(r);
     if (!r.scaling.empty())
-        body += scalingTable(r);
+        body += htmlTable(scalingTable(r));
     body += "<h2>Plots</h2>\n" + frameTimePlot({&r}, {"this run"});
     body += distributionPlot(r, "float", 0) + distributionPlot(r, "double", 1);
     if (!r.scaling.empty())
@@ -370,7 +319,7 @@ std::string comparisonHtml(const Comparison &c, const std::vector<unsigned char>
     body += "</table>\n<h2>Context</h2>\n" + contextTable(c.names, c.aspects, extra) +
             "<p class=\"legend\">Shaded rows differ.</p>\n";
     for (const Pairing &p : c.pairings)
-        body += pairingTable(c, p) + ratioPlot(c, p);
+        body += pairingSection(c, p) + ratioPlot(c, p);
     body += "<p class=\"legend\">" + escapeHtml(VERDICT_RULE) + "</p>\n<h2>Frame times</h2>\n";
     std::vector<const ReportRecord *> reports;
     for (const ReportRecord &r : c.reports)

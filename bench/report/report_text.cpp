@@ -1,7 +1,9 @@
 #include "report/report_text.h"
 
+#include "record/record_text.h"
 #include "record/report_record.h"
 #include "report/wording.h"
+#include "text.h"
 
 #include "render/kernel_choice.h"
 
@@ -65,48 +67,6 @@ void printContext(std::FILE *out, const Report &r, int threads)
     std::fflush(out);
 }
 
-static const int NAME_WIDTH = 10;
-
-static void printGroups(std::FILE *out, const RunSetRecord &set, bool wide)
-{
-    std::string titles = padRight("", NAME_WIDTH), units = titles;
-    for (int c = 0; c < GROUP_COLUMN_COUNT; c++) {
-        const ColumnInfo &col = groupColumn(c);
-        if (col.wideOnly && !wide)
-            continue;
-        titles += " " + padLeft(col.title, col.width);
-        units += " " + padLeft(col.unit, col.width);
-    }
-    units.erase(units.find_last_not_of(' ') + 1);
-    std::fprintf(out, "%s\n%s\n", titles.c_str(), units.c_str());
-    for (const GroupRecord &g : set.groups) {
-        std::string row = padRight(g.group, NAME_WIDTH);
-        for (int c = 0; c < GROUP_COLUMN_COUNT; c++) {
-            const ColumnInfo &col = groupColumn(c);
-            if (!col.wideOnly || wide)
-                row += " " + padLeft(groupCell(g, c), col.width);
-        }
-        std::fprintf(out, "%s\n", row.c_str());
-    }
-}
-
-static void printKernels(std::FILE *out, const ReportRecord &r)
-{
-    std::string titles = padRight("kernel", NAME_WIDTH) + " " + padRight("group", 6);
-    for (int c = 0; c < KERNEL_COLUMN_COUNT; c++)
-        titles += " " + padLeft(kernelColumn(c).title, kernelColumn(c).width);
-    std::fprintf(out, "\n%s\n%s\n", kernelsHeading(r).c_str(), titles.c_str());
-    for (size_t n = 0; n < r.kernels.size(); n++) {
-        const KernelRecord &k = r.kernels[n];
-        const bool first = n == 0 || r.kernels[n - 1].kernel != k.kernel;
-        std::string row = padRight(first ? k.kernel : "", NAME_WIDTH) + " " + padRight(k.group, 6);
-        for (int c = 0; c < KERNEL_COLUMN_COUNT; c++)
-            row += " " + padLeft(kernelCell(k, c), kernelColumn(c).width);
-        std::fprintf(out, "%s\n", row.c_str());
-    }
-    std::fprintf(out, "%s\n", KERNELS_LEGEND);
-}
-
 static void printScalar(std::FILE *out, const ReportRecord &r)
 {
     // The check in brackets after the heading, or below it when both do
@@ -114,22 +74,7 @@ static void printScalar(std::FILE *out, const ReportRecord &r)
     const std::string heading = scalarHeading(r), check = "(" + scalarCheckText(r) + ")";
     const bool oneLine = displayWidth(heading) + 1 + displayWidth(check) <= 100;
     std::fprintf(out, "\n%s%s%s\n", heading.c_str(), oneLine ? " " : "\n", check.c_str());
-    std::fprintf(out, "%-8s %7s %10s %10s %9s\n", "", "frames", (r.context.kernel + " s").c_str(), "scalar s",
-                 "speed-up");
-    for (const ScalarRecord &s : r.scalar)
-        std::fprintf(out, "%-8s %7d %10.3f %10.3f %8.2fx\n", s.group.c_str(), s.frames, s.vector_seconds,
-                     s.scalar_seconds, s.speed_up);
-}
-
-static void printScaling(std::FILE *out, const ReportRecord &r)
-{
-    std::fprintf(out, "\nscaling of the %s kernels, fixed teams, %s each\n", r.context.kernel.c_str(),
-                 medianRunsText(r.workload.repeat).c_str());
-    std::fprintf(out, "%7s %10s %9s %9s %9s\n", "threads", "frames/s", "speed-up", "of ideal", "of floor");
-    for (const ScalingRecord &s : r.scaling)
-        std::fprintf(out, "%7d %10.2f %8.2fx %9.2f %9.2f\n", s.threads, s.frames_per_second, s.speed_up,
-                     s.share_of_ideal, s.chain_efficiency);
-    std::fprintf(out, "%s\n", SCALING_LEGEND);
+    std::fputs(textTable(scalarTable(r)).c_str(), out);
 }
 
 void printFigures(std::FILE *out, const ReportRecord &r, bool wide)
@@ -140,13 +85,11 @@ void printFigures(std::FILE *out, const ReportRecord &r, bool wide)
     if (r.context.other_busy_cpus_during_runs >= 0)
         std::fprintf(out, "other work: %.1f CPUs busy during the timed runs\n", r.context.other_busy_cpus_during_runs);
     std::fprintf(out, "team:       %s\n", teamText(headline.team).c_str());
-    std::fprintf(out, "%s: %s\n", runSetName(headline).c_str(), repeatsText(headline).c_str());
-    printGroups(out, headline, wide);
-    std::fprintf(out, "%s\n", GROUP_LEGEND);
+    std::fputs(textTable(groupsTable(headline), wide).c_str(), out);
     if (!r.kernels.empty())
-        printKernels(out, r);
+        std::fprintf(out, "\n%s", textTable(kernelsTable(r)).c_str());
     if (!r.scalar.empty())
         printScalar(out, r);
     if (!r.scaling.empty())
-        printScaling(out, r);
+        std::fprintf(out, "\n%s", textTable(scalingTable(r)).c_str());
 }

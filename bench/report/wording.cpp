@@ -1,97 +1,74 @@
 #include "report/wording.h"
 
+#include "record/record_text.h"
+#include "text.h"
+
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <utility>
 
-static const ColumnInfo COLUMNS[GROUP_COLUMN_COUNT] = {
-    {"frames", "", 6, false},   {"seconds", "", 8, false},  {"frames/s", "", 9, false},
-    {"median", "ms", 7, false}, {"p95", "ms", 7, false},    {"min", "ms", 7, true},
-    {"max", "ms", 7, true},     {"mean ± σ", "ms", 17, true}, {"Mpixel/s", "", 8, true},
-    {"culled", "", 6, false},   {"Miter/s", "", 8, false},  {"of floor", "", 9, false},
-    {"of peak", "", 8, false},  {"lanes", "", 5, false},
+namespace {
+
+// The figures of a group: the column and the figure in it.
+struct GroupColumn {
+    TableColumn column;
+    std::string (*cell)(const GroupRecord &g);
 };
 
-static const ColumnInfo KERNEL_COLUMNS[KERNEL_COLUMN_COUNT] = {
-    {"frames", "", 6, false},   {"frames/s", "", 10, false}, {"speed-up", "", 9, false},
-    {"of floor", "", 9, false}, {"of peak", "", 8, false},
+TableColumn right(const char *title, int width, const char *unit = "", bool wideOnly = false)
+{
+    TableColumn c;
+    c.title = title;
+    c.unit = unit;
+    c.width = width;
+    c.wideOnly = wideOnly;
+    return c;
+}
+
+TableRow rowOf(std::vector<std::string> cells)
+{
+    TableRow row;
+    row.cells = std::move(cells);
+    return row;
+}
+
+TableColumn left(const char *title, int width)
+{
+    TableColumn c = right(title, width);
+    c.align = ALIGN_LEFT;
+    return c;
+}
+
+const GroupColumn GROUP_COLUMNS[] = {
+    {right("frames", 6), [](const GroupRecord &g) { return format("%d", g.frames); }},
+    {right("seconds", 8), [](const GroupRecord &g) { return format("%.3f", g.seconds); }},
+    {right("frames/s", 9), [](const GroupRecord &g) { return format("%.2f", g.frames_per_second); }},
+    {right("median", 7, "ms"), [](const GroupRecord &g) { return format("%.3f", g.median_ms); }},
+    {right("p95", 7, "ms"), [](const GroupRecord &g) { return format("%.3f", g.p95_ms); }},
+    {right("min", 7, "ms", true), [](const GroupRecord &g) { return format("%.3f", g.min_ms); }},
+    {right("max", 7, "ms", true), [](const GroupRecord &g) { return format("%.3f", g.max_ms); }},
+    {right("mean ± σ", 17, "ms", true),
+     [](const GroupRecord &g) { return format("%.3f ± %.3f", g.mean_ms, g.stddev_ms); }},
+    {right("Mpixel/s", 8, "", true), [](const GroupRecord &g) { return format("%.1f", g.megapixels_per_second); }},
+    {right("culled", 6), [](const GroupRecord &g) { return format("%.1f%%", 100 * g.culled_share); }},
+    {right("Miter/s", 8), [](const GroupRecord &g) { return format("%.1f", g.loop_passes_per_second * 1e-6); }},
+    {right("of floor", 9), [](const GroupRecord &g) { return format("%.2f", g.chain_efficiency); }},
+    {right("of peak", 8), [](const GroupRecord &g) { return format("%.2f", g.throughput_efficiency); }},
+    {right("lanes", 5), [](const GroupRecord &g) { return format("%.0f%%", 100 * g.lane_use); }},
 };
 
-const ColumnInfo &groupColumn(int column)
-{
-    return COLUMNS[column];
-}
+// The kernels table (with several kernels): kernel and group, then these.
+struct KernelColumn {
+    TableColumn column;
+    std::string (*cell)(const KernelRecord &k);
+};
 
-// Sized to the text: a fixed buffer would cut long file names and kernel
-// lists short without a word.
-std::string format(const char *pattern, ...)
-{
-    va_list args, again;
-    va_start(args, pattern);
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, pattern, args);
-    va_end(args);
-    std::string text(length > 0 ? length : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, pattern, again);
-    va_end(again);
-    return text;
-}
-
-std::string groupCell(const GroupRecord &g, int column)
-{
-    switch (column) {
-    case COLUMN_FRAMES:
-        return format("%d", g.frames);
-    case COLUMN_SECONDS:
-        return format("%.3f", g.seconds);
-    case COLUMN_FRAMES_PER_SECOND:
-        return format("%.2f", g.frames_per_second);
-    case COLUMN_MEDIAN:
-        return format("%.3f", g.median_ms);
-    case COLUMN_P95:
-        return format("%.3f", g.p95_ms);
-    case COLUMN_MIN:
-        return format("%.3f", g.min_ms);
-    case COLUMN_MAX:
-        return format("%.3f", g.max_ms);
-    case COLUMN_MEAN:
-        return format("%.3f ± %.3f", g.mean_ms, g.stddev_ms);
-    case COLUMN_MEGAPIXELS:
-        return format("%.1f", g.megapixels_per_second);
-    case COLUMN_CULLED:
-        return format("%.1f%%", 100 * g.culled_share);
-    case COLUMN_ITERATIONS:
-        return format("%.1f", g.loop_passes_per_second * 1e-6);
-    case COLUMN_OF_FLOOR:
-        return format("%.2f", g.chain_efficiency);
-    case COLUMN_OF_PEAK:
-        return format("%.2f", g.throughput_efficiency);
-    default:
-        return format("%.0f%%", 100 * g.lane_use);
-    }
-}
-
-const ColumnInfo &kernelColumn(int column)
-{
-    return KERNEL_COLUMNS[column];
-}
-
-std::string kernelCell(const KernelRecord &k, int column, const char *times)
-{
-    switch (column) {
-    case KERNEL_COLUMN_FRAMES:
-        return format("%d", k.frames);
-    case KERNEL_COLUMN_FRAMES_PER_SECOND:
-        return format("%.2f", k.frames_per_second);
-    case KERNEL_COLUMN_SPEED_UP:
-        return format("%.2f%s", k.speed_up_over_sse, times);
-    case KERNEL_COLUMN_OF_FLOOR:
-        return format("%.2f", k.chain_efficiency);
-    default:
-        return format("%.2f", k.throughput_efficiency);
-    }
-}
+const KernelColumn KERNEL_COLUMNS[] = {
+    {right("frames", 6), [](const KernelRecord &k) { return format("%d", k.frames); }},
+    {right("frames/s", 10), [](const KernelRecord &k) { return format("%.2f", k.frames_per_second); }},
+    {right("speed-up", 9), [](const KernelRecord &k) { return format("%.2f×", k.speed_up_over_sse); }},
+    {right("of floor", 9), [](const KernelRecord &k) { return format("%.2f", k.chain_efficiency); }},
+    {right("of peak", 8), [](const KernelRecord &k) { return format("%.2f", k.throughput_efficiency); }},
+};
 
 const char *const GROUP_LEGEND =
     "Miter/s: kernel loop passes per second, preview included. of floor: loop passes per second\n"
@@ -107,21 +84,102 @@ const char *const SCALING_LEGEND =
     "of ideal: speed-up over one thread divided by the threads. of floor: as above, per thread\n"
     "against the chain floor, which does not move with the clock the processor runs at.";
 
-std::string kernelsText(const std::vector<std::string> &kernels)
+} // namespace
+
+Table groupsTable(const RunSetRecord &set)
 {
-    std::string text;
-    for (const std::string &k : kernels)
-        text += (text.empty() ? "" : ", ") + k;
-    return text;
+    Table t;
+    t.title = runSetName(set) + ": " + repeatsText(set);
+    t.id = "figures";
+    t.columns.push_back(left("group", 10));
+    t.columns[0].titledInText = false;
+    for (const GroupColumn &c : GROUP_COLUMNS)
+        t.columns.push_back(c.column);
+    for (const GroupRecord &g : set.groups) {
+        TableRow row;
+        row.cells.push_back(g.group);
+        for (const GroupColumn &c : GROUP_COLUMNS)
+            row.cells.push_back(c.cell(g));
+        t.rows.push_back(row);
+    }
+    t.legend = GROUP_LEGEND;
+    return t;
 }
 
-std::string throughputFloorText(const ThroughputFloorRecord &t)
+Table kernelsTable(const ReportRecord &r)
 {
-    if (t.vectors_of.empty())
-        return "";
-    return format("%.3f ns per group pass in float (%d %s vectors), %.3f ns in double (%d)", t.float_ns_per_group_pass,
-                  t.float_vectors, t.vectors_of == "avx2" ? "AVX2" : "SSE2", t.double_ns_per_group_pass,
-                  t.double_vectors);
+    Table t;
+    t.title = kernelsHeading(r);
+    t.id = "kernels-table";
+    t.columns = {left("kernel", 10), left("group", 6)};
+    t.columns[0].onceInText = true;
+    for (const KernelColumn &c : KERNEL_COLUMNS)
+        t.columns.push_back(c.column);
+    for (const KernelRecord &k : r.kernels) {
+        TableRow row;
+        row.cells = {k.kernel, k.group};
+        for (const KernelColumn &c : KERNEL_COLUMNS)
+            row.cells.push_back(c.cell(k));
+        t.rows.push_back(row);
+    }
+    t.legend = KERNELS_LEGEND;
+    return t;
+}
+
+Table scalarTable(const ReportRecord &r)
+{
+    Table t;
+    t.id = "scalar";
+    t.columns = {left("group", 8), right("frames", 7), right((r.context.kernel + " s").c_str(), 10),
+                 right("scalar s", 10), right("speed-up", 9)};
+    t.columns[0].titledInText = false;
+    for (const ScalarRecord &s : r.scalar)
+        t.rows.push_back(rowOf({s.group, std::to_string(s.frames), format("%.3f", s.vector_seconds),
+                                format("%.3f", s.scalar_seconds), format("%.2f×", s.speed_up)}));
+    return t;
+}
+
+Table scalingTable(const ReportRecord &r)
+{
+    Table t;
+    t.title = "Scaling of the " + r.context.kernel + " kernels";
+    t.textTitle = "scaling of the " + r.context.kernel + " kernels, fixed teams, " +
+                  medianRunsText(r.workload.repeat) + " each";
+    t.id = "scaling";
+    t.columns = {right("threads", 7), right("frames/s", 10), right("speed-up", 9), right("of ideal", 9),
+                 right("of floor", 9)};
+    for (const ScalingRecord &s : r.scaling)
+        t.rows.push_back(rowOf({std::to_string(s.threads), format("%.2f", s.frames_per_second),
+                                format("%.2f×", s.speed_up), format("%.2f", s.share_of_ideal),
+                                format("%.2f", s.chain_efficiency)}));
+    t.legend = SCALING_LEGEND;
+    return t;
+}
+
+Table pairingTable(const Comparison &c, const Pairing &p)
+{
+    const std::string &a = c.names[0], &b = c.names[p.other];
+    Table t;
+    t.id = "compare-" + b;
+    t.columns = {left("group", 0), left("kernel", 0), right("threads", 0), right((a + " frames/s").c_str(), 11),
+                 right((b + " frames/s").c_str(), 11), right((b + " / " + a).c_str(), 7), left("range", 14),
+                 left("verdict", 0)};
+    t.columns[6].gap = t.columns[7].gap = 2;
+    // The terminal names a row by one key, as wide as the longest (two
+    // kernels' names make it longer).
+    t.textKeyColumns = 3;
+    t.textKey = left("group, kernel, threads", 32);
+    for (const ComparedRow &r : p.rows) {
+        TableRow row;
+        row.cells = {r.group, r.kernel, rowThreadsText(r), format("%.2f", r.framesPerSecondA),
+                     format("%.2f", r.framesPerSecondB), format("%.3f", r.ratio),
+                     format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)};
+        row.textKey = rowKeyText(r);
+        row.mark = r.verdict == VERDICT_FASTER ? "faster" : r.verdict == VERDICT_SLOWER ? "slower" : "";
+        t.textKey.width = std::max(t.textKey.width, displayWidth(row.textKey));
+        t.rows.push_back(row);
+    }
+    return t;
 }
 
 std::string scalarHeading(const ReportRecord &r)
@@ -134,91 +192,8 @@ std::string scalarCheckText(const ReportRecord &r)
     return r.context.kernels.size() > 1 ? "every frame identical on every kernel" : "every frame identical";
 }
 
-std::string medianRunsText(int repeat)
-{
-    return repeat == 1 ? "1 run" : format("median of %d runs", repeat);
-}
-
 std::string kernelsHeading(const ReportRecord &r)
 {
     return "kernels side by side, " + teamSizeText(r.context.threads, r.run_sets[0].team.adapts) + ", " +
            medianRunsText(r.workload.repeat) + " each";
-}
-
-std::string plural(long long count, const char *one, const char *many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string teamSizeText(int threads, bool adapts)
-{
-    return (adapts ? "up to " : "") + plural(threads, "thread", "threads");
-}
-
-std::string runSetName(const RunSetRecord &set)
-{
-    const std::string code = set.kernel == "scalar" ? "scalar code" : set.kernel + " kernels";
-    return code + ", " + teamSizeText(set.threads, set.team.adapts);
-}
-
-std::string scalarThreadsText(const ReportRecord &r)
-{
-    bool adapts = false;
-    for (const RunSetRecord &s : r.run_sets)
-        if (s.kernel == "scalar")
-            adapts = s.team.adapts;
-    return teamSizeText(r.scalar_threads, adapts);
-}
-
-std::string teamText(const TeamRecord &t)
-{
-    return format("%s per frame (median; min %d, max %d), %s", plural(t.median, "thread", "threads").c_str(), t.min,
-                  t.max, t.adapts ? "following the load" : "fixed");
-}
-
-std::string repeatsText(const RunSetRecord &set)
-{
-    const std::vector<double> &fps = set.groups.empty() ? std::vector<double>() : set.groups[0].frames_per_second_of_runs;
-    if (fps.size() < 2)
-        return plural(static_cast<long long>(set.runs.size()), "run", "runs");
-    const auto [slowest, fastest] = std::minmax_element(fps.begin(), fps.end());
-    return format("median of %zu runs (slowest %.2f frames/s, fastest %.2f)", fps.size(), *slowest, *fastest);
-}
-
-int displayWidth(const std::string &text)
-{
-    int n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xc0) != 0x80; // count the first byte of each UTF-8 character
-    return n;
-}
-
-std::string padRight(const std::string &text, int width)
-{
-    return text + std::string(std::max(0, width - displayWidth(text)), ' ');
-}
-
-std::string padLeft(const std::string &text, int width)
-{
-    return std::string(std::max(0, width - displayWidth(text)), ' ') + text;
-}
-
-std::string wrapText(const std::string &text, int width, int indent)
-{
-    std::string out, line;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string word = text.substr(start, end - start);
-        if (!line.empty() && displayWidth(line) + 1 + displayWidth(word) > width) {
-            out += line + "\n";
-            line = std::string(indent, ' ') + word;
-        } else {
-            line += (line.empty() ? "" : " ") + word;
-        }
-        start = end + 1;
-    }
-    return out + line;
 }

@@ -53,7 +53,7 @@ uint64_t frameDigest()
 }
 
 bool runWorkload(const Workload &workload, Renderer renderer, int kernel, int threads, Progress *progress,
-                 const FrameRecords &records, RunTimes *times)
+                 const FrameSinks &records, RunTimes *times)
 {
     if (!teamAdapts)
         omp_set_num_threads(threads);
@@ -63,10 +63,10 @@ bool runWorkload(const Workload &workload, Renderer renderer, int kernel, int th
     times->seconds = 0;
     if (records.work)
         records.work->resize(n);
-    if (records.hashes)
-        records.hashes->resize(n);
-    if (records.digests)
-        records.digests->resize(n);
+    if (records.frameDigests)
+        records.frameDigests->resize(n);
+    if (records.pixelDigests)
+        records.pixelDigests->resize(n);
 
     for (size_t k = 0; k < n; k++) {
         const FrameView &v = workload.frames[k];
@@ -79,13 +79,13 @@ bool runWorkload(const Workload &workload, Renderer renderer, int kernel, int th
 
         if (records.work)
             (*records.work)[k] = measureFrameWork(v.precision);
-        if (records.hashes || records.digests) {
+        if (records.frameDigests || records.pixelDigests) {
             // The image is read once even when both digests are wanted.
             const uint64_t pixels = pixelDigest();
-            if (records.hashes)
-                (*records.hashes)[k] = withPreviews(pixels);
-            if (records.digests)
-                (*records.digests)[k] = pixels;
+            if (records.frameDigests)
+                (*records.frameDigests)[k] = withPreviews(pixels);
+            if (records.pixelDigests)
+                (*records.pixelDigests)[k] = pixels;
         }
         if (progress)
             progress->frameDone(v.phase, static_cast<int>(k + 1), static_cast<int>(n), times->seconds);

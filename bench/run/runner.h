@@ -17,11 +17,12 @@ struct RunTimes {
     double seconds = 0;               // their sum
 };
 
-// What to take from each finished frame, outside the timed region.
-struct FrameRecords {
-    std::vector<FrameWork> *work = nullptr;   // the kernels' work per frame
-    std::vector<uint64_t> *hashes = nullptr;  // frameDigest() of each frame
-    std::vector<uint64_t> *digests = nullptr; // pixelDigest() of each frame
+// Where the runner puts what it takes from each finished frame, outside
+// the timed region; a null member is not taken.
+struct FrameSinks {
+    std::vector<FrameWork> *work = nullptr;         // the kernels' work per frame
+    std::vector<uint64_t> *frameDigests = nullptr; // frameDigest() of each frame
+    std::vector<uint64_t> *pixelDigests = nullptr; // pixelDigest() of each frame
 };
 
 // One frame as the chosen renderer draws it, the vector one with `kernel`
@@ -34,7 +35,7 @@ void renderFrame(Renderer renderer, int kernel, const FrameView &view);
 // Only the frame itself is inside each timing; progress and records are
 // taken between frames. Returns false if the user closed the window.
 bool runWorkload(const Workload &workload, Renderer renderer, int kernel, int threads, Progress *progress,
-                 const FrameRecords &records, RunTimes *times);
+                 const FrameSinks &records, RunTimes *times);
 
 // FNV-1a (64 bits) of the escape counts now in buffer, read row after row
 // as little-endian 64-bit words, each word taken as one unit: h starts at

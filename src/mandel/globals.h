@@ -1,6 +1,9 @@
-// The program's shared state. Everything here is set once at start-up
-// (the sizes from the command line, the surface and its pixels by the
-// display, the preview buffers by the driver) and lives for the whole run.
+// The program's shared state. In the viewer everything here is set once at
+// start-up (the sizes from the command line, the surface and its pixels by
+// the display, the preview buffers by the driver) and lives for the whole
+// run. Frames drawn without a window point the sizes and buffers at a
+// HeadlessImage (mandel/headless_image.h) instead, which may be re-pointed
+// between frames: the benchmark's redraw of a report's last frame does.
 #pragma once
 
 struct SDL_Surface;

@@ -3,6 +3,7 @@
 // the frame the scalar model draws, whatever the number of threads.
 #include "run_bench.h"
 #include "scalar_model.h"
+#include "views.h"
 
 #include <gtest/gtest.h>
 
@@ -161,29 +162,6 @@ TEST(BenchCommandLine, VersionNamesTheProgramAndRunsNothing)
     EXPECT_TRUE(folderEntries(folder).empty());
 }
 
-struct ViewCase {
-    const char *name;
-    int width, height;
-    const char *xld, *yld, *xru, *yru;
-    const char *precision; // nullptr: auto
-    int modelPrecision;
-};
-
-// Views given as text, as a user types them; the model reads them with the
-// same strtod.
-const ViewCase VIEWS[] = {
-    {"start view", 480, 360, "-2.2", "-1.1", "1.0", "1.1", nullptr, 0},
-    {"wide image", 960, 480, "-2.2", "-1.1", "4.0", "1.1", nullptr, 0},
-    {"seahorse valley, small odd image", 112, 92, "-0.7530", "0.0990", "-0.7430", "0.1060", nullptr, 0},
-    {"narrow view chooses double", 192, 144, "-0.743644", "0.131825", "-0.743630", "0.131835", nullptr, 1},
-    {"deep view", 256, 200, "-0.74364388703715104", "0.13182590420532697", "-0.74364388703714304",
-     "0.13182590420533297", nullptr, 1},
-    {"forced double on a wide view", 160, 120, "-2.0", "-1.25", "0.5", "1.25", "double", 1},
-    {"forced float on a narrow view", 160, 120, "-0.7436439", "0.1318259", "-0.7436389", "0.1318299", "float", 0},
-    {"one block high", 64, 4, "-2.0", "-0.1", "0.5", "0.1", nullptr, 0},
-    {"subnormal edges", 64, 16, "4.9e-324", "-1e-308", "0.5", "0.375", nullptr, 0},
-};
-
 std::string pgmOf(const ModelFrame &f)
 {
     return "P5\n" + std::to_string(f.width) + " " + std::to_string(f.height) + "\n255\n" +
@@ -192,11 +170,9 @@ std::string pgmOf(const ModelFrame &f)
 
 TEST(BenchCommandLine, OneFramePgmIsTheModelFrameWithOneAndManyThreadsOnEitherKernel)
 {
-    for (const ViewCase &v : VIEWS) {
+    for (const TestView &v : VIEWS) {
         SCOPED_TRACE(v.name);
-        const ModelFrame model = modelFrame(v.width, v.height, v.modelPrecision, std::strtod(v.xld, nullptr),
-                                            std::strtod(v.yld, nullptr), std::strtod(v.xru, nullptr),
-                                            std::strtod(v.yru, nullptr));
+        const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.left(), v.bottom(), v.right(), v.top());
         const std::string expected = pgmOf(model);
         const struct {
             const char *kernel;
@@ -209,9 +185,9 @@ TEST(BenchCommandLine, OneFramePgmIsTheModelFrameWithOneAndManyThreadsOnEitherKe
             std::vector<std::string> args = {"--size", std::to_string(v.width), std::to_string(v.height), "--view",
                                              v.xld, v.yld, v.xru, v.yru, "--frames", "1", "--pgm", "f.pgm",
                                              "--kernel", r.kernel};
-            if (v.precision) {
+            if (v.given) {
                 args.push_back("--precision");
-                args.push_back(v.precision);
+                args.push_back(v.precision == 1 ? "double" : "float");
             }
             const BenchRun run = runBench(folder, args, threads);
             ASSERT_EQ(run.status, 0) << run.err;

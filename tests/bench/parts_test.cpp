@@ -14,6 +14,7 @@
 #include "run/runner.h"
 #include "run/scalar_frame.h"
 #include "run/workload.h"
+#include "views.h"
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"
@@ -29,31 +30,15 @@
 
 namespace {
 
-struct View {
-    const char *name;
-    int width, height, precision;
-    double xld, yld, xru, yru;
-};
-
-const View VIEWS[] = {
-    {"start view", 480, 360, 0, -2.2, -1.1, 1.0, 1.1},
-    {"start view in double", 240, 180, 1, -2.2, -1.1, 1.0, 1.1},
-    {"seahorse valley", 208, 160, 0, -0.7530, 0.0990, -0.7430, 0.1060},
-    {"deep double view", 192, 144, 1, -0.743643887037151 - 4e-12, 0.131825904205330 - 3e-12,
-     -0.743643887037151 + 4e-12, 0.131825904205330 + 3e-12},
-    {"all inside the set", 64, 48, 0, -0.2, -0.1, 0.1, 0.1},
-    {"all escaping at once", 64, 48, 1, 3.0, 3.0, 4.0, 4.0},
-};
-
 TEST(FrameWork, CountsFromTheFrameMatchTheModelsCounters)
 {
     ImageStorage image;
-    for (const View &v : VIEWS) {
+    for (const TestView &v : VIEWS) {
         SCOPED_TRACE(v.name);
         image.resize(v.width, v.height);
-        drawFrame(KERNEL_SSE, v.precision, v.xld, v.yld, v.xru, v.yru);
+        drawFrame(KERNEL_SSE, v.precision, v.left(), v.bottom(), v.right(), v.top());
         const FrameWork work = measureFrameWork(v.precision);
-        const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.xld, v.yld, v.xru, v.yru);
+        const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.left(), v.bottom(), v.right(), v.top());
         EXPECT_EQ(work.passes, model.passes);
         EXPECT_EQ(work.blocks, v.width * v.height / 16);
         // The model counts culled four-pixel row groups, four per block.
@@ -85,13 +70,13 @@ TEST(ScalarBaseline, DrawsTheModelFrameWithOneAndManyThreads)
 {
     ImageStorage image;
     const int defaultThreads = omp_get_max_threads();
-    for (const View &v : VIEWS) {
+    for (const TestView &v : VIEWS) {
         SCOPED_TRACE(v.name);
-        const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.xld, v.yld, v.xru, v.yru);
+        const ModelFrame model = modelFrame(v.width, v.height, v.precision, v.left(), v.bottom(), v.right(), v.top());
         for (int threads : {1, 7}) {
             omp_set_num_threads(threads);
             image.resize(v.width, v.height);
-            drawScalarFrame(v.precision, v.xld, v.yld, v.xru, v.yru);
+            drawScalarFrame(v.precision, v.left(), v.bottom(), v.right(), v.top());
             EXPECT_EQ(image.original, model.preview);
             EXPECT_EQ(image.filtered, model.filtered);
             EXPECT_EQ(image.pixels, model.pixels) << threads << " threads";

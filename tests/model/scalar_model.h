@@ -2,7 +2,8 @@
 // rather than to be fast: one lane at a time, in the same order of
 // operations and with the same group rule as the SSE kernels, and whole
 // frames computed with ordinary 2-D indexing. The tests hold the kernels
-// and passes to it bit for bit; mandel-bench --scalar times it.
+// and passes to it bit for bit, and the benchmark's own scalar baseline
+// (bench/run/scalar_frame.cpp, which mandel-bench --scalar times) too.
 #pragma once
 
 #include <cstdint>

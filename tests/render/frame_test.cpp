@@ -6,34 +6,17 @@
 #include "mandel/frame.h"
 #include "render/passes.h"
 #include "scalar_model.h"
+#include "views.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
 namespace {
 
-struct FrameCase {
-    const char *name;
-    int width, height, precision;
-    double xld, yld, xru, yru;
-};
-
-const FrameCase FRAMES[] = {
-    {"start view", 480, 360, 0, -2.2, -1.1, 1.0, 1.1},
-    {"start view in double", 480, 360, 1, -2.2, -1.1, 1.0, 1.1},
-    {"wide window start view", 960, 480, 0, -2.2, -1.1, 4.0, 1.1},
-    {"seahorse valley", 496, 400, 0, -0.7530, 0.0990, -0.7430, 0.1060},
-    {"near the float limit", 320, 240, 0, -0.7436539, 0.1318209, -0.7436339, 0.1318359},
-    {"deep double view", 480, 360, 1, -0.743643887037151 - 4e-12, 0.131825904205330 - 3e-12,
-     -0.743643887037151 + 4e-12, 0.131825904205330 + 3e-12},
-    {"mini-brot, double", 208, 160, 1, -1.7687, -0.0005, -1.7677, 0.0005},
-    {"lopsided view", 64, 8, 0, -2.0, -1.5, 0.5, 1.5},
-};
-
-void renderInto(ImageStorage *image, int kernel, const FrameCase &c)
+void renderInto(ImageStorage *image, int kernel, const TestView &c)
 {
     image->resize(c.width, c.height);
-    drawFrame(kernel, c.precision, c.xld, c.yld, c.xru, c.yru);
+    drawFrame(kernel, c.precision, c.left(), c.bottom(), c.right(), c.top());
 }
 
 class Frames : public EveryKernel {};
@@ -43,10 +26,10 @@ TEST_P(Frames, MatchScalarModelPixelForPixel)
 {
     ImageStorage image;
     bool sawWidenedBlock = false;
-    for (const FrameCase &c : FRAMES) {
+    for (const TestView &c : VIEWS) {
         SCOPED_TRACE(c.name);
         renderInto(&image, GetParam(), c);
-        const ModelFrame model = modelFrame(c.width, c.height, c.precision, c.xld, c.yld, c.xru, c.yru);
+        const ModelFrame model = modelFrame(c.width, c.height, c.precision, c.left(), c.bottom(), c.right(), c.top());
         EXPECT_EQ(image.original, model.preview);
         EXPECT_EQ(image.filtered, model.filtered);
         std::size_t differ = 0, first = 0;
@@ -64,7 +47,7 @@ TEST_P(Frames, OneThreadAndManyThreadsDrawTheSameFrame)
 {
     ImageStorage image;
     const int defaultThreads = omp_get_max_threads();
-    for (const FrameCase &c : FRAMES) {
+    for (const TestView &c : VIEWS) {
         SCOPED_TRACE(c.name);
         omp_set_num_threads(1);
         renderInto(&image, GetParam(), c);

@@ -1,26 +1,12 @@
-// Gives the render globals an image of a chosen size backed by vectors, as
-// mandel-bench does, with no window.
+// Gives the render globals an image of a chosen size with no window, as
+// mandel-bench does, every byte 0xff to start with.
 #pragma once
 
 #include "mandel/globals.h"
+#include "mandel/headless_image.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
-struct ImageStorage {
-    std::vector<uint8_t> pixels, original, filtered;
-
-    void resize(int width, int height)
-    {
-        MAXX = width;
-        MAXY = height;
-        surface = nullptr;
-        pixels.assign(static_cast<std::size_t>(width) * height, 0xff);
-        original.assign(pixels.size() / 16, 0xff);
-        filtered.assign(pixels.size() / 16, 0xff);
-        buffer = pixels.data();
-        previewBufferOriginal = original.data();
-        previewBufferFiltered = filtered.data();
-    }
+struct ImageStorage : HeadlessImage {
+    void resize(int width, int height) { attach(width, height, 0xff); }
 };
