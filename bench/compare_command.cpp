@@ -2,6 +2,7 @@
 
 #include "options.h"
 #include "output/outputs.h"
+#include "report/escape.h"
 #include "report/wording.h"
 #include "run/system_info.h"
 #include "text.h"
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+// What is wrong may quote a report: escaped, as everything from a report
+// that reaches the terminal is.
 static int compareError(const std::string &text)
 {
-    std::fprintf(stderr, "%s: %s\n", programName, text.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName, escapeTerminal(text).c_str());
     return EXIT_USAGE;
 }
 
@@ -78,13 +81,13 @@ static void printContextDifferences(std::FILE *out, const Comparison &c)
         any = true;
         for (size_t k = 0; k < a.values.size(); k++)
             std::fprintf(out, "  %-12s %s: %s\n", k == 0 ? a.name.c_str() : "", c.names[k].c_str(),
-                         a.values[k].c_str());
+                         escapeTerminal(a.values[k]).c_str());
     }
     if (!any)
         std::fprintf(out, "\nNothing differs in the context.\n");
     if (!same.empty())
         std::fprintf(out, "%s\n", wrapText("The same in every report: " + same + ".", 96, 2).c_str());
-    std::fprintf(out, "Workload: %s.\n", describeWorkload(c.reports[0].workload).c_str());
+    std::fprintf(out, "Workload: %s.\n", escapeTerminal(describeWorkload(c.reports[0].workload)).c_str());
 }
 
 static void printPairing(std::FILE *out, const Comparison &c, const Pairing &p)
@@ -104,8 +107,9 @@ void printComparison(std::FILE *out, const Comparison &c)
 {
     for (size_t k = 0; k < c.reports.size(); k++) {
         const ContextRecord &ctx = c.reports[k].context;
-        std::fprintf(out, "%s: %s (%s, %s, %s)\n", c.names[k].c_str(), c.paths[k].c_str(), ctx.date.c_str(),
-                     ctx.version.c_str(), plural(static_cast<long long>(c.reports[k].workload.repeat), "run", "runs").c_str());
+        std::fprintf(out, "%s: %s (%s, %s, %s)\n", c.names[k].c_str(), escapeTerminal(c.paths[k]).c_str(),
+                     escapeTerminal(ctx.date).c_str(), escapeTerminal(ctx.version).c_str(),
+                     plural(static_cast<long long>(c.reports[k].workload.repeat), "run", "runs").c_str());
     }
     printContextDifferences(out, c);
     for (const Pairing &p : c.pairings)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 
 // Every output, and the option that names it, in the same order. A new
@@ -39,7 +40,19 @@ static void cannotWrite(const std::string &path, const char *problem)
     std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName, path.c_str(), problem);
 }
 
-static bool claimPaths(const OutputPaths &paths, Outputs *out)
+// Whether the output would write one of the files read (the same device
+// and inode, through whatever path).
+static const std::string *inputWritten(const PendingFile &output, const std::vector<std::string> &inputs)
+{
+    for (const std::string &input : inputs) {
+        struct stat st;
+        if (output.exists && stat(input.c_str(), &st) == 0 && st.st_dev == output.device && st.st_ino == output.inode)
+            return &input;
+    }
+    return nullptr;
+}
+
+static bool claimPaths(const OutputPaths &paths, Outputs *out, const std::vector<std::string> &inputs = {})
 {
     const auto files = filesOf(out);
     PendingFile resolved[OUTPUT_COUNT];
@@ -48,6 +61,12 @@ static bool claimPaths(const OutputPaths &paths, Outputs *out)
             continue;
         if (const char *problem = resolvePendingFile(*paths[k], &resolved[k])) {
             cannotWrite(*paths[k], problem);
+            return false;
+        }
+        if (const std::string *input = inputWritten(resolved[k], inputs)) {
+            std::fprintf(stderr, "%s: the output '%s' is the report '%s' that is read; each output needs a file of "
+                                 "its own (see --help)\n",
+                         programName, paths[k]->c_str(), input->c_str());
             return false;
         }
         for (int j = 0; j < k; j++) {
@@ -80,7 +99,7 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
 
 bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
 {
-    return claimPaths(pathsOf(o), out);
+    return claimPaths(pathsOf(o), out, o.paths);
 }
 
 bool writesStandardOutput(Outputs *out)

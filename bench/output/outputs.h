@@ -20,7 +20,8 @@ struct Outputs {
 // releases what was claimed and returns false.
 bool claimOutputs(const BenchOptions &options, Outputs *outputs);
 
-// The same for compare's Markdown and HTML.
+// The same for compare's Markdown and HTML, none of which may be one of
+// the reports it reads.
 bool claimCompareOutputs(const CompareOptions &options, Outputs *outputs);
 
 // Whether a claimed output is standard output, which the report must then

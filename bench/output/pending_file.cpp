@@ -1,37 +1,58 @@
 #include "output/pending_file.h"
 
-#include "mandel/termination.h"
-
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // ---- Temporaries to remove if the process ends before they are committed.
 // A signal may arrive on any thread at any moment, so the list is fixed
-// storage read with atomics, and the handler only unlinks.
+// storage read with atomics, and the handler only unlinks. Each temporary
+// is removed through its folder, held open from its creation, so that it
+// goes even when the folder has been moved or renamed meanwhile.
 
 namespace {
 
 constexpr int MOST_TEMPORARIES = 16;
-// The signals after which the temporaries are removed before the process ends.
-constexpr int CLEAN_UP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-char temporaryNames[MOST_TEMPORARIES][PATH_MAX];
+char temporaryNames[MOST_TEMPORARIES][NAME_MAX + 1];
+std::atomic<int> temporaryFolders[MOST_TEMPORARIES];
 std::atomic<bool> temporaryLive[MOST_TEMPORARIES];
 std::terminate_handler previousTerminate = nullptr;
+
+// Every signal whose default action ends the process (SIGKILL aside, which
+// cannot be caught): after any of them the temporaries are removed first.
+sigset_t cleanUpSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+                    SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS})
+        sigaddset(&set, sig);
+#ifdef SIGSTKFLT
+    sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    sigaddset(&set, SIGPWR);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        sigaddset(&set, sig);
+    return set;
+}
 
 void removeTemporaries()
 {
     for (int k = 0; k < MOST_TEMPORARIES; k++)
         if (temporaryLive[k].load())
-            unlink(temporaryNames[k]);
+            unlinkat(temporaryFolders[k].load(), temporaryNames[k], 0);
 }
 
 void onSignal(int sig)
@@ -49,6 +70,20 @@ void onTerminate()
     previousTerminate();
 }
 
+// Only signals left at their default action: one the parent had ignored
+// stays ignored, and one with a handler of its own (a sanitizer's, a
+// profiler's) does not end the process by default.
+void catchIfDefault(int sig)
+{
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
 void removeTemporariesOnAnyExit()
 {
     static bool installed = false;
@@ -57,8 +92,10 @@ void removeTemporariesOnAnyExit()
     installed = true;
     std::atexit(removeTemporaries);
     previousTerminate = std::set_terminate(onTerminate);
-    for (int sig : CLEAN_UP_SIGNALS)
-        catchUnlessIgnored(sig, onSignal);
+    const sigset_t signals = cleanUpSignals();
+    for (int sig = 1; sig < NSIG; sig++)
+        if (sigismember(&signals, sig) == 1)
+            catchIfDefault(sig);
 }
 
 // The signals whose handler clears the list, held back in this thread
@@ -69,10 +106,7 @@ class CleanUpSignalsHeld {
 public:
     CleanUpSignalsHeld()
     {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int sig : CLEAN_UP_SIGNALS)
-            sigaddset(&held, sig);
+        const sigset_t held = cleanUpSignals();
         pthread_sigmask(SIG_BLOCK, &held, &before_);
     }
     ~CleanUpSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -81,15 +115,14 @@ private:
     sigset_t before_;
 };
 
-// Returns the slot, or -1 when the list is full or the name too long.
-int listTemporary(const std::string &name)
+// Returns the slot, or -1 when the list is full.
+int listTemporary(int folder, const std::string &name)
 {
     removeTemporariesOnAnyExit();
-    if (name.size() >= PATH_MAX)
-        return -1;
     for (int k = 0; k < MOST_TEMPORARIES; k++) {
         if (!temporaryLive[k].load()) {
             std::memcpy(temporaryNames[k], name.c_str(), name.size() + 1);
+            temporaryFolders[k].store(folder);
             temporaryLive[k].store(true);
             return k;
         }
@@ -97,10 +130,10 @@ int listTemporary(const std::string &name)
     return -1;
 }
 
-void unlistTemporary(const std::string &name)
+void unlistTemporary(int folder, const std::string &name)
 {
     for (int k = 0; k < MOST_TEMPORARIES; k++)
-        if (temporaryLive[k].load() && name == temporaryNames[k])
+        if (temporaryLive[k].load() && temporaryFolders[k].load() == folder && name == temporaryNames[k])
             temporaryLive[k].store(false);
 }
 
@@ -206,31 +239,84 @@ static const char *fileOnDescriptor(int fd, PendingFile *f)
     return std::strerror(saved);
 }
 
-// A temporary beside the target, listed for removal. Returns its descriptor
-// or -1 with errno set.
+static std::string leafOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Six letters or digits that no other run is likely to pick at once.
+static std::string randomSuffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        unsigned long long v = static_cast<unsigned long long>(now.tv_nsec) * 2654435761u ^ getpid();
+        for (unsigned char &b : bytes) {
+            b = static_cast<unsigned char>(v);
+            v = v >> 8 | v << 56;
+        }
+    }
+    std::string suffix;
+    for (unsigned char b : bytes)
+        suffix += letters[b % (sizeof letters - 1)];
+    return suffix;
+}
+
+// The temporary NAME.XXXXXX beside the target, made in its folder, which
+// stays open until the commit, and listed for removal. Returns its
+// descriptor or -1 with errno set.
 static int createTemporary(PendingFile *f)
 {
     const CleanUpSignalsHeld held; // a signal that comes meanwhile is taken once the name is listed
-    std::string name = f->target + ".XXXXXX";
-    const int fd = mkostemp(&name[0], O_CLOEXEC);
-    if (fd < 0)
+    const int folder = open(folderOf(f->target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return -1;
-    if (listTemporary(name) < 0) {
+    int fd = -1;
+    std::string name;
+    for (int tries = 0; fd < 0 && tries < 100; tries++) {
+        name = leafOf(f->target) + "." + randomSuffix();
+        if (name.size() > NAME_MAX) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd >= 0 && listTemporary(folder, name) < 0) {
         close(fd);
-        unlink(name.c_str());
+        unlinkat(folder, name.c_str(), 0);
+        fd = -1;
         errno = EMFILE;
+    }
+    if (fd < 0) {
+        const int saved = errno;
+        close(folder);
+        errno = saved;
         return -1;
     }
-    f->tempPath = name;
+    f->folderFd = folder;
+    f->tempName = name;
     return fd;
+}
+
+// Off the list only once it is gone or in place; then the folder is let go.
+static void releaseTemporary(PendingFile *f)
+{
+    unlistTemporary(f->folderFd, f->tempName);
+    close(f->folderFd);
+    f->folderFd = -1;
+    f->tempName.clear();
 }
 
 static void dropTemporary(PendingFile *f, int fd)
 {
     close(fd);
-    unlink(f->tempPath.c_str());
-    unlistTemporary(f->tempPath);
-    f->tempPath.clear();
+    unlinkat(f->folderFd, f->tempName.c_str(), 0);
+    releaseTemporary(f);
 }
 
 // An existing regular file: replaced if the temporary can take its
@@ -277,7 +363,7 @@ static const char *openNew(PendingFile *f)
     const int fd = createTemporary(f);
     if (fd < 0)
         return std::strerror(errno);
-    // mkstemp makes the file private to its owner; a new file gets the
+    // The temporary is made private to its owner; a new file gets the
     // usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
@@ -348,14 +434,14 @@ const char *commitPendingFile(PendingFile *f, bool written)
         f->targetFd = -1;
     }
     if (f->kind == OUTPUT_REPLACE) {
-        if (ok && std::rename(f->tempPath.c_str(), f->target.c_str()) != 0) {
+        // Through the folder the temporary was made in, wherever it is now.
+        if (ok && renameat(f->folderFd, f->tempName.c_str(), f->folderFd, leafOf(f->target).c_str()) != 0) {
             ok = false;
             saved = errno;
         }
         if (!ok)
-            unlink(f->tempPath.c_str());
-        // Off the list only once it is gone or in place.
-        unlistTemporary(f->tempPath);
+            unlinkat(f->folderFd, f->tempName.c_str(), 0);
+        releaseTemporary(f);
     }
     if (ok)
         return nullptr;

@@ -12,9 +12,12 @@
 // Anything else (a folder, a block device, a socket) is refused.
 //
 // Until a temporary is committed or abandoned it is on a list that is
-// cleared however the process ends: at exit, on SIGINT, SIGTERM, SIGHUP or
-// SIGPIPE (the process then dies of the signal as it would have), and in
-// std::terminate.
+// cleared however the process ends: at exit, on every signal whose default
+// action ends the process (which then dies of the signal as it would have),
+// and in std::terminate. The temporary's folder stays open meanwhile: the
+// temporary is removed, or put in place of the target, in that folder even
+// if it has been moved during the run, as a file the shell's > had opened
+// would be written where it now is.
 #pragma once
 
 #include <cstdio>
@@ -39,7 +42,8 @@ struct PendingFile {
     std::string canonical;
 
     std::FILE *file = nullptr; // where the data goes until the commit
-    std::string tempPath;      // OUTPUT_REPLACE: the temporary beside the target
+    int folderFd = -1;         // OUTPUT_REPLACE: the target's folder, open from the temporary's creation
+    std::string tempName;      // OUTPUT_REPLACE: the temporary beside the target, in that folder
     int targetFd = -1;         // OUTPUT_IN_PLACE: the target, open for writing
 };
 

@@ -1,7 +1,12 @@
 #include "record/report_schema.h"
 
+#include "record/report_checks.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 using nlohmann::json;
 
@@ -232,6 +237,7 @@ ReportRecord reportFromJson(const json &j)
         j.at("schema").get_to(r.schema);
         if (r.schema != REPORT_SCHEMA)
             throw ReportError("schema '" + r.schema + "', this program reads '" + REPORT_SCHEMA + "'");
+        checkNumbers(j);
         r.context = contextFromJson(j.at("context"));
         r.workload = workloadFromJson(j.at("workload"));
         const json &chain = j.at("floors").at("chain");
@@ -253,11 +259,16 @@ ReportRecord reportFromJson(const json &j)
         throw ReportError(e.what());
     }
     checkShape(r);
+    checkFiguresAgainstFrames(r);
     return r;
 }
 
 ReportRecord readReport(const std::string &path)
 {
+    // A folder opens as a stream and fails only at the first read.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw ReportError("cannot read '" + path + "': " + std::strerror(EISDIR));
     std::ifstream in(path);
     if (!in)
         throw ReportError("cannot read '" + path + "'");
@@ -267,6 +278,8 @@ ReportRecord readReport(const std::string &path)
         throw ReportError("'" + path + "' is not JSON: " + e.what());
     } catch (const ReportError &e) {
         throw ReportError("'" + path + "': " + e.what());
+    } catch (const std::ios_base::failure &e) {
+        throw ReportError("cannot read '" + path + "': " + e.what());
     }
 }
 

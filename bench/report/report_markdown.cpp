@@ -7,19 +7,20 @@
 std::string runMarkdown(const ReportRecord &r)
 {
     std::string out = "## mandel-bench run\n\n| | |\n|---|---|\n";
-    out += "| date | " + r.context.date + " |\n";
+    out += "| date | " + markdownCell(r.context.date) + " |\n";
     for (const ContextAspect &a : contextAspects({r}))
         out += "| " + a.name + " | " + markdownCell(a.values[0]) + " |\n";
     out += format("| chain floor | %.3f ns per loop pass in float, %.3f ns in double |\n", r.chain_float_ns,
                   r.chain_double_ns);
     if (!r.throughput_floor.vectors_of.empty())
-        out += "| throughput floor | " + throughputFloorText(r.throughput_floor) + " |\n";
+        out += "| throughput floor | " + markdownCell(throughputFloorText(r.throughput_floor)) + " |\n";
 
     out += markdownTable(groupsTable(r.run_sets[0]));
     if (!r.kernels.empty())
         out += markdownTable(kernelsTable(r));
     if (!r.scalar.empty())
-        out += "\n### " + scalarHeading(r) + " (" + scalarCheckText(r) + ")\n\n" + markdownTable(scalarTable(r));
+        out += "\n### " + markdownCell(scalarHeading(r) + " (" + scalarCheckText(r) + ")") + "\n\n" +
+               markdownTable(scalarTable(r));
     if (!r.scaling.empty())
         out += markdownTable(scalingTable(r));
     return out;
@@ -29,8 +30,8 @@ std::string comparisonMarkdown(const Comparison &c)
 {
     std::string out = "## mandel-bench compare\n\n| | file | date | version |\n|---|---|---|---|\n";
     for (size_t k = 0; k < c.reports.size(); k++)
-        out += "| " + c.names[k] + " | " + markdownCell(c.paths[k]) + " | " + c.reports[k].context.date + " | " +
-               markdownCell(c.reports[k].context.version) + " |\n";
+        out += "| " + c.names[k] + " | " + markdownCell(c.paths[k]) + " | " + markdownCell(c.reports[k].context.date) +
+               " | " + markdownCell(c.reports[k].context.version) + " |\n";
 
     out += "\n### Context\n\n|  |";
     for (const std::string &name : c.names)
@@ -51,8 +52,8 @@ std::string comparisonMarkdown(const Comparison &c)
         const std::string &a = c.names[0], &b = c.names[p.other];
         out += "\n### " + b + " against " + a + "\n\nFrames: " + markdownCell(p.frames) + ".\n\n";
         out += markdownTable(pairingTable(c, p));
-        out += "\n**Summary:** " + summaryLine(c, p) + "\n";
+        out += "\n**Summary:** " + markdownCell(summaryLine(c, p)) + "\n";
     }
-    out += "\n" + markdownCell(VERDICT_RULE) + "\n";
+    out += "\n" + markdownLine(VERDICT_RULE) + "\n";
     return out;
 }

@@ -160,21 +160,6 @@ std::string seriesStart(const char *element, const std::string &cssClass, const 
 
 } // namespace
 
-std::string escapeHtml(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 SvgPlot makePlot(const std::string &id, const std::string &title, const PlotAxis &x, const PlotAxis &y)
 {
     SvgPlot p;

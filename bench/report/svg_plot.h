@@ -5,6 +5,8 @@
 // page back and check the plots against the figures.
 #pragma once
 
+#include "report/escape.h" // escapeHtml(), for the text of a plot
+
 #include <string>
 #include <vector>
 
@@ -51,6 +53,3 @@ void plotVerticalLine(SvgPlot *plot, double x, const std::string &cssClass);
 
 // The finished <svg> element.
 std::string finishPlot(const SvgPlot &plot);
-
-// Text for HTML and SVG: & < > " escaped.
-std::string escapeHtml(const std::string &text);

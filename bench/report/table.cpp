@@ -1,7 +1,9 @@
 #include "report/table.h"
 
-#include "report/svg_plot.h"
+#include "report/escape.h"
 #include "text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -50,7 +52,7 @@ std::string textTable(const Table &t, bool wide)
     std::string out;
     const std::string &title = t.textTitle.empty() ? t.title : t.textTitle;
     if (!title.empty())
-        out += title + "\n";
+        out += escapeTerminal(title) + "\n";
     out += textLine(shown, [](const Shown &s) { return s.column->titledInText ? s.column->title : ""; }) + "\n";
     bool units = false;
     for (const Shown &s : shown)
@@ -77,7 +79,7 @@ std::string markdownTable(const Table &t)
 {
     std::string out, head = "|", rule = "|";
     if (!t.title.empty())
-        out += "\n### " + t.title + "\n\n";
+        out += "\n### " + markdownCell(t.title) + "\n\n";
     for (const TableColumn &col : t.columns) {
         head += " " + markdownCell(col.unit.empty() ? col.title : col.title + " (" + col.unit + ")") + " |";
         rule += col.align == ALIGN_LEFT ? "---|" : "---:|";
@@ -90,7 +92,7 @@ std::string markdownTable(const Table &t)
         out += "\n";
     }
     if (!t.legend.empty())
-        out += "\n" + markdownCell(t.legend) + "\n";
+        out += "\n" + markdownLine(t.legend) + "\n";
     return out;
 }
 
@@ -121,18 +123,18 @@ std::string textCell(const std::string &text)
     std::string out = text;
     for (size_t at = out.find(times); at != std::string::npos; at = out.find(times, at + 1))
         out.replace(at, times.size(), "x");
-    return out;
+    return escapeTerminal(out);
 }
 
 std::string markdownCell(const std::string &text)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '|')
-            out += '\\';
-        out += c == '\n' ? ' ' : c;
-    }
-    return out;
+    return escapeMarkdown(text);
+}
+
+std::string markdownLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return escapeMarkdown(text);
 }
 
 std::string htmlCell(const std::string &text)

@@ -51,9 +51,15 @@ std::string markdownTable(const Table &table);
 // <p class="legend">.
 std::string htmlTable(const Table &table);
 
-// One cell, or one line of text, as each format writes it. The terminal
-// writes the times sign as x; Markdown escapes | and writes a line break
-// as a space; HTML escapes its special characters.
+// One cell, or one line of text, as each format writes it, escaped as
+// report/escape.h says: the terminal shows control characters as visible
+// escapes (and writes the times sign as x); Markdown does too, and escapes
+// what could start markup or end the cell; HTML escapes its special
+// characters.
 std::string textCell(const std::string &text);
 std::string markdownCell(const std::string &text);
 std::string htmlCell(const std::string &text);
+
+// The program's own sentences as one line of Markdown: their line breaks
+// are only where the terminal wraps them.
+std::string markdownLine(std::string text);

@@ -165,8 +165,8 @@ Table pairingTable(const Comparison &c, const Pairing &p)
                  right((b + " frames/s").c_str(), 11), right((b + " / " + a).c_str(), 7), left("range", 14),
                  left("verdict", 0)};
     t.columns[6].gap = t.columns[7].gap = 2;
-    // The terminal names a row by one key, as wide as the longest (two
-    // kernels' names make it longer).
+    // The terminal names a row by one key, as wide as the longest as it is
+    // shown (two kernels' names make it longer).
     t.textKeyColumns = 3;
     t.textKey = left("group, kernel, threads", 32);
     for (const ComparedRow &r : p.rows) {
@@ -176,7 +176,7 @@ Table pairingTable(const Comparison &c, const Pairing &p)
                      format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)};
         row.textKey = rowKeyText(r);
         row.mark = r.verdict == VERDICT_FASTER ? "faster" : r.verdict == VERDICT_SLOWER ? "slower" : "";
-        t.textKey.width = std::max(t.textKey.width, displayWidth(row.textKey));
+        t.textKey.width = std::max(t.textKey.width, displayWidth(textCell(row.textKey)));
         t.rows.push_back(row);
     }
     return t;

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -253,23 +254,109 @@ TEST(BenchOutputFiles, TwoNamesForOneFileAreCaught)
 const std::vector<std::string> LONG_RUN = {"--size", "64", "16", "--frames", "1000000", "--repeat", "1", "--quiet",
                                            "--json", "r.json", "--pgm", "f.pgm", "--png", "f.png"};
 
+// Every signal whose default action ends the process, sent as kill(1)
+// would: the run still dies of it, and its temporaries go first. (Under
+// the sanitizers a segmentation fault, a bus error and an arithmetic fault
+// are the sanitizer's to report.)
+std::vector<int> endingSignals()
+{
+    std::vector<int> signals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                                SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGABRT,
+                                SIGILL,  SIGRTMIN,  SIGRTMIN + 5, SIGRTMAX};
+#ifndef MANDEL_SANITIZE
+    signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE});
+#endif
+    return signals;
+}
+
+// No core files from the signals that would dump one.
+void noCoreFiles()
+{
+    rlimit core;
+    getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &core);
+}
+
+Launch longRun(const std::string &folder, const std::vector<std::string> &args)
+{
+    Launch launch;
+    launch.program = MANDEL_BENCH_PATH;
+    launch.args = args;
+    launch.folder = folder;
+    launch.env = {"OMP_NUM_THREADS=2"};
+    return launch;
+}
+
 TEST(BenchOutputFiles, NoTemporaryOutlivesASignal)
 {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    noCoreFiles();
+    for (int sig : endingSignals()) {
         SCOPED_TRACE(strsignal(sig));
         const std::string folder = makeScratchFolder();
-        Launch launch;
-        launch.program = MANDEL_BENCH_PATH;
-        launch.args = LONG_RUN;
-        launch.folder = folder;
-        launch.env = {"OMP_NUM_THREADS=2"};
-        Child child(launch);
+        Child child(longRun(folder, LONG_RUN));
         ASSERT_TRUE(pollUntil(60.0, [&] { return temporaries(folder).size() == 3; })) << child.err();
         child.signal(sig);
         ASSERT_TRUE(child.wait(60.0));
         EXPECT_TRUE(child.signaled && child.endSignal == sig) << "status " << child.status;
         EXPECT_TRUE(folderEntries(folder).empty()) << "left behind: " << folderEntries(folder)[0];
     }
+}
+
+// compare holds its Markdown's temporary while it waits at the FIFO for a
+// reader to come.
+TEST(BenchOutputFiles, NoTemporaryOutlivesASignalToCompare)
+{
+    noCoreFiles();
+    const std::string folder = makeScratchFolder();
+    ASSERT_EQ(runShort(folder, {"--json", "r.json"}).status, 0);
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0644), 0);
+    for (int sig : {SIGQUIT, SIGUSR1, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        Child child(longRun(folder, {"compare", "r.json", "r.json", "--markdown", "c.md", "--html", "fifo"}));
+        ASSERT_TRUE(pollUntil(60.0, [&] { return temporaries(folder).size() == 1; })) << child.err();
+        child.signal(sig);
+        ASSERT_TRUE(child.wait(60.0));
+        EXPECT_TRUE(child.signaled && child.endSignal == sig) << "status " << child.status;
+        EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"fifo", "r.json"}));
+    }
+}
+
+// The output's folder moved away during the run: its temporary is removed,
+// or put in place, where the folder now is.
+TEST(BenchOutputFiles, AFolderMovedDuringTheRunKeepsNoTemporary)
+{
+    const std::string folder = makeScratchFolder();
+    mkdir((folder + "/out").c_str(), 0755);
+    Child child(longRun(folder, {"--size", "64", "16", "--frames", "1000000", "--repeat", "1", "--quiet", "--json",
+                                 "out/r.json"}));
+    ASSERT_TRUE(pollUntil(60.0, [&] { return temporaries(folder + "/out").size() == 1; })) << child.err();
+    ASSERT_EQ(rename((folder + "/out").c_str(), (folder + "/moved").c_str()), 0);
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.wait(60.0));
+    EXPECT_TRUE(child.signaled && child.endSignal == SIGTERM) << "status " << child.status;
+    EXPECT_TRUE(folderEntries(folder + "/moved").empty()) << "left behind: " << folderEntries(folder + "/moved")[0];
+
+    // The run waits at the FIFO, after the report's temporary was made,
+    // until a reader comes; by then the report's folder has moved.
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0644), 0);
+    Child held(longRun(folder, shortRunWith({"--json", "moved/r.json", "--html", "fifo"})));
+    ASSERT_TRUE(pollUntil(60.0, [&] { return temporaries(folder + "/moved").size() == 1; })) << held.err();
+    ASSERT_EQ(rename((folder + "/moved").c_str(), (folder + "/again").c_str()), 0);
+    // Not blocking: a run that never came to the FIFO must not hold the test.
+    const int reader = open((folder + "/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    char chunk[4096];
+    const bool ended = pollUntil(300.0, [&] {
+        while (read(reader, chunk, sizeof chunk) > 0) {
+        }
+        return !held.running();
+    });
+    close(reader);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(held.exited && held.status == 0) << held.err();
+    EXPECT_EQ(folderEntries(folder + "/again"), std::vector<std::string>{"r.json"});
+    EXPECT_EQ(reportProblem(readFile(folder + "/again/r.json")), "");
 }
 
 // As `mandel-bench ... | head -1` does: the reader takes the first line

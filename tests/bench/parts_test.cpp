@@ -8,6 +8,7 @@
 #include "options.h"
 #include "record/report_schema.h"
 #include "record/stats.h"
+#include "report/escape.h"
 #include "report/svg_plot.h"
 #include "run/frame_check.h"
 #include "run/frame_work.h"
@@ -285,6 +286,8 @@ ReportRecord smallReport()
     ReportRecord r;
     r.context.date = "2024-01-01T00:00:00Z";
     r.context.cpu = "test CPU";
+    r.context.logical_cpus = 2;
+    r.chain_float_ns = r.chain_double_ns = 1.5;
     r.context.threads = 2;
     r.context.kernel = "sse";
     r.context.kernels = {"sse"};
@@ -323,6 +326,10 @@ ReportRecord sideBySide(ReportRecord r, const std::vector<std::pair<std::string,
     for (const auto &[kernel, factor] : faster) {
         RunSetRecord set = sse;
         set.kernel = kernel;
+        for (double &ms : set.runs[0].frame_ms)
+            ms /= factor;
+        set.runs[0].seconds /= factor;
+        set.groups[0].seconds /= factor;
         set.groups[0].frames_per_second *= factor;
         set.groups[0].frames_per_second_of_runs = {set.groups[0].frames_per_second};
         r.run_sets.push_back(set);
@@ -414,6 +421,69 @@ TEST(ReportSchema, ReadsBackWhatItWritesAndRefusesWhatDoesNotFit)
     EXPECT_TRUE(old.run_sets[0].runs[0].frame_threads.empty());
     EXPECT_EQ(old.frames[0].threads, 0);
     EXPECT_EQ(old.context.busy_threads, 0);
+}
+
+// A number out of its range is refused before it is converted (1e23 into
+// an int is undefined); a summary edited apart from its frames is refused
+// too. Each names what is wrong.
+TEST(ReportSchema, RefusesNumbersThatCannotBeAndFiguresThatDisagreeWithTheFrames)
+{
+    const nlohmann::json j = reportToJson(smallReport());
+    struct Damage {
+        const char *name;
+        void (*apply)(nlohmann::json &);
+        const char *mentions;
+    };
+    const Damage damages[] = {
+        {"a width beyond any int", [](nlohmann::json &d) { d["context"]["width"] = 99999999999999999999999.0; },
+         "context.width is "},
+        {"a width that is not whole", [](nlohmann::json &d) { d["context"]["width"] = 64.5; }, "context.width"},
+        {"a width that is true", [](nlohmann::json &d) { d["context"]["width"] = true; }, "context.width"},
+        {"a width no run can have", [](nlohmann::json &d) { d["context"]["width"] = 100; }, "100 x 48"},
+        {"negative repeats", [](nlohmann::json &d) { d["workload"]["repeat"] = -3; }, "workload.repeat is -3"},
+        {"negative threads", [](nlohmann::json &d) { d["context"]["threads"] = -5; }, "context.threads"},
+        {"a run set of no threads", [](nlohmann::json &d) { d["run_sets"][0]["threads"] = 0; }, "run_sets[0].threads"},
+        {"no frames/s", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second"] = 0; },
+         "run_sets[0].groups[0].frames_per_second is 0"},
+        {"negative frames/s of a run",
+         [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second_of_runs"][0] = -1000; },
+         "run_sets[0].groups[0].frames_per_second_of_runs[0]"},
+        {"an endless frame", [](nlohmann::json &d) { d["run_sets"][0]["runs"][0]["frame_ms"][1] = INFINITY; },
+         "run_sets[0].runs[0].frame_ms[1]"},
+        {"a share above 1", [](nlohmann::json &d) { d["frames"][0]["culled_share"] = 1.5; }, "frames[0].culled_share"},
+        {"ten times the frames/s", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second"] = 10000; },
+         "group 'all'"},
+        {"a tenth of the seconds, and ten times the frames/s of every run",
+         [](nlohmann::json &d) {
+             nlohmann::json &g = d["run_sets"][0]["groups"][0];
+             g["seconds"] = 0.0002;
+             g["frames_per_second"] = 10000;
+             g["frames_per_second_of_runs"][0] = 10000;
+         },
+         "group 'all'"},
+        {"a run faster than its frames",
+         [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames_per_second_of_runs"][0] = 1100; }, "run 0"},
+        {"a group of more frames than there are", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["frames"] = 3; },
+         "group 'all'"},
+        {"a group no frame is in", [](nlohmann::json &d) { d["run_sets"][0]["groups"][0]["group"] = "spiral"; },
+         "group 'spiral'"},
+        {"a run's time not its frames'", [](nlohmann::json &d) { d["run_sets"][0]["runs"][0]["seconds"] = 0.001; },
+         "run 0 lasted 0.001 s"},
+        {"a frame's time not the median run's", [](nlohmann::json &d) { d["frames"][0]["ms"] = 0.75; }, "frame 0"},
+        {"a team not its frames'", [](nlohmann::json &d) { d["run_sets"][0]["team"]["max"] = 8; }, "team"},
+        {"frames out of order", [](nlohmann::json &d) { d["frames"][1]["index"] = 0; }, "frame 1 has the index 0"},
+    };
+    for (const Damage &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        nlohmann::json d = j;
+        damage.apply(d);
+        try {
+            reportFromJson(d);
+            ADD_FAILURE() << "read";
+        } catch (const ReportError &e) {
+            EXPECT_NE(std::string(e.what()).find(damage.mentions), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(Compare, RowsAreMatchedByKernelAndThreadsNotByPosition)
@@ -549,6 +619,48 @@ TEST(Compare, KernelsSideBySideMeetByName)
     ASSERT_EQ(one.pairings[0].rows.size(), 1u);
     EXPECT_EQ(rowKeyText(one.pairings[0].rows[0]), "all, avx2, 2 threads");
     EXPECT_EQ(summaryLine(one, one.pairings[0]), "B ran 2.00 times as fast as A (2.00 to 2.00 over the repeats)");
+}
+
+// Hostile text from a report, as each format must write it: nothing that a
+// terminal acts on, nothing that splits a Markdown table or becomes markup,
+// and ordinary text (UTF-8 included) as it was.
+TEST(Escape, HostileTextIsShownNeverObeyed)
+{
+    struct Case {
+        const char *name;
+        std::string text, terminal, markdown, html;
+    };
+    const Case cases[] = {
+        {"plain", "AMD EPYC 7B13 64-Core Processor", "AMD EPYC 7B13 64-Core Processor",
+         "AMD EPYC 7B13 64-Core Processor", "AMD EPYC 7B13 64-Core Processor"},
+        {"UTF-8 kept", "mean ± σ, 4×4", "mean ± σ, 4×4", "mean ± σ, 4×4", "mean ± σ, 4×4"},
+        {"title and clear screen", "AMD \x1b]0;PWNED\x07\x1b[31mRED\x1b[2J",
+         "AMD \\x1b]0;PWNED\\x07\\x1b[31mRED\\x1b[2J", "AMD \\x1b\\]0;PWNED\\x07\\x1b\\[31mRED\\x1b\\[2J",
+         "AMD \x1b]0;PWNED\x07\x1b[31mRED\x1b[2J"},
+        {"a line erased above", "v\x1b[1A\x1b[2Kfake line", "v\\x1b[1A\\x1b[2Kfake line",
+         "v\\x1b\\[1A\\x1b\\[2Kfake line", "v\x1b[1A\x1b[2Kfake line"},
+        {"line breaks and a tab", "2026-12-24 | x\n# heading\r\tend", "2026-12-24 | x\\n# heading\\r\\tend",
+         "2026-12-24 \\| x\\n# heading\\r\\tend", "2026-12-24 | x\n# heading\r\tend"},
+        {"NUL, DEL and the last C0", std::string("a\0b\x7f\x1f", 5), "a\\x00b\\x7f\\x1f", "a\\x00b\\x7f\\x1f",
+         std::string("a\0b\x7f\x1f", 5)},
+        {"C1 in UTF-8: CSI, NEL", "x\xc2\x9b" "2J\xc2\x85y", "x\\u009b2J\\u0085y", "x\\u009b2J\\u0085y",
+         "x\xc2\x9b" "2J\xc2\x85y"},
+        {"bytes that are not UTF-8", "\x9b" "2J \xff \xc0\xaf \xe2\x82", "\\x9b2J \\xff \\xc0\\xaf \\xe2\\x82",
+         "\\x9b2J \\xff \\xc0\\xaf \\xe2\\x82", "\x9b" "2J \xff \xc0\xaf \xe2\x82"},
+        {"a backslash before a bar", "AMD \\| EPYC", "AMD \\| EPYC", "AMD \\\\\\| EPYC", "AMD \\| EPYC"},
+        {"raw HTML", "<img src=x onerror=alert(1)>", "<img src=x onerror=alert(1)>",
+         "\\<img src=x onerror=alert(1)\\>", "&lt;img src=x onerror=alert(1)&gt;"},
+        {"markup", "*bold* _it_ `code` [a](javascript:x) ~~s~~ &#x1b; \"q\"",
+         "*bold* _it_ `code` [a](javascript:x) ~~s~~ &#x1b; \"q\"",
+         "\\*bold\\* \\_it\\_ \\`code\\` \\[a\\](javascript:x) \\~\\~s\\~\\~ \\&#x1b; \"q\"",
+         "*bold* _it_ `code` [a](javascript:x) ~~s~~ &amp;#x1b; &quot;q&quot;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escapeTerminal(c.text), c.terminal);
+        EXPECT_EQ(escapeMarkdown(c.text), c.markdown);
+        EXPECT_EQ(escapeHtml(c.text), c.html);
+    }
 }
 
 TEST(SvgPlot, SeriesCarryTheirPointCounts)

@@ -17,6 +17,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using nlohmann::json;
@@ -500,12 +502,19 @@ TEST(BenchCompare, ARunAgainstItselfIsWithinNoiseInEveryRow)
     EXPECT_EQ(noise, rows.size()) << markdown;
 }
 
-// The report with every run of every group as fast as its median run, then
-// `factor` times as fast: a pair of these has a known ratio and no spread,
-// whatever the machine was doing while the real run went on.
+// The report with every run as its median run, then `factor` times as
+// fast, frames and figures alike: a pair of these has a known ratio and no
+// spread, whatever the machine was doing while the real run went on. (The
+// factors are powers of two, which scale every time exactly.)
 json steadyReport(json j, double factor)
 {
     for (json &set : j["run_sets"]) {
+        json median = set["runs"][set["median_run"].get<int>()];
+        median["seconds"] = median["seconds"].get<double>() / factor;
+        for (json &ms : median["frame_ms"])
+            ms = ms.get<double>() / factor;
+        for (json &run : set["runs"])
+            run = median;
         for (json &g : set["groups"]) {
             const double fps = g["frames_per_second"].get<double>() * factor;
             g["frames_per_second"] = fps;
@@ -514,6 +523,9 @@ json steadyReport(json j, double factor)
                 f = fps;
         }
     }
+    const json &headline = j["run_sets"][0]["runs"][0];
+    for (size_t k = 0; k < j["frames"].size(); k++)
+        j["frames"][k]["ms"] = headline["frame_ms"][k];
     return j;
 }
 
@@ -649,6 +661,122 @@ TEST(BenchCompare, ARunOfOneKernelMeetsARunOfAnother)
     EXPECT_NE(run.out.find("Summary: B ran 2.00 times as fast as A"), std::string::npos) << run.out;
 }
 
+// Text that would act on a terminal (set its title, clear it, move up a
+// line, an 8-bit CSI), split a Markdown table or start a heading, or become
+// HTML, as a report from another machine may hold it; and the same as the
+// terminal must show it.
+const std::string HOSTILE = "x\x1b]0;PWNED\x07\x1b[2J\x1b[1A\xc2\x9b" "31m | y\\| <img src=x onerror=alert(1)>\r\n# h ";
+const std::string HOSTILE_SHOWN =
+    "x\\x1b]0;PWNED\\x07\\x1b[2J\\x1b[1A\\u009b31m | y\\| <img src=x onerror=alert(1)>\\r\\n# h ";
+
+// The report with hostile text in every text field the comparison shows;
+// `side` tells the context of two such reports apart.
+json hostileReport(json j, const std::string &side)
+{
+    for (const char *field : {"date", "version", "cpu", "compiler", "build_type", "flags"})
+        j["context"][field] = HOSTILE + field + " " + side;
+    const std::string kernel = HOSTILE + "kernel";
+    j["context"]["kernel"] = kernel;
+    j["context"]["kernels"] = json::array({kernel});
+    for (json &set : j["run_sets"])
+        set["kernel"] = kernel;
+    j["workload"]["precision"] = HOSTILE + "precision";
+    // Groups are named by their frames' phase or precision.
+    for (json &f : j["frames"]) {
+        f["phase"] = HOSTILE + f["phase"].get<std::string>();
+        f["precision"] = HOSTILE + f["precision"].get<std::string>();
+    }
+    for (json &set : j["run_sets"])
+        for (json &g : set["groups"])
+            if (g["group"] != "all")
+                g["group"] = HOSTILE + g["group"].get<std::string>();
+    return j;
+}
+
+// No byte that a terminal acts on but the line break: no C0, DEL or C1.
+void expectNothingATerminalObeys(const std::string &text)
+{
+    for (size_t k = 0; k < text.size(); k++) {
+        const unsigned char c = text[k], next = k + 1 < text.size() ? text[k + 1] : 0;
+        ASSERT_FALSE((c < 0x20 && c != '\n') || c == 0x7f || (c == 0xc2 && next >= 0x80 && next < 0xa0))
+            << "byte " << static_cast<int>(c) << " at " << k << ": " << text.substr(k > 40 ? k - 40 : 0, 80);
+    }
+}
+
+// The cells of a Markdown table row: the bars that no backslash escapes.
+size_t barsOf(const std::string &line)
+{
+    size_t bars = 0, backslashes = 0;
+    for (char c : line) {
+        bars += c == '|' && backslashes % 2 == 0;
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+    }
+    return bars;
+}
+
+TEST(BenchCompare, TextFromAReportIsShownNeverObeyed)
+{
+    const std::string folder = makeScratchFolder();
+    ASSERT_EQ(runBench(folder, {"--size", "64", "48", "--view", "-2.2", "-1.1", "1.0", "1.1", "--frames", "2",
+                                "--repeat", "1", "--json", "view.json"}, 2).status, 0);
+    const json view = json::parse(readFile(folder + "/view.json"));
+    ASSERT_TRUE(writeFile(folder + "/a.json", hostileReport(view, "A").dump()));
+    ASSERT_TRUE(writeFile(folder + "/b.json", hostileReport(view, "B").dump()));
+    const BenchRun run = runBench(folder, {"compare", "a.json", "b.json", "--markdown", "c.md", "--html", "c.html"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectNothingATerminalObeys(run.out);
+    for (const char *field : {"date A", "version A", "cpu A", "compiler B", "build_type B", "flags B", "kernel",
+                              "precision", "fixed view"})
+        EXPECT_NE(run.out.find(HOSTILE_SHOWN + field), std::string::npos) << field << "\n" << run.out;
+
+    // Every row of a Markdown table has its header's cells; the only
+    // headings are the program's own; no raw HTML.
+    const std::string markdown = readFile(folder + "/c.md");
+    expectNothingATerminalObeys(markdown);
+    size_t headerBars = 0;
+    for (const std::string &line : lines(markdown)) {
+        if (line.rfind("|", 0) != 0) {
+            headerBars = 0;
+            if (line.rfind("#", 0) == 0) {
+                EXPECT_TRUE(line == "## mandel-bench compare" || line == "### Context" || line == "### B against A")
+                    << line;
+            }
+            continue;
+        }
+        if (headerBars == 0)
+            headerBars = barsOf(line);
+        EXPECT_EQ(barsOf(line), headerBars) << line;
+    }
+    for (size_t at = markdown.find("<img"); at != std::string::npos; at = markdown.find("<img", at + 1))
+        EXPECT_TRUE(at > 0 && markdown[at - 1] == '\\') << markdown.substr(at, 40);
+    EXPECT_NE(markdown.find("\\<img src=x onerror=alert(1)\\>"), std::string::npos) << markdown;
+
+    const std::string page = readFile(folder + "/c.html");
+    EXPECT_EQ(page.find("<img src=x"), std::string::npos);
+    auto count = [&](const std::string &what) {
+        size_t n = 0;
+        for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1))
+            n++;
+        return n;
+    };
+    EXPECT_GT(count("PWNED"), 0u);
+    EXPECT_EQ(count("&lt;img src=x onerror=alert(1)&gt;"), count("PWNED")) << "each one escaped";
+
+    // A report refused for what it says is quoted on one line that the
+    // terminal only shows.
+    json kind = view;
+    kind["workload"]["kind"] = HOSTILE + "kind";
+    ASSERT_TRUE(writeFile(folder + "/kind.json", kind.dump()));
+    for (const char *other : {"kind.json", "view.json"}) {
+        SCOPED_TRACE(other);
+        const BenchRun refused = runBench(folder, {"compare", "a.json", other});
+        EXPECT_EQ(refused.status, 2);
+        expectNothingATerminalObeys(refused.err);
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        EXPECT_NE(refused.err.find(HOSTILE_SHOWN), std::string::npos) << refused.err;
+    }
+}
+
 struct BadCompare {
     const char *what;
     std::vector<std::string> args;
@@ -668,6 +796,10 @@ TEST(BenchCompare, RefusesWhatItCannotCompareWithOneLineAndStatusTwo)
     json other = json::parse(readFile(folder + "/view.json"));
     other["schema"] = "mandel-bench/9";
     ASSERT_TRUE(writeFile(folder + "/future.json", other.dump()));
+    ASSERT_EQ(symlink("view.json", (folder + "/link.json").c_str()), 0);
+    ASSERT_EQ(link((folder + "/tour.json").c_str(), (folder + "/hard.json").c_str()), 0);
+    ASSERT_EQ(mkdir((folder + "/folder.json").c_str(), 0755), 0);
+    const std::string viewReport = readFile(folder + "/view.json"), tourReport = readFile(folder + "/tour.json");
     const std::vector<std::string> before = folderEntries(folder);
 
     const BadCompare calls[] = {
@@ -679,6 +811,12 @@ TEST(BenchCompare, RefusesWhatItCannotCompareWithOneLineAndStatusTwo)
         {"a later schema", {"compare", "view.json", "future.json"}, "mandel-bench/9"},
         {"unknown option", {"compare", "view.json", "view.json", "--bogus"}, "--bogus"},
         {"Markdown without a file", {"compare", "view.json", "view.json", "--markdown"}, "--markdown"},
+        {"a folder", {"compare", "folder.json", "view.json"}, "cannot read 'folder.json': Is a directory"},
+        {"HTML over a report", {"compare", "view.json", "view.json", "--html", "view.json"}, "the report 'view.json'"},
+        {"Markdown over a report through a symlink",
+         {"compare", "view.json", "view.json", "--markdown", "link.json"}, "the report 'view.json'"},
+        {"over the second report through a hard link",
+         {"compare", "tour.json", "tour.json", "--markdown", "x.md", "--html", "hard.json"}, "the report 'tour.json'"},
     };
     for (const BadCompare &c : calls) {
         SCOPED_TRACE(c.what);
@@ -686,9 +824,12 @@ TEST(BenchCompare, RefusesWhatItCannotCompareWithOneLineAndStatusTwo)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind("mandel-bench compare: ", 0), 0u) << run.err;
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(folderEntries(folder), before) << "no output file left behind";
+    EXPECT_EQ(readFile(folder + "/view.json"), viewReport);
+    EXPECT_EQ(readFile(folder + "/tour.json"), tourReport);
 }
 
 } // namespace

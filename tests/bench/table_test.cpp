@@ -45,7 +45,7 @@ TEST(ReportTable, EachFormatDrawsTheSameTable)
                                       "sse      1.500   2.0     1.00x\n"),
               std::string::npos);
     EXPECT_EQ(markdownTable(t),
-              "\n### kernels <side by side>\n\n"
+              "\n### kernels \\<side by side\\>\n\n"
               "| kernel | median (ms) | max (ms) | speed-up |\n"
               "|---|---:|---:|---:|\n"
               "| sse | 1.500 | 2.0 | 1.00× |\n"
