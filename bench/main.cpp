@@ -2,6 +2,7 @@
 // culling, the kernels, the OpenMP row loops) and reports how fast, in a
 // way that can be compared from one machine to another.
 #include "compare_command.h"
+#include "explore_run.h"
 #include "floors/chain_floor.h"
 #include "floors/throughput_floor.h"
 #include "options.h"
@@ -352,6 +353,8 @@ int benchMain(int argc, char **argv)
         return EXIT_USAGE;
     // Standard output carries one thing: the report, or an output file.
     std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
+    if (options.haveAt)
+        return runAtView(options, &outputs, reportTo);
 
     HeadlessImage image;
     if (options.window) {

@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include "display/display.h"
+#include "explore/frame.h"
+#include "explore/image_files.h"
 #include "mandel/threads.h"
 #include "mandel/version.h"
 
@@ -29,6 +31,13 @@ static const char HELP[] =
     "  --view XLD YLD XRU YRU\n"
     "                       render one view over and over instead: its left,\n"
     "                       bottom, right and top edge\n"
+    "  --at RE IM WIDTH     render the view of mandel --explore --at RE IM WIDTH\n"
+    "                       instead, with its grid, budget and kernels: its\n"
+    "                       centre, as many digits as given, and its width; then\n"
+    "                       any --size W H goes (at most 2147483647 pixels), and\n"
+    "                       --frames, --warmup and --repeat default to 10, 0, 1\n"
+    "  --iterations N       with --at: the budget, 1 to 100000000 (default: the\n"
+    "                       viewer's automatic budget for the width)\n"
     "  --precision P        auto, float or double (default auto: double once the\n"
     "                       view is narrower than 2e-5, as in the viewer)\n"
     "  --frames N           frames of the view (default 100), or of each tour\n"
@@ -68,7 +77,11 @@ static const char HELP[] =
     "  --markdown FILE      write the context and the tables as Markdown\n"
     "  --html FILE          write a page with the tables and plots (no network needed)\n"
     "  --pgm FILE           write the last frame's escape counts as a binary PGM\n"
+    "                       (with --at: 16-bit when the budget is above 256, and\n"
+    "                       for budgets up to 65536)\n"
     "  --png FILE           write the last frame in the viewer's palette as PNG\n"
+    "                       (with --at: the view in its text chunks, as the\n"
+    "                       viewer saves it)\n"
     "  --quiet              no progress line on standard error\n"
     "  --wide               every column of the figures table (it fits 100 columns\n"
     "                       without)\n"
@@ -234,10 +247,10 @@ static int takeSize(int argc, char **argv, int *i, BenchOptions *o)
     if (v == nullptr)
         return EXIT_USAGE;
     long long width = 0, height = 0;
-    if (!parseWhole(v[0], &width) || width <= 0 || width % 16 != 0 || width > INT_MAX)
-        return usageError("--size: width '%s' is not a positive multiple of 16", v[0]);
-    if (!parseWhole(v[1], &height) || height <= 0 || height % 4 != 0 || height > INT_MAX)
-        return usageError("--size: height '%s' is not a positive multiple of 4", v[1]);
+    if (!parseWhole(v[0], &width) || width <= 0 || width > INT_MAX)
+        return usageError("--size: width '%s' is not a positive whole number", v[0]);
+    if (!parseWhole(v[1], &height) || height <= 0 || height > INT_MAX)
+        return usageError("--size: height '%s' is not a positive whole number", v[1]);
     if (width * height > INT_MAX)
         return usageError("--size: %lld x %lld is %lld pixels; at most %d", width, height, width * height, INT_MAX);
     o->width = static_cast<int>(width);
@@ -275,6 +288,55 @@ static int takeView(int argc, char **argv, int *i, BenchOptions *o)
     return -1;
 }
 
+static int takeAt(int argc, char **argv, int *i, BenchOptions *o)
+{
+    char **v = takeValues(argc, argv, i, 3, "three values: RE IM WIDTH");
+    if (v == nullptr)
+        return EXIT_USAGE;
+    std::string problem;
+    if (!parseView(v[0], v[1], v[2], &o->at, &problem))
+        return usageError("--at: %s", problem.c_str());
+    o->haveAt = true;
+    return -1;
+}
+
+// What --at allows, once every option has been read.
+static int checkAt(BenchOptions *o)
+{
+    if (!o->haveAt) {
+        if (o->iterations > 0)
+            return usageError("--iterations goes with --at: the other frames have a budget of their own");
+        if (o->width % 16 != 0)
+            return usageError("--size: width '%d' is not a multiple of 16 (any width goes with --at)", o->width);
+        if (o->height % 4 != 0)
+            return usageError("--size: height '%d' is not a multiple of 4 (any height goes with --at)", o->height);
+        return -1;
+    }
+    const struct {
+        bool given;
+        const char *option;
+    } others[] = {{o->haveView, "--view"}, {o->tour, "--tour"}, {o->precisionGiven, "--precision"},
+                  {o->scalar, "--scalar"}, {o->scaling, "--scaling"}, {o->window, "--window"},
+                  {o->busy > 0, "--busy"}, {o->wide, "--wide"}, {!o->jsonPath.empty(), "--json"},
+                  {!o->markdownPath.empty(), "--markdown"}, {!o->htmlPath.empty(), "--html"}};
+    for (const auto &other : others)
+        if (other.given)
+            return usageError("--at and %s cannot be used together", other.option);
+    if (engineFor(o->at, o->width, o->height) == ENGINE_NONE)
+        return usageError("--at: a width of %s is deeper than this program draws at %d pixels across",
+                          widthText(o->at.width).c_str(), o->width);
+    if (!o->pgmPath.empty() && o->iterations > MOST_PGM_BUDGET)
+        return usageError("--pgm: a budget of %u is more than a PGM's 16-bit counts hold: at most %u", o->iterations,
+                          MOST_PGM_BUDGET);
+    if (o->frames == 0)
+        o->frames = AT_FRAMES;
+    if (!o->warmupGiven)
+        o->warmup = 0;
+    if (!o->repeatGiven)
+        o->repeat = 1;
+    return -1;
+}
+
 static int takePrecision(int argc, char **argv, int *i, BenchOptions *o)
 {
     char **v = takeValues(argc, argv, i, 1, "a value: auto, float or double");
@@ -294,6 +356,8 @@ static int takePrecision(int argc, char **argv, int *i, BenchOptions *o)
 // What the options ask for together, once they have all been read.
 static int checkTogether(BenchOptions *o)
 {
+    if (const int status = checkAt(o); status >= 0)
+        return status;
     if (o->tour && o->haveView)
         return usageError("--view and --tour cannot be used together: the tour has views of its own");
     if (o->frames == 0)
@@ -336,16 +400,25 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takeSize(argc, argv, &i, o);
         } else if (std::strcmp(opt, "--view") == 0) {
             status = takeView(argc, argv, &i, o);
+        } else if (std::strcmp(opt, "--at") == 0) {
+            status = takeAt(argc, argv, &i, o);
+        } else if (std::strcmp(opt, "--iterations") == 0) {
+            int n = 0;
+            status = takeCount(argc, argv, &i, 1, static_cast<int>(MOST_BUDGET), &n);
+            o->iterations = static_cast<uint32_t>(n);
         } else if (std::strcmp(opt, "--tour") == 0) {
             o->tour = true;
         } else if (std::strcmp(opt, "--precision") == 0) {
             status = takePrecision(argc, argv, &i, o);
+            o->precisionGiven = true;
         } else if (std::strcmp(opt, "--frames") == 0) {
             status = takeCount(argc, argv, &i, 1, MOST_FRAMES, &o->frames);
         } else if (std::strcmp(opt, "--warmup") == 0) {
             status = takeCount(argc, argv, &i, 0, MOST_WARMUP, &o->warmup);
+            o->warmupGiven = true;
         } else if (std::strcmp(opt, "--repeat") == 0) {
             status = takeCount(argc, argv, &i, 1, MOST_REPEAT, &o->repeat);
+            o->repeatGiven = true;
         } else if (std::strcmp(opt, "--threads") == 0) {
             status = takeCount(argc, argv, &i, 1, mostThreads(), &o->threads);
         } else if (std::strcmp(opt, "--busy") == 0) {

@@ -1,7 +1,10 @@
 // Command line of mandel-bench.
 #pragma once
 
+#include "explore/view.h"
 #include "render/kernel_choice.h"
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@ struct BenchOptions {
     bool haveView = false; // otherwise the tour, which starts at the viewer's start view
     double xld = 0, yld = 0, xru = 0, yru = 0;
     bool tour = false;     // --tour given (the tour also runs when no --view is given)
+    bool haveAt = false;   // --at: an explore view instead of the tour or --view
+    ExploreView at;
+    uint32_t iterations = 0; // --iterations with --at; 0 for the automatic budget
     int precision = -1;    // -1 auto, else PRECISION_FLOAT or PRECISION_DOUBLE
     int frames = 0;        // 0: the default, 100 of a fixed view or 1400 per tour phase
     int warmup = 20;       // untimed frames before the first timed one
@@ -33,11 +39,14 @@ struct BenchOptions {
     std::string jsonPath;
     std::string markdownPath;
     std::string htmlPath;
+    bool precisionGiven = false, warmupGiven = false, repeatGiven = false;
 };
 
 // Frames per tour phase and frames of a fixed view when --frames is not given.
 constexpr int TOUR_FRAMES_PER_PHASE = 1400;
 constexpr int FIXED_VIEW_FRAMES = 100;
+// Frames of an --at view when --frames is not given.
+constexpr int AT_FRAMES = 10;
 
 // What a run may ask for. Each timed frame keeps its view and, per run,
 // its time, so frames x phases x runs is bounded as well: a few hundred
@@ -63,6 +72,7 @@ struct CompareOptions {
     std::vector<std::string> paths; // the reports, A first
     std::string markdownPath;       // "-" for standard output, as for the HTML
     std::string htmlPath;
+    bool precisionGiven = false, warmupGiven = false, repeatGiven = false;
 };
 
 int parseCompareOptions(int argc, char **argv, CompareOptions *options);
@@ -70,5 +80,5 @@ int parseCompareOptions(int argc, char **argv, CompareOptions *options);
 // Whether the options ask for the tour rather than a fixed view.
 inline bool runsTour(const BenchOptions &o)
 {
-    return o.tour || !o.haveView;
+    return o.tour || (!o.haveView && !o.haveAt);
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config help2man
-  libsdl1.2-dev libgtk-3-dev libpng-dev nlohmann-json3-dev
+  libsdl1.2-dev libgtk-3-dev libpng-dev nlohmann-json3-dev libmpfr-dev
 )
 test_packages=(
   libgtest-dev

@@ -146,6 +146,17 @@ bool writeOutputs(const BenchOptions &, const ReportRecord &report, Outputs *out
     return ok;
 }
 
+bool writeImageFiles(Outputs *out, const std::function<bool(std::FILE *)> &pgm,
+                     const std::function<bool(std::FILE *)> &png)
+{
+    bool ok = true;
+    if (out->pgm.file)
+        ok &= finish(&out->pgm, pgm(out->pgm.file));
+    if (out->png.file)
+        ok &= finish(&out->png, png(out->png.file));
+    return ok;
+}
+
 bool writeComparisonOutputs(const Comparison &comparison, Outputs *out)
 {
     bool ok = true;

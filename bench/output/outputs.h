@@ -4,6 +4,8 @@
 
 #include "output/pending_file.h"
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 struct BenchOptions;
@@ -32,6 +34,11 @@ bool writesStandardOutput(Outputs *outputs);
 // Markdown, HTML with the frame). On a failure prints one line and returns
 // false; the other files still get written or removed.
 bool writeOutputs(const BenchOptions &options, const ReportRecord &report, Outputs *outputs);
+
+// Writes only the image files, through the given writers, as writeOutputs
+// does.
+bool writeImageFiles(Outputs *outputs, const std::function<bool(std::FILE *)> &pgm,
+                     const std::function<bool(std::FILE *)> &png);
 
 // Writes compare's Markdown and HTML, as writeOutputs does.
 bool writeComparisonOutputs(const Comparison &comparison, Outputs *outputs);

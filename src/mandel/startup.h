@@ -17,6 +17,9 @@ bool alignedTo16(const void *address);
 // argument asks for one (--help, -h or --version), before anything starts.
 void answerHelpOrVersion(int argc, char *argv[]);
 
+// The usage text of both modes, on standard output.
+void printUsage();
+
 // Sets MAXX and MAXY: the two arguments rounded down to multiples of 16
 // when exactly two are given, 480 x 360 otherwise.
 void chooseImageSize(int argc, char *argv[]);

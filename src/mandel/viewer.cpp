@@ -1,6 +1,8 @@
 #include "mandel/viewer.h"
 
 #include "display/display.h"
+#include "explore/options.h"
+#include "explore/viewer.h"
 #include "mandel/captions.h"
 #include "mandel/loop.h"
 #include "mandel/startup.h"
@@ -16,6 +18,10 @@ int SDL_main(int argc, char *argv[])
     alignas(16) float testAlignment[4] = {};
     checkAlignment(testAlignment);
     answerHelpOrVersion(argc, argv);
+    // Explore mode is a second way to run the program; the speed test
+    // below stays as it is for every other command line.
+    if (wantsExplore(argc, argv))
+        return exploreMain(argc, argv);
 
     chooseImageSize(argc, argv);
     checkImageSize(argc, argv);

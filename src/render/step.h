@@ -160,4 +160,13 @@ MANDEL_INLINE bool someGroupOut(unsigned w)
     return ((w - 0x11111111u) & ~w & 0x88888888u) != 0;
 }
 
+// Lane-wise AND, for masks and for values selected by a mask (the
+// explore kernels count with it).
+MANDEL_INLINE __m128 vand(__m128 a, __m128 b) { return _mm_and_ps(a, b); }
+MANDEL_INLINE __m128d vand(__m128d a, __m128d b) { return _mm_and_pd(a, b); }
+#ifdef __AVX2__
+MANDEL_INLINE __m256 vand(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
+MANDEL_INLINE __m256d vand(__m256d a, __m256d b) { return _mm256_and_pd(a, b); }
+#endif
+
 } // namespace

@@ -78,6 +78,20 @@ const BadCall BAD_CALLS[] = {
     {"PGM path is a folder", {"--frames", "1", "--pgm", "."}, "'.'"},
     {"PNG in a missing folder", {"--frames", "1", "--png", "no/such/f.png"}, "no/such/f.png"},
     {"JSON in a missing folder", {"--frames", "1", "--json", "no/such/r.json"}, "no/such/r.json"},
+    // Explore views.
+    {"view with two values", {"--at", "1", "2"}, "--at needs three values"},
+    {"centre not a number", {"--at", "one", "0", "1"}, "'one' is not a decimal number"},
+    {"centre not finite", {"--at", "0", "nan", "1"}, "'nan'"},
+    {"zero width", {"--at", "0", "0", "0"}, "must be above 0"},
+    {"negative width", {"--at", "0", "0", "-1"}, "must be above 0"},
+    {"infinite width", {"--at", "0", "0", "inf"}, "'inf' is not a finite number"},
+    {"width below what is drawn", {"--at", "-0.75", "0.1", "1e-14"}, "deeper than"},
+    {"no iterations", {"--at", "0", "0", "1", "--iterations", "0"}, "--iterations"},
+    {"too many iterations", {"--at", "0", "0", "1", "--iterations", "100000001"}, "too large"},
+    {"iterations without a view", {"--iterations", "1000"}, "--iterations goes with --at"},
+    {"view of either kind", {"--at", "0", "0", "1", "--view", "0", "0", "1", "1"}, "--at and --view"},
+    {"view and a report it has not", {"--at", "0", "0", "1", "--json", "r.json"}, "--at and --json"},
+    {"counts beyond 16-bit PGM", {"--at", "0", "0", "1", "--iterations", "65537", "--pgm", "f.pgm"}, "65536"},
     {"good output, then a bad one",
      {"--frames", "1", "--pgm", "good.pgm", "--json", "no/such/r.json"},
      "no/such/r.json"},
@@ -147,7 +161,7 @@ TEST(BenchCommandLine, HelpListsEveryOption)
     for (const char *option : {"--size", "--view", "--tour", "--precision", "--frames", "--warmup", "--repeat",
                                "--threads", "--scaling", "--busy", "--scalar", "--window", "--json", "--pgm",
                                "--png", "--markdown", "--html", "--wide", "--quiet", "--version", "compare",
-                               "--kernel"})
+                               "--kernel", "--at", "--iterations"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

@@ -125,7 +125,7 @@ XServer::~XServer()
 }
 
 static Launch viewerLaunch(const std::string &display, const std::vector<std::string> &arguments,
-                           const std::vector<std::string> &extraEnv)
+                           const std::vector<std::string> &extraEnv, const std::string &folder)
 {
     // Two threads that sleep when idle: the tests run side by side with
     // others, and a team as large as the machine in each would only fight.
@@ -134,12 +134,13 @@ static Launch viewerLaunch(const std::string &display, const std::vector<std::st
     launch.args = arguments;
     launch.env = {"DISPLAY=" + display, "OMP_NUM_THREADS=2", "OMP_WAIT_POLICY=passive", "NO_AT_BRIDGE=1"};
     launch.env.insert(launch.env.end(), extraEnv.begin(), extraEnv.end());
+    launch.folder = folder;
     return launch;
 }
 
 Viewer::Viewer(const std::string &display, const std::vector<std::string> &arguments,
-               const std::vector<std::string> &extraEnv)
-    : child_(viewerLaunch(display, arguments, extraEnv))
+               const std::vector<std::string> &extraEnv, const std::string &folder)
+    : child_(viewerLaunch(display, arguments, extraEnv, folder))
 {
     pid = child_.pid;
 }
@@ -321,6 +322,12 @@ void setButton(Display *display, unsigned button, bool down)
 void setKey(Display *display, unsigned long keysym, bool down)
 {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down, CurrentTime);
+    XSync(display, False);
+}
+
+void resizeWindow(Display *display, Window window, int width, int height)
+{
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display, False);
 }
 

@@ -36,8 +36,9 @@ struct Viewer {
     int status = -1; // exit status once exited, 128 + the signal once ended by one, -1 while running or killed
 
     // extraEnv entries are NAME=value, added to or replacing the inherited ones.
+    // `folder`: the working folder, empty for the test's own.
     Viewer(const std::string &display, const std::vector<std::string> &arguments,
-           const std::vector<std::string> &extraEnv = {});
+           const std::vector<std::string> &extraEnv = {}, const std::string &folder = "");
     Viewer(const Viewer &) = delete;
     Viewer &operator=(const Viewer &) = delete;
 
@@ -74,6 +75,8 @@ std::vector<uint32_t> capture(Display *display, Window window);
 void movePointer(Display *display, Window window, int x, int y);
 void setButton(Display *display, unsigned button, bool down);
 void setKey(Display *display, unsigned long keysym, bool down);
+// Resizes the window as a window manager would.
+void resizeWindow(Display *display, Window window, int width, int height);
 // The window manager's close request: a WM_DELETE_WINDOW client message.
 void requestClose(Display *display, Window window);
 // Gives the window the keyboard focus.

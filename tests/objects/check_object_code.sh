@@ -9,15 +9,16 @@
 #     without AVX2;
 #   - in the programs, VEX code appears only in those entry points and in
 #     functions with internal linkage.
-# Usage: check_object_code.sh CORE_LIB BENCH_LIB PROGRAM...
+# Usage: check_object_code.sh CORE_LIB BENCH_LIB EXPLORE_LIB PROGRAM...
 set -euo pipefail
 core_lib=$1
 bench_lib=$2
-shift 2
-entry_points='^(_Z11previewAvx2P7WideJob|_Z13floatPassAvx2P7WideJob|_Z14doublePassAvx2P7WideJob|_Z13runChainsAvx2iii)$'
+explore_lib=$3
+shift 3
+entry_points='^(_Z11previewAvx2P7WideJob|_Z13floatPassAvx2P7WideJob|_Z14doublePassAvx2P7WideJob|_Z13runChainsAvx2iii|_Z16exploreFloatAvx2P10ExploreJob|_Z17exploreDoubleAvx2P10ExploreJob)$'
 status=0
 
-for file in "$core_lib" "$bench_lib" "$@"; do
+for file in "$core_lib" "$bench_lib" "$explore_lib" "$@"; do
   fused=$(objdump -d --no-show-raw-insn "$file" | grep -cE '[[:space:]]vf(n)?m(add|sub)' || true)
   if [ "$fused" != 0 ]; then
     echo "$file: $fused fused multiply-add instructions"
@@ -43,6 +44,7 @@ check_avx2_member() {
 }
 check_avx2_member "$core_lib" wide_avx2.cpp.o
 check_avx2_member "$core_lib" chains_avx2.cpp.o
+check_avx2_member "$explore_lib" lanes_avx2.cpp.o
 
 for program in "$@"; do
   locals=$(nm --defined-only "$program" | awk '$2 ~ /^[tr]$/ {print $3}' | sort -u)

@@ -1,0 +1,129 @@
+#include "explore_run.h"
+
+#include "options.h"
+#include "output/outputs.h"
+#include "run/progress.h"
+
+#include "explore/budget.h"
+#include "explore/frame.h"
+#include "explore/image_files.h"
+#include "explore/save.h"
+#include "mandel/team.h"
+#include "render/kernel_choice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <omp.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AtFrame {
+    int kernel;
+    int width, height;
+    uint32_t budget;
+    std::vector<uint32_t> counts;
+};
+
+// One frame, timed.
+double timedFrame(const ExploreView &view, AtFrame *f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    drawCounts(view, f->width, f->height, f->budget, f->counts.data(), f->kernel);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+// The frames/s of each run of `frames` frames.
+std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progress)
+{
+    std::vector<double> rates;
+    for (int r = 0; r < o.repeat; r++) {
+        progress->startStage(std::string(kernelName(f->kernel)) + ", run " + std::to_string(r + 1) + "/" +
+                             std::to_string(o.repeat));
+        double seconds = 0;
+        for (int k = 0; k < o.frames; k++) {
+            seconds += timedFrame(o.at, f);
+            progress->frameDone(-1, k + 1, o.frames, seconds);
+        }
+        rates.push_back(seconds > 0 ? o.frames / seconds : 0.0);
+    }
+    return rates;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+bool writeFiles(const BenchOptions &o, const AtFrame &f, Outputs *outputs)
+{
+    std::vector<unsigned char> slots(f.counts.size());
+    countsToSlots(f.counts.data(), f.counts.size(), slots.data());
+    const PngText text = viewText(o.at, f.budget);
+    return writeImageFiles(
+        outputs, [&](std::FILE *file) { return writeCountsPgm(file, f.counts.data(), f.width, f.height, f.budget); },
+        [&](std::FILE *file) { return writeSlotsPng(file, slots.data(), f.width, f.height, text); });
+}
+
+} // namespace
+
+int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
+{
+    AtFrame f;
+    f.width = o.width;
+    f.height = o.height;
+    f.budget = o.iterations > 0 ? o.iterations : automaticBudget(o.at.width);
+    f.counts.assign(static_cast<size_t>(f.width) * f.height, 0);
+    if (!o.pgmPath.empty() && f.budget > MOST_PGM_BUDGET) {
+        std::fprintf(stderr, "mandel-bench: --pgm: the automatic budget of %u is more than a PGM holds; give "
+                             "--iterations %u or less\n",
+                     f.budget, MOST_PGM_BUDGET);
+        abandonOutputs(outputs);
+        return 2;
+    }
+    const int threads = o.threads > 0 ? o.threads : omp_get_max_threads();
+    omp_set_num_threads(threads);
+    const bool adapts = o.threads == 0 && !environmentFixesTeam();
+    if (adapts)
+        startTeam();
+
+    const int engine = engineFor(o.at, f.width, f.height);
+    std::fprintf(reportTo, "view:       --at %s\n", viewArguments(o.at).c_str());
+    std::fprintf(reportTo, "image:      %d x %d, budget %u, %s lanes\n", f.width, f.height, f.budget,
+                 engineName(engine));
+    std::fprintf(reportTo, "threads:    %s%d\n", adapts ? "up to " : "", threads);
+    std::fprintf(reportTo, "frames:     %d a run after %d of warm-up, %d %s\n", o.frames, o.warmup, o.repeat,
+                 o.repeat == 1 ? "run" : "runs");
+    std::fflush(reportTo);
+
+    Progress progress(progressWanted(o.quiet));
+    std::vector<double> rates;
+    std::vector<uint32_t> first;
+    for (size_t n = 0; n < o.kernels.size(); n++) {
+        f.kernel = o.kernels[n];
+        progress.startStage(std::string("warm-up, ") + kernelName(f.kernel));
+        for (int k = 0; k < o.warmup; k++)
+            timedFrame(o.at, &f);
+        rates.push_back(median(timedRuns(o, &f, &progress)));
+        if (n == 0) {
+            first = f.counts;
+        } else if (f.counts != first) {
+            progress.clear();
+            std::fprintf(stderr, "mandel-bench: the %s kernel draws another frame than %s\n", kernelName(f.kernel),
+                         kernelName(o.kernels[0]));
+            abandonOutputs(outputs);
+            return 1;
+        }
+    }
+    progress.clear();
+    std::fprintf(reportTo, "%-10s %12s\n", "kernel", "frames/s");
+    for (size_t n = 0; n < o.kernels.size(); n++)
+        std::fprintf(reportTo, "%-10s %12.3f\n", kernelName(o.kernels[n]), rates[n]);
+    std::fflush(reportTo);
+    return writeFiles(o, f, outputs) ? 0 : 1;
+}

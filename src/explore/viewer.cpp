@@ -1,0 +1,361 @@
+#include "explore/viewer.h"
+
+#include "explore/budget.h"
+#include "explore/frame.h"
+#include "explore/options.h"
+#include "explore/save.h"
+#include "explore/window.h"
+#include "mandel/startup.h"
+#include "mandel/team.h"
+#include "mandel/termination.h"
+#include "render/kernel_choice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The zoom rate in doublings a second: x2 a second to start with, from
+// x2^(1/16) to x2^16 with the keys [ and ].
+constexpr double START_DOUBLINGS = 1.0, LEAST_DOUBLINGS = 1.0 / 16, MOST_DOUBLINGS = 16.0;
+// One notch of the wheel: x2^(1/2), about the pointer.
+constexpr double WHEEL_DOUBLINGS = 0.5;
+// How often the caption's frame rate is brought up to date while drawing.
+constexpr double CAPTION_SECONDS = 0.25;
+
+struct Explorer {
+    SDL_Surface *surface = nullptr;
+    int W = 0, H = 0, fps = 0, kernel = KERNEL_SSE;
+    ExploreView view;
+    uint32_t manualBudget = 0; // 0: automatic
+    double doublings = START_DOUBLINGS;
+
+    bool zoomIn = false, zoomOut = false, panning = false;
+    // The Shift keys down, from the key events in their order. SDL's own
+    // modifier state is that of the last event it has read, which may lie
+    // after the button press being handled.
+    unsigned shiftKeys = 0;
+    int cursorX = 0, cursorY = 0;
+    Clock::time_point lastZoom;
+    bool dirty = true, stuck = false, deepest = false, quit = false;
+
+    std::vector<uint32_t> counts;
+    std::vector<unsigned char> slots;
+    ExploreView shown;
+    uint32_t shownBudget = 0;
+    int shownEngine = ENGINE_FLOAT;
+
+    unsigned long long frames = 0;
+    double drawingSeconds = 0;
+    Clock::time_point lastFrameEnd, wokeAt, captionAt;
+    std::deque<Clock::time_point> recentFrames;
+    double shownFps = 0;
+};
+
+uint32_t budgetOf(const Explorer &e)
+{
+    return e.manualBudget > 0 ? e.manualBudget : automaticBudget(e.view.width);
+}
+
+bool holdingZoom(const Explorer &e)
+{
+    return (e.zoomIn || e.zoomOut) && !e.stuck;
+}
+
+// Takes the view `next` if the program can draw it; otherwise keeps the
+// view and notes that zooming in went as deep as it can.
+bool tryView(Explorer *e, const ExploreView &next, bool inwards)
+{
+    if (next.width > MOST_WIDTH)
+        return false;
+    if (mpfr_cmpabs_ui(next.re.get(), static_cast<unsigned long>(MOST_COORDINATE)) > 0 ||
+        mpfr_cmpabs_ui(next.im.get(), static_cast<unsigned long>(MOST_COORDINATE)) > 0)
+        return false;
+    if (engineFor(next, e->W, e->H) == ENGINE_NONE) {
+        e->deepest = inwards || e->deepest;
+        return false;
+    }
+    e->view = next;
+    e->deepest = false;
+    e->dirty = true;
+    return true;
+}
+
+bool zoomBy(Explorer *e, double doublings, int x, int y)
+{
+    ExploreView next = e->view;
+    zoomAbout(&next, e->W, e->H, x, y, std::exp2(doublings));
+    return tryView(e, next, doublings > 0);
+}
+
+void panPixels(Explorer *e, double dx, double dy)
+{
+    ExploreView next = e->view;
+    panBy(&next, e->W, dx, dy);
+    tryView(e, next, false);
+}
+
+// The held button's zoom since the last step: by the rate, for the time
+// that has passed, so that a second held zooms as far at any frame rate.
+void zoomStep(Explorer *e)
+{
+    const Clock::time_point now = Clock::now();
+    const double seconds = secondsBetween(e->lastZoom, now);
+    e->lastZoom = now;
+    const double doublings = e->doublings * seconds * (e->zoomIn ? 1.0 : -1.0);
+    e->stuck = !zoomBy(e, doublings, e->cursorX, e->cursorY);
+}
+
+void resize(Explorer *e, int W, int H)
+{
+    W = std::clamp(W, LEAST_SIDE, MOST_SIDE);
+    H = std::clamp(H, LEAST_SIDE, MOST_SIDE);
+    const double s = pixelSpacing(e->view.width, e->W);
+    e->W = W;
+    e->H = H;
+    e->view.width = s * W;
+    settleCentre(&e->view);
+    e->surface = openExploreWindow(W, H);
+    e->counts.assign(static_cast<size_t>(W) * H, 0);
+    e->slots.assign(e->counts.size(), 0);
+    e->dirty = true;
+}
+
+void save(const Explorer &e)
+{
+    std::string problem;
+    const std::string name = saveView(".", std::time(nullptr), e.shown, e.shownBudget, e.slots.data(), e.W, e.H,
+                                      &problem);
+    if (name.empty()) {
+        std::fprintf(stderr, "mandel: the picture was not saved: %s\n", problem.c_str());
+        return;
+    }
+    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget).c_str());
+    std::fflush(stdout);
+}
+
+void changeBudget(Explorer *e, bool up)
+{
+    const uint32_t now = budgetOf(*e);
+    e->manualBudget = up ? std::min<uint32_t>(MOST_BUDGET, now * 2) : std::max<uint32_t>(1, now / 2);
+    e->dirty = true;
+}
+
+void onKey(Explorer *e, SDLKey key)
+{
+    switch (key) {
+    case SDLK_ESCAPE: e->quit = true; break;
+    case SDLK_HOME:
+    case SDLK_r: tryView(e, startView(e->W, e->H), false); break;
+    case SDLK_LEFT: panPixels(e, e->W / 8.0, 0); break;
+    case SDLK_RIGHT: panPixels(e, -e->W / 8.0, 0); break;
+    case SDLK_UP: panPixels(e, 0, e->H / 8.0); break;
+    case SDLK_DOWN: panPixels(e, 0, -e->H / 8.0); break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: changeBudget(e, true); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: changeBudget(e, false); break;
+    case SDLK_a: e->manualBudget = 0; e->dirty = true; break;
+    case SDLK_LEFTBRACKET: e->doublings = std::max(LEAST_DOUBLINGS, e->doublings / 2); e->dirty = true; break;
+    case SDLK_RIGHTBRACKET: e->doublings = std::min(MOST_DOUBLINGS, e->doublings * 2); e->dirty = true; break;
+    case SDLK_s: save(*e); break;
+    default: break;
+    }
+}
+
+void onButton(Explorer *e, const SDL_MouseButtonEvent &b, bool down)
+{
+    // The zoom held until now, up to the moment it is let go.
+    if (!down && holdingZoom(*e) && (b.button == SDL_BUTTON_LEFT || b.button == SDL_BUTTON_RIGHT))
+        zoomStep(e);
+    e->cursorX = b.x;
+    e->cursorY = b.y;
+    const bool shift = e->shiftKeys != 0;
+    if (b.button == SDL_BUTTON_WHEELUP && down)
+        zoomBy(e, WHEEL_DOUBLINGS, b.x, b.y);
+    else if (b.button == SDL_BUTTON_WHEELDOWN && down)
+        zoomBy(e, -WHEEL_DOUBLINGS, b.x, b.y);
+    else if (b.button == SDL_BUTTON_MIDDLE || (b.button == SDL_BUTTON_LEFT && (shift || e->panning) && !e->zoomIn))
+        e->panning = down;
+    else if (b.button == SDL_BUTTON_LEFT)
+        e->zoomIn = down;
+    else if (b.button == SDL_BUTTON_RIGHT)
+        e->zoomOut = down;
+    e->lastZoom = Clock::now();
+    e->stuck = false;
+}
+
+void onMotion(Explorer *e, const SDL_MouseMotionEvent &m)
+{
+    if (e->panning)
+        panPixels(e, m.x - e->cursorX, m.y - e->cursorY);
+    e->cursorX = m.x;
+    e->cursorY = m.y;
+    e->stuck = false;
+}
+
+void onEvent(Explorer *e, const SDL_Event &event)
+{
+    switch (event.type) {
+    case SDL_QUIT: e->quit = true; break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT)
+            e->shiftKeys |= event.key.keysym.sym == SDLK_LSHIFT ? 1 : 2;
+        onKey(e, event.key.keysym.sym);
+        break;
+    case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT)
+            e->shiftKeys &= event.key.keysym.sym == SDLK_LSHIFT ? ~1u : ~2u;
+        break;
+    case SDL_MOUSEBUTTONDOWN: onButton(e, event.button, true); break;
+    case SDL_MOUSEBUTTONUP: onButton(e, event.button, false); break;
+    case SDL_MOUSEMOTION: onMotion(e, event.motion); break;
+    case SDL_VIDEORESIZE: resize(e, event.resize.w, event.resize.h); break;
+    case SDL_VIDEOEXPOSE: e->dirty = true; break;
+    default: break;
+    }
+}
+
+// Waits for the next event, or for a termination signal, which SDL 1.2's
+// SDL_WaitEvent would never return for (and it looks for events every
+// 10 ms, which costs a little processor time all along). False when a
+// signal came.
+bool waitForEvent(SDL_Event *event)
+{
+    while (!SDL_PollEvent(event)) {
+        if (terminationRequested())
+            return false;
+        waitForDisplay(250);
+    }
+    return true;
+}
+
+std::string caption(const Explorer &e)
+{
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.3g", std::exp2(e.doublings));
+    char fps[32];
+    std::snprintf(fps, sizeof fps, "%.0f", e.shownFps);
+    std::string text = "mandel: width " + widthText(e.shown.width) + ", " + std::to_string(e.shownBudget) +
+                       " iterations" + (e.manualBudget == 0 ? " (auto)" : "") + ", zoom x" + rate + "/s, " + fps +
+                       " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine);
+    if (e.deepest)
+        text += ", the deepest view double precision resolves";
+    return text;
+}
+
+void draw(Explorer *e)
+{
+    const Clock::time_point start = Clock::now();
+    const uint32_t budget = budgetOf(*e);
+    e->shownEngine = drawCounts(e->view, e->W, e->H, budget, e->counts.data(), e->kernel);
+    countsToSlots(e->counts.data(), e->counts.size(), e->slots.data());
+    showSlots(e->surface, e->slots.data(), e->W, e->H);
+    const bool captionChanged = e->shownBudget != budget || e->frames == 0;
+    e->shown = e->view;
+    e->shownBudget = budget;
+    e->dirty = false;
+
+    const Clock::time_point end = Clock::now();
+    e->frames++;
+    e->drawingSeconds += secondsBetween(std::max(e->lastFrameEnd, e->wokeAt), end);
+    e->lastFrameEnd = end;
+    e->recentFrames.push_back(end);
+    while (e->recentFrames.size() > 2 && secondsBetween(e->recentFrames.front(), end) > 1.0)
+        e->recentFrames.pop_front();
+    if (e->recentFrames.size() >= 2 && e->recentFrames.front() >= e->wokeAt)
+        e->shownFps = (e->recentFrames.size() - 1) / secondsBetween(e->recentFrames.front(), end);
+    else
+        e->shownFps = 1.0 / std::max(1e-6, secondsBetween(start, end));
+    if (captionChanged || secondsBetween(e->captionAt, end) >= CAPTION_SECONDS) {
+        setExploreCaption(caption(*e));
+        e->captionAt = end;
+    }
+    if (e->fps > 0 && holdingZoom(*e)) {
+        const double left = 1.0 / e->fps - secondsBetween(start, Clock::now());
+        if (left > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(left));
+    }
+}
+
+void run(Explorer *e)
+{
+    e->wokeAt = e->lastFrameEnd = e->captionAt = e->lastZoom = Clock::now();
+    SDL_Event event;
+    while (!e->quit) {
+        if (!e->dirty && !holdingZoom(*e)) {
+            // The caption's last word on the frame that stays up.
+            setExploreCaption(caption(*e));
+            if (!waitForEvent(&event))
+                break;
+            e->wokeAt = Clock::now();
+            e->recentFrames.clear();
+            onEvent(e, event);
+        }
+        while (SDL_PollEvent(&event))
+            onEvent(e, event);
+        if (terminationRequested() || e->quit)
+            break;
+        if (holdingZoom(*e))
+            zoomStep(e);
+        if (e->dirty)
+            draw(e);
+    }
+}
+
+} // namespace
+
+int exploreMain(int argc, char *argv[])
+{
+    ExploreOptions options;
+    const int status = parseExploreOptions(argc, argv, &options);
+    if (status >= 0)
+        return status;
+    checkThreadCount();
+    // The widest kernel unless MANDEL_KERNEL names one.
+    const char *named = std::getenv("MANDEL_KERNEL");
+    const int kernel = named != nullptr && named[0] != '\0' ? chooseKernel() : widestKernel(availableKernels());
+    catchTerminationSignals();
+
+    Explorer e;
+    e.kernel = kernel;
+    e.fps = options.fps;
+    e.manualBudget = options.iterations;
+    e.view = options.view;
+    e.W = options.width;
+    e.H = options.height;
+    e.surface = openExploreWindow(e.W, e.H);
+    e.counts.assign(static_cast<size_t>(e.W) * e.H, 0);
+    e.slots.assign(e.counts.size(), 0);
+    SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
+    if (!environmentFixesTeam())
+        startTeam();
+    try {
+        run(&e);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "mandel: out of memory for a %d x %d frame\n", e.W, e.H);
+        return 1;
+    }
+    const double rate = e.drawingSeconds > 0 ? e.frames / e.drawingSeconds : 0.0;
+    std::printf("Frames/sec: %.2f (%llu frames in %.2f s of drawing)\n", rate, e.frames, e.drawingSeconds);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,140 @@
+// mandel-bench --at: explore views drawn by the real program, whose PGM
+// counts are the scalar model's (one byte a count up to a budget of 256,
+// two bytes beyond) and whose PNG carries the view the viewer would save.
+#include "run_bench.h"
+
+#include "explore/frame.h"
+#include "explore/view.h"
+#include "explore_model.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AtCase {
+    const char *name, *re, *im, *width;
+    int W, H;
+    uint32_t budget;
+};
+
+const AtCase CASES[] = {
+    {"start view, the viewer's budget", "-0.75", "0", "3.2", 112, 84, 239},
+    {"seahorse valley, odd size, 16-bit counts", "-0.743643887037", "0.131825904205", "1e-9", 101, 77, 3000},
+};
+
+std::vector<uint32_t> modelCounts(const AtCase &c, ExploreView *view)
+{
+    std::string problem;
+    EXPECT_TRUE(parseView(c.re, c.im, c.width, view, &problem)) << problem;
+    return modelExploreFrame(view->re.get(), view->im.get(), view->width, c.W, c.H, c.budget,
+                             engineFor(*view, c.W, c.H) == ENGINE_DOUBLE);
+}
+
+// The counts of a binary PGM, and its maxval.
+std::vector<uint32_t> pgmCounts(const std::string &pgm, int W, int H, int *maxval)
+{
+    int w = 0, h = 0, used = 0;
+    if (std::sscanf(pgm.c_str(), "P5\n%d %d\n%d\n%n", &w, &h, maxval, &used) != 3 || w != W || h != H)
+        return {};
+    const size_t bytes = *maxval > 255 ? 2 : 1;
+    if (pgm.size() != used + bytes * W * H)
+        return {};
+    std::vector<uint32_t> counts(static_cast<size_t>(W) * H);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(pgm.data()) + used;
+    for (size_t k = 0; k < counts.size(); k++)
+        counts[k] = bytes == 2 ? (p[2 * k] << 8 | p[2 * k + 1]) : p[k];
+    return counts;
+}
+
+TEST(BenchAt, PgmHoldsTheModelsCountsWithOneAndManyThreads)
+{
+    for (const AtCase &c : CASES) {
+        SCOPED_TRACE(c.name);
+        ExploreView view;
+        const std::vector<uint32_t> expected = modelCounts(c, &view);
+        for (const char *kernel : {"sse", "auto"}) {
+            for (int threads : {1, 6}) {
+                SCOPED_TRACE(testing::Message() << kernel << ", " << threads << " threads");
+                const std::string folder = makeScratchFolder();
+                const BenchRun run = runBench(folder,
+                                              {"--at", c.re, c.im, c.width, "--iterations", std::to_string(c.budget),
+                                               "--size", std::to_string(c.W), std::to_string(c.H), "--frames", "1",
+                                               "--kernel", kernel, "--pgm", "f.pgm"},
+                                              threads);
+                ASSERT_EQ(run.status, 0) << run.err;
+                int maxval = 0;
+                const std::vector<uint32_t> counts = pgmCounts(readFile(folder + "/f.pgm"), c.W, c.H, &maxval);
+                EXPECT_EQ(maxval, c.budget > 256 ? 65535 : 255);
+                EXPECT_TRUE(counts == expected) << "the PGM's counts are not the model's";
+            }
+        }
+    }
+}
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> slots;
+    std::map<std::string, std::string> text;
+};
+
+bool readPng(const std::string &path, Png *out)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    out->width = static_cast<int>(png_get_image_width(png, info));
+    out->height = static_cast<int>(png_get_image_height(png, info));
+    const bool palette = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
+    out->slots.assign(static_cast<size_t>(out->width) * out->height, 0);
+    for (int j = 0; palette && j < out->height; j++)
+        png_read_row(png, out->slots.data() + static_cast<size_t>(j) * out->width, nullptr);
+    png_textp chunks = nullptr;
+    const int count = png_get_text(png, info, &chunks, nullptr);
+    for (int k = 0; k < count; k++)
+        out->text[chunks[k].key] = std::string(chunks[k].text, chunks[k].text_length);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return palette;
+}
+
+TEST(BenchAt, PngShowsTheCountsAndCarriesTheView)
+{
+    const AtCase &c = CASES[1];
+    ExploreView view;
+    const std::vector<uint32_t> counts = modelCounts(c, &view);
+    const std::string folder = makeScratchFolder();
+    const BenchRun run = runBench(folder,
+                                  {"--at", c.re, c.im, c.width, "--iterations", std::to_string(c.budget), "--size",
+                                   std::to_string(c.W), std::to_string(c.H), "--frames", "1", "--png", "f.png"},
+                                  2);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Png png;
+    ASSERT_TRUE(readPng(folder + "/f.png", &png));
+    ASSERT_EQ(png.slots.size(), counts.size());
+    size_t differ = 0;
+    for (size_t k = 0; k < counts.size(); k++)
+        differ += png.slots[k] != paletteSlot(counts[k]);
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(png.text["Comment"], std::string("mandel --explore --at ") + c.re + " " + c.im + " " + c.width +
+                                       " --iterations " + std::to_string(c.budget));
+    EXPECT_EQ(png.text["mandel-re"], c.re);
+    EXPECT_EQ(png.text["mandel-width"], c.width);
+    EXPECT_EQ(png.text["mandel-iterations"], std::to_string(c.budget));
+}
+
+} // namespace

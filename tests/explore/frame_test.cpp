@@ -1,0 +1,154 @@
+// Explore frames against the scalar model: the grid's points rounded from
+// the exact sum, the engine a view gets, and whole frames pixel for pixel
+// on every kernel, one thread and many, at the viewer's budget and larger.
+#include "explore/frame.h"
+#include "explore_model.h"
+#include "kernel_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+ExploreView viewAt(const char *re, const char *im, const char *width)
+{
+    ExploreView view;
+    std::string problem;
+    EXPECT_TRUE(parseView(re, im, width, &view, &problem)) << problem;
+    return view;
+}
+
+TEST(ExploreGrid, PointsAreTheExactSumRoundedOnce)
+{
+    // A centre of 1 + 2^-53 + 2^-80, between two doubles and just above
+    // their midpoint; the offset of column 6 is -2^-79, which brings the
+    // exact sum below it. Rounding the centre first would give 1 + 2^-52.
+    const int W = 16;
+    Real centre(128);
+    mpfr_set_ui(centre.get(), 1, MPFR_RNDN);
+    mpfr_add_d(centre.get(), centre.get(), 0x1p-53, MPFR_RNDN);
+    mpfr_add_d(centre.get(), centre.get(), 0x1p-80, MPFR_RNDN);
+    char text[120];
+    mpfr_snprintf(text, sizeof text, "%.85Rf", centre.get());
+    const ExploreView view = viewAt(text, "0", "0x1p-76");
+    std::vector<double> re;
+    gridColumns(view, W, &re);
+    ASSERT_EQ(re.size(), 16u);
+    EXPECT_EQ(re[6], 1.0);
+    EXPECT_EQ(mpfr_get_d(view.re.get(), MPFR_RNDN) + -0x1p-79, 1.0 + 0x1p-52);
+    EXPECT_EQ(re[8], 1.0 + 0x1p-52); // the centre column: the centre itself, rounded
+    // Float lanes round the same exact sum to a float.
+    std::vector<float> ref;
+    gridColumns(view, W, &ref);
+    EXPECT_EQ(ref[6], 1.0f);
+}
+
+TEST(ExploreGrid, OffsetsRunFromTheLeftAndFromTheTop)
+{
+    const ExploreView view = viewAt("-0.5", "0.25", "4");
+    std::vector<double> re, im;
+    gridColumns(view, 8, &re);
+    gridRows(view, 8, 4, &im);
+    EXPECT_EQ(re, (std::vector<double>{-2.5, -2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0}));
+    EXPECT_EQ(im, (std::vector<double>{1.25, 0.75, 0.25, -0.25}));
+}
+
+TEST(ExploreGrid, EachViewGetsTheEngineThatResolvesIt)
+{
+    struct Case {
+        const char *re, *im, *width;
+        int engine;
+    };
+    const Case cases[] = {
+        {"-0.75", "0", "3.2", ENGINE_FLOAT},
+        {"-0.75", "0.1", "1e-3", ENGINE_FLOAT},   // spacing 2^-17.2 of 0.75
+        {"-0.75", "0.1", "1e-4", ENGINE_DOUBLE},  // 2^-20.5
+        {"-0.75", "0.1", "1e-11", ENGINE_DOUBLE}, // 2^-43.8
+        {"-0.75", "0.1", "1e-13", ENGINE_NONE},   // 2^-50.4
+        {"0", "0", "1e-25", ENGINE_FLOAT},        // about 0 the width itself is the scale
+        {"0", "0", "1e-30", ENGINE_DOUBLE},       // float's numbers would come near subnormals
+        {"0", "0", "1e-287", ENGINE_NONE},        // and double's
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(engineFor(viewAt(c.re, c.im, c.width), 160, 120), c.engine) << c.re << " " << c.width;
+}
+
+TEST(ExploreGrid, CountsBeyond255GoRoundThePalette)
+{
+    const uint32_t counts[] = {0, 1, 238, 255, 256, 300, 510, 511, 1000000};
+    const unsigned char slots[] = {0, 1, 238, 255, 1, 45, 255, 1, 1 + 999999 % 255};
+    for (size_t k = 0; k < sizeof counts / sizeof counts[0]; k++)
+        EXPECT_EQ(paletteSlot(counts[k]), slots[k]) << counts[k];
+}
+
+// Views with inside and outside, long and short counts side by side.
+struct FrameCase {
+    const char *name, *re, *im, *width;
+    uint32_t budget;
+    int engine;
+};
+
+const FrameCase FRAMES[] = {
+    {"start view", "-0.75", "0", "3.2", 239, ENGINE_FLOAT},
+    {"start view, budget 5000", "-0.75", "0", "3.2", 5000, ENGINE_FLOAT},
+    // Budgets that end within the first round of passes, and just after it.
+    {"start view, budget 1", "-0.75", "0", "3.2", 1, ENGINE_FLOAT},
+    {"start view, budget 20", "-0.75", "0", "3.2", 20, ENGINE_FLOAT},
+    {"start view, budget 33", "-0.75", "0", "3.2", 33, ENGINE_FLOAT},
+    {"seahorse valley", "-0.7435669", "0.1314023", "0.004", 1000, ENGINE_FLOAT},
+    {"seahorse valley, deeper", "-0.74364388703715", "0.13182590420533", "2e-7", 239, ENGINE_DOUBLE},
+    {"the cusp of the cardioid, budget 20000", "0.25", "0", "2e-7", 20000, ENGINE_DOUBLE},
+};
+
+class ExploreFrames : public EveryKernel {};
+
+TEST_P(ExploreFrames, AreTheModelsPixelForPixel)
+{
+    // Not a multiple of any vector's lanes, so rows end inside a segment.
+    const int W = 97, H = 72;
+    const int most = omp_get_num_procs();
+    for (const FrameCase &c : FRAMES) {
+        const ExploreView view = viewAt(c.re, c.im, c.width);
+        ASSERT_EQ(engineFor(view, W, H), c.engine) << c.name;
+        const std::vector<uint32_t> expected = modelExploreFrame(view.re.get(), view.im.get(), view.width, W, H,
+                                                                 c.budget, c.engine == ENGINE_DOUBLE);
+        for (int threads : {1, most}) {
+            omp_set_num_threads(threads);
+            std::vector<uint32_t> counts(expected.size(), 0xdeadbeef);
+            EXPECT_EQ(drawCounts(view, W, H, c.budget, counts.data(), GetParam()), c.engine);
+            size_t differ = 0, first = 0;
+            for (size_t k = counts.size(); k-- > 0;)
+                if (counts[k] != expected[k])
+                    differ++, first = k;
+            EXPECT_EQ(differ, 0u) << c.name << ", " << threads << " threads: first at (" << first % W << ", "
+                                  << first / W << "): " << counts[first] << " for " << expected[first];
+        }
+        omp_set_num_threads(most);
+    }
+}
+
+INSTANTIATE_FOR_EVERY_KERNEL(ExploreFrames);
+
+// The frames above must exercise what they are meant to: counts at the
+// end of each budget, long ones, and the inside.
+TEST(ExploreFrames, CasesReachWhatTheyTest)
+{
+    const FrameCase &deep = FRAMES[7];
+    const ExploreView view = viewAt(deep.re, deep.im, deep.width);
+    const std::vector<uint32_t> counts =
+        modelExploreFrame(view.re.get(), view.im.get(), view.width, 97, 72, deep.budget, true);
+    uint32_t most = 0;
+    size_t inside = 0;
+    for (uint32_t n : counts) {
+        most = std::max(most, n);
+        inside += n == 0;
+    }
+    EXPECT_GT(most, 15000u);
+    EXPECT_GT(inside, 0u);
+}
+
+} // namespace
