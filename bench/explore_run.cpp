@@ -2,9 +2,11 @@
 
 #include "options.h"
 #include "output/outputs.h"
+#include "run/deep_check.h"
 #include "run/progress.h"
 
 #include "explore/budget.h"
+#include "explore/deep_counts.h"
 #include "explore/frame.h"
 #include "explore/image_files.h"
 #include "explore/save.h"
@@ -36,8 +38,10 @@ double timedFrame(const ExploreView &view, AtFrame *f)
     return elapsed.count();
 }
 
-// The frames/s of each run of `frames` frames.
-std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progress)
+// The frames/s of each run of `frames` frames; with --check, each deep
+// frame is held to the direct render after its time is taken.
+std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progress, DeepFrameChecker *checker,
+                              DeepCheck *check)
 {
     std::vector<double> rates;
     for (int r = 0; r < o.repeat; r++) {
@@ -46,6 +50,8 @@ std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progr
         double seconds = 0;
         for (int k = 0; k < o.frames; k++) {
             seconds += timedFrame(o.at, f);
+            if (o.check && engineFor(o.at, f->width, f->height) == ENGINE_DEEP)
+                checker->check(deepViewOf(o.at, f->width, f->height, f->budget), f->counts.data(), check);
             progress->frameDone(-1, k + 1, o.frames, seconds);
         }
         rates.push_back(seconds > 0 ? o.frames / seconds : 0.0);
@@ -58,6 +64,17 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The last deep frame's reference orbit and skip steps.
+void printDeepFrame(std::FILE *to, const DeepFrameNote &note)
+{
+    const DeepStats &s = note.stats;
+    std::fprintf(to, "deep:       reference orbit %.3f s; %.1f %% of the iterations skipped, %.2f perturbed steps and "
+                     "%.2f restarts a pixel\n",
+                 note.referenceSeconds, s.iterations ? 100.0 * s.skipped / s.iterations : 0.0,
+                 s.perturbed / static_cast<double>(std::max<uint64_t>(1, s.pixels)),
+                 s.rebases / static_cast<double>(std::max<uint64_t>(1, s.pixels)));
 }
 
 bool writeFiles(const BenchOptions &o, const AtFrame &f, Outputs *outputs)
@@ -104,12 +121,14 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     Progress progress(progressWanted(o.quiet));
     std::vector<double> rates;
     std::vector<uint32_t> first;
+    DeepFrameChecker checker;
+    DeepCheck check;
     for (size_t n = 0; n < o.kernels.size(); n++) {
         f.kernel = o.kernels[n];
         progress.startStage(std::string("warm-up, ") + kernelName(f.kernel));
         for (int k = 0; k < o.warmup; k++)
             timedFrame(o.at, &f);
-        rates.push_back(median(timedRuns(o, &f, &progress)));
+        rates.push_back(median(timedRuns(o, &f, &progress, &checker, &check)));
         if (n == 0) {
             first = f.counts;
         } else if (f.counts != first) {
@@ -124,6 +143,16 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     std::fprintf(reportTo, "%-10s %12s\n", "kernel", "frames/s");
     for (size_t n = 0; n < o.kernels.size(); n++)
         std::fprintf(reportTo, "%-10s %12.3f\n", kernelName(o.kernels[n]), rates[n]);
+    if (engine == ENGINE_DEEP)
+        printDeepFrame(reportTo, lastDeepFrame());
+    if (o.check)
+        printDeepCheck(reportTo, check);
     std::fflush(reportTo);
+    if (check.framesBelow > 0) {
+        std::fprintf(stderr, "mandel-bench: %d deep frames match the direct render below %.1f %%\n", check.framesBelow,
+                     100.0 * DEEP_CHECK_BOUND);
+        abandonOutputs(outputs);
+        return 1;
+    }
     return writeFiles(o, f, outputs) ? 0 : 1;
 }

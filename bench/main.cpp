@@ -2,6 +2,7 @@
 // culling, the kernels, the OpenMP row loops) and reports how fast, in a
 // way that can be compared from one machine to another.
 #include "compare_command.h"
+#include "deep_tour.h"
 #include "explore_run.h"
 #include "floors/chain_floor.h"
 #include "floors/throughput_floor.h"
@@ -18,6 +19,7 @@
 #include "run/window.h"
 #include "run/workload.h"
 
+#include "deep/memory.h"
 #include "mandel/fpu.h"
 #include "mandel/globals.h"
 #include "mandel/headless_image.h"
@@ -353,6 +355,8 @@ int benchMain(int argc, char **argv)
         return EXIT_USAGE;
     // Standard output carries one thing: the report, or an output file.
     std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
+    if (options.deepTour)
+        return runDeepTour(options, &outputs, reportTo);
     if (options.haveAt)
         return runAtView(options, &outputs, reportTo);
 
@@ -392,6 +396,7 @@ int benchMain(int argc, char **argv)
 int main(int argc, char **argv)
 {
     setFlushToZero();
+    exitWhenNumbersRunOutOfMemory("mandel-bench");
     // Unfinished output files are removed however the run ends; an
     // exception that gets this far is reported on one line.
     try {

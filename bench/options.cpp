@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include "display/display.h"
+#include "deep/deep.h"
+#include "explore/budget.h"
 #include "explore/frame.h"
 #include "explore/image_files.h"
 #include "mandel/threads.h"
@@ -28,6 +30,10 @@ static const char HELP[] =
     "  --size W H           image size; W a positive multiple of 16, H a positive\n"
     "                       multiple of 4 (default 480 360)\n"
     "  --tour               run the tour (the default when no --view is given)\n"
+    "  --tour deep          run the deep tour instead: 13 stops from 1e-13 to\n"
+    "                       1e-300 wide towards the edge of a minibrot, drawn by\n"
+    "                       the deep engine (--frames a stop, default 3), beside\n"
+    "                       the double kernel's rate on a shallow view\n"
     "  --view XLD YLD XRU YRU\n"
     "                       render one view over and over instead: its left,\n"
     "                       bottom, right and top edge\n"
@@ -67,6 +73,9 @@ static const char HELP[] =
     "                       are done, to measure under load (default 0, at\n"
     "                       most 1024)\n"
     "Comparisons:\n"
+    "  --check              with --at or --tour deep: hold every timed deep frame\n"
+    "                       to a direct MPFR render of 1000 of its pixels (all of\n"
+    "                       a smaller frame); one below 99.9 % exact fails the run\n"
     "  --scalar             also run a plain scalar implementation of the same\n"
     "                       arithmetic, check that every frame is identical and\n"
     "                       report the vector code's speed-up\n"
@@ -328,6 +337,10 @@ static int checkAt(BenchOptions *o)
     if (!o->pgmPath.empty() && o->iterations > MOST_PGM_BUDGET)
         return usageError("--pgm: a budget of %u is more than a PGM's 16-bit counts hold: at most %u", o->iterations,
                           MOST_PGM_BUDGET);
+    const uint32_t budget = o->iterations > 0 ? o->iterations : automaticBudget(o->at.width);
+    if (engineFor(o->at, o->width, o->height) == ENGINE_DEEP && budget > DEEP_MAX_BUDGET)
+        return usageError("--iterations: a budget of %u is more than the deep engine holds: at most %u", budget,
+                          DEEP_MAX_BUDGET);
     if (o->frames == 0)
         o->frames = AT_FRAMES;
     if (!o->warmupGiven)
@@ -353,9 +366,34 @@ static int takePrecision(int argc, char **argv, int *i, BenchOptions *o)
     return -1;
 }
 
+// What --tour deep and --check allow.
+static int checkDeep(BenchOptions *o)
+{
+    if (o->check && !o->haveAt && !o->deepTour)
+        return usageError("--check goes with --at or --tour deep: it holds deep frames to the direct render");
+    if (!o->deepTour)
+        return -1;
+    const struct {
+        bool given;
+        const char *option;
+    } others[] = {{o->haveView, "--view"}, {o->haveAt, "--at"}, {o->precisionGiven, "--precision"},
+                  {o->scalar, "--scalar"}, {o->scaling, "--scaling"}, {o->window, "--window"},
+                  {o->busy > 0, "--busy"}, {!o->pgmPath.empty(), "--pgm"}, {!o->pngPath.empty(), "--png"},
+                  {!o->markdownPath.empty(), "--markdown"}, {!o->htmlPath.empty(), "--html"},
+                  {o->iterations > 0, "--iterations"}};
+    for (const auto &other : others)
+        if (other.given)
+            return usageError("--tour deep and %s cannot be used together", other.option);
+    if (o->frames == 0)
+        o->frames = DEEP_TOUR_FRAMES;
+    return -1;
+}
+
 // What the options ask for together, once they have all been read.
 static int checkTogether(BenchOptions *o)
 {
+    if (const int status = checkDeep(o); status >= 0)
+        return status;
     if (const int status = checkAt(o); status >= 0)
         return status;
     if (o->tour && o->haveView)
@@ -408,6 +446,8 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             o->iterations = static_cast<uint32_t>(n);
         } else if (std::strcmp(opt, "--tour") == 0) {
             o->tour = true;
+            if (i + 1 < argc && std::strcmp(argv[i + 1], "deep") == 0)
+                o->deepTour = true, i++;
         } else if (std::strcmp(opt, "--precision") == 0) {
             status = takePrecision(argc, argv, &i, o);
             o->precisionGiven = true;
@@ -427,6 +467,8 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takeKernels(argc, argv, &i, &o->kernels);
         } else if (std::strcmp(opt, "--scaling") == 0) {
             o->scaling = true;
+        } else if (std::strcmp(opt, "--check") == 0) {
+            o->check = true;
         } else if (std::strcmp(opt, "--scalar") == 0) {
             o->scalar = true;
         } else if (std::strcmp(opt, "--window") == 0) {

@@ -19,6 +19,7 @@ struct BenchOptions {
     bool haveView = false; // otherwise the tour, which starts at the viewer's start view
     double xld = 0, yld = 0, xru = 0, yru = 0;
     bool tour = false;     // --tour given (the tour also runs when no --view is given)
+    bool deepTour = false; // --tour deep: the deep engine's tour instead
     bool haveAt = false;   // --at: an explore view instead of the tour or --view
     ExploreView at;
     uint32_t iterations = 0; // --iterations with --at; 0 for the automatic budget
@@ -30,6 +31,7 @@ struct BenchOptions {
     bool scaling = false;  // also run at 1, 2, 4, ... threads
     int busy = 0;          // busy threads of our own during the timed part
     bool scalar = false;   // also run the scalar implementation and compare
+    bool check = false;    // --check: deep frames against the direct render
     bool window = false;   // show the frames in an SDL window
     std::vector<int> kernels = {KERNEL_SSE}; // run side by side; the first is the one reported in full
     bool quiet = false;    // no progress line
@@ -47,6 +49,8 @@ constexpr int TOUR_FRAMES_PER_PHASE = 1400;
 constexpr int FIXED_VIEW_FRAMES = 100;
 // Frames of an --at view when --frames is not given.
 constexpr int AT_FRAMES = 10;
+// Frames of each stop of --tour deep when --frames is not given.
+constexpr int DEEP_TOUR_FRAMES = 3;
 
 // What a run may ask for. Each timed frame keeps its view and, per run,
 // its time, so frames x phases x runs is bounded as well: a few hundred
@@ -80,5 +84,5 @@ int parseCompareOptions(int argc, char **argv, CompareOptions *options);
 // Whether the options ask for the tour rather than a fixed view.
 inline bool runsTour(const BenchOptions &o)
 {
-    return o.tour || (!o.haveView && !o.haveAt);
+    return !o.deepTour && (o.tour || (!o.haveView && !o.haveAt));
 }

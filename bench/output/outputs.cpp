@@ -157,6 +157,15 @@ bool writeImageFiles(Outputs *out, const std::function<bool(std::FILE *)> &pgm,
     return ok;
 }
 
+bool writeJsonText(Outputs *out, const std::string &text)
+{
+    bool ok = true;
+    if (out->json.file)
+        ok &= writeText(&out->json, text);
+    abandonOutputs(out);
+    return ok;
+}
+
 bool writeComparisonOutputs(const Comparison &comparison, Outputs *out)
 {
     bool ok = true;

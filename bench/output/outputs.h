@@ -40,6 +40,10 @@ bool writeOutputs(const BenchOptions &options, const ReportRecord &report, Outpu
 bool writeImageFiles(Outputs *outputs, const std::function<bool(std::FILE *)> &pgm,
                      const std::function<bool(std::FILE *)> &png);
 
+// Writes only the JSON file, if one was claimed, with the given text, and
+// removes the other claimed files.
+bool writeJsonText(Outputs *outputs, const std::string &text);
+
 // Writes compare's Markdown and HTML, as writeOutputs does.
 bool writeComparisonOutputs(const Comparison &comparison, Outputs *outputs);
 

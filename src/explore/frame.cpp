@@ -1,5 +1,6 @@
 #include "explore/frame.h"
 
+#include "explore/deep_counts.h"
 #include "explore/job.h"
 #include "mandel/team.h"
 #include "render/kernel_choice.h"
@@ -25,8 +26,8 @@ int engineFor(const ExploreView &view, int W, int H)
         return ENGINE_FLOAT;
     if (s >= std::ldexp(most, -48) && s >= 0x1p-960)
         return ENGINE_DOUBLE;
-    // Deeper views are the deep engine's, once there is one: ENGINE_DEEP
-    // here, and its call in drawCounts.
+    if (s >= DEEP_MIN_SPACING)
+        return ENGINE_DEEP;
     return ENGINE_NONE;
 }
 
@@ -127,6 +128,8 @@ int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t 
         drawLanes<float>(view, W, H, budget, counts, FLOAT_SHARES[kernel]);
     else if (engine == ENGINE_DOUBLE)
         drawLanes<double>(view, W, H, budget, counts, DOUBLE_SHARES[kernel]);
+    else if (engine == ENGINE_DEEP)
+        drawDeepCounts(view, W, H, budget, counts, kernel);
     return engine;
 }
 

@@ -22,7 +22,8 @@ constexpr int ENGINE_NONE = 3;   // deeper than any engine here draws
 // Which engine draws the view in a W x H window: float lanes while the
 // pixel spacing is at least 2^-20 of the largest coordinate of the view
 // (8 to 16 steps of a float across a pixel), double lanes while it is at
-// least 2^-48 of it (16 to 32 steps of a double), and neither below. Both
+// least 2^-48 of it (16 to 32 steps of a double), and the deep engine
+// below, down to DEEP_MIN_SPACING (deep/deep.h). Float and double lanes
 // also stop before their numbers come near the subnormal range.
 int engineFor(const ExploreView &view, int W, int H);
 

@@ -1,6 +1,8 @@
 #include "explore/viewer.h"
 
+#include "deep/memory.h"
 #include "explore/budget.h"
+#include "explore/deep_counts.h"
 #include "explore/frame.h"
 #include "explore/options.h"
 #include "explore/save.h"
@@ -55,6 +57,7 @@ struct Explorer {
     int cursorX = 0, cursorY = 0;
     Clock::time_point lastZoom;
     bool dirty = true, stuck = false, deepest = false, quit = false;
+    bool awaitingOrbit = false; // a deep view waits for its reference orbit
 
     std::vector<uint32_t> counts;
     std::vector<unsigned char> slots;
@@ -258,14 +261,33 @@ std::string caption(const Explorer &e)
                        " iterations" + (e.manualBudget == 0 ? " (auto)" : "") + ", zoom x" + rate + "/s, " + fps +
                        " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine);
     if (e.deepest)
-        text += ", the deepest view double precision resolves";
+        text += ", the deepest view this program draws";
+    if (e.awaitingOrbit)
+        text += ", computing the reference orbit";
     return text;
+}
+
+// Whether the view can be drawn now. A deep view may first need its
+// reference orbit, computed on a thread of its own: meanwhile the last
+// frame stays up, the caption says so, and the loop goes on reading input.
+bool readyToDraw(Explorer *e, uint32_t budget)
+{
+    const bool ready = engineFor(e->view, e->W, e->H) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
+    if (ready != !e->awaitingOrbit) {
+        e->awaitingOrbit = !ready;
+        setExploreCaption(caption(*e));
+    }
+    if (!ready)
+        SDL_Delay(5);
+    return ready;
 }
 
 void draw(Explorer *e)
 {
     const Clock::time_point start = Clock::now();
     const uint32_t budget = budgetOf(*e);
+    if (!readyToDraw(e, budget))
+        return;
     e->shownEngine = drawCounts(e->view, e->W, e->H, budget, e->counts.data(), e->kernel);
     countsToSlots(e->counts.data(), e->counts.size(), e->slots.data());
     showSlots(e->surface, e->slots.data(), e->W, e->H);
@@ -330,6 +352,7 @@ int exploreMain(int argc, char *argv[])
     if (status >= 0)
         return status;
     checkThreadCount();
+    exitWhenNumbersRunOutOfMemory("mandel");
     // The widest kernel unless MANDEL_KERNEL names one.
     const char *named = std::getenv("MANDEL_KERNEL");
     const int kernel = named != nullptr && named[0] != '\0' ? chooseKernel() : widestKernel(availableKernels());

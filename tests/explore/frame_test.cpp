@@ -68,10 +68,12 @@ TEST(ExploreGrid, EachViewGetsTheEngineThatResolvesIt)
         {"-0.75", "0.1", "1e-3", ENGINE_FLOAT},   // spacing 2^-17.2 of 0.75
         {"-0.75", "0.1", "1e-4", ENGINE_DOUBLE},  // 2^-20.5
         {"-0.75", "0.1", "1e-11", ENGINE_DOUBLE}, // 2^-43.8
-        {"-0.75", "0.1", "1e-13", ENGINE_NONE},   // 2^-50.4
+        {"-0.75", "0.1", "1e-13", ENGINE_DEEP},   // 2^-50.4
         {"0", "0", "1e-25", ENGINE_FLOAT},        // about 0 the width itself is the scale
         {"0", "0", "1e-30", ENGINE_DOUBLE},       // float's numbers would come near subnormals
-        {"0", "0", "1e-287", ENGINE_NONE},        // and double's
+        {"0", "0", "1e-287", ENGINE_DEEP},        // and double's
+        {"0", "0", "1e-300", ENGINE_DEEP},        // a spacing of 2^-1004
+        {"0", "0", "1e-302", ENGINE_NONE},        // 2^-1010.9, past the deep engine
     };
     for (const Case &c : cases)
         EXPECT_EQ(engineFor(viewAt(c.re, c.im, c.width), 160, 120), c.engine) << c.re << " " << c.width;

@@ -1,0 +1,150 @@
+// The deep engine: frames of views far narrower than double precision can
+// resolve, down to about 1e-300 of width, drawn from one high-precision
+// reference orbit by perturbation.
+//
+// The grid (shared with explore mode and mandel-bench --at): a W x H frame
+// of spacing s about the centre (RE, IM), kept in MPFR. Pixel (i, j), column
+// i from the left and row j from the top, is the point
+//     c = (RE + dx, IM + dy),  dx = (i - 0.5 W) s,  dy = (0.5 H - j) s,
+// with dx and dy computed in double and added to the centre exactly. Its
+// count is the first n >= 1 with |z_n|^2 >= 4, n <= N - 1, or 0 if there is
+// none within the budget N. Counts are uint32_t, row j at j * W.
+//
+// The method (docs/deep-zoom.md has the details and the measurements):
+// - DeepReference iterates one orbit Z_n of a point C near the view in MPFR
+//   and keeps it in doubles. It costs tens of milliseconds and can be
+//   built on any thread, and one serves every frame of a zoom while
+//   serves() says so.
+// - Every pixel iterates its difference d = z - Z in double:
+//   d <- (2 Z_m + d) d + dc, dc = c - C. When |Z_m + d| < |d|, or when the
+//   reference runs out (it escaped, or its budget ended), the pixel goes on
+//   from the start of the orbit: d <- Z_m + d, m <- 0.
+// - Runs of iterations where d is small against Z are skipped with a table
+//   of bilinear steps d <- A d + B dc of 2^k iterations from every m, built
+//   for a bound on the frame's |dc| and kept while the frames of a zoom
+//   stay within it.
+//
+// Frames are identical bit for bit for every kernel and every number of
+// threads: each pixel does the same double operations in the same order
+// whichever lane, vector or thread iterates it, and the deep work clears
+// flush-to-zero and denormals-are-zero on every thread while it runs (the
+// viewer's start-up thread has them set, and deep values reach the
+// subnormal range), restoring them after.
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstdint>
+#include <vector>
+
+// The narrowest spacing the engine draws: 2^-1010, about 9e-305 (a width
+// of 1e-300 at up to 10 000 pixels). Below it the pixel offsets come close
+// to the subnormal range of double, where they lose their digits.
+constexpr double DEEP_MIN_SPACING = 0x1p-1010;
+// The largest budget the engine holds: an orbit of N iterations takes
+// 48 N bytes, and its table of skip steps at most 160 MB.
+constexpr uint32_t DEEP_MAX_BUDGET = 10000000;
+
+// A view as the engine draws it.
+struct DeepView {
+    mpfr_srcptr re, im; // the centre
+    double spacing;     // s, the distance between neighbouring pixels
+    int width, height;  // W, H
+    uint32_t budget;    // N >= 1
+};
+
+// The precision, in bits, to build a reference orbit with for views of
+// this spacing: enough to tell neighbouring pixels apart, with a margin for
+// the orbit's growing error, and 64 bits more, so that the orbit goes on
+// serving while the view zooms in by up to 2^64.
+mpfr_prec_t deepPrecision(double spacing);
+
+// One point of a reference orbit, rounded to double.
+struct DeepPoint {
+    double re, im;
+};
+
+class DeepReference {
+public:
+    // Iterates the orbit of (re, im) at `precision` bits, or at the
+    // precision of re or im if more (the point is kept exactly), for at
+    // most `budget` iterations, stopping where it escapes. Throws
+    // std::bad_alloc if memory runs out (MPFR's own allocations go through
+    // GMP: see deep/memory.h).
+    // If `cancel` is given and becomes true, stops early: the reference is
+    // then not complete() and serves no view.
+    DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
+                  const volatile bool *cancel = nullptr);
+    ~DeepReference();
+    DeepReference(const DeepReference &) = delete;
+    DeepReference &operator=(const DeepReference &) = delete;
+
+    // Whether frames of the view can be drawn from this orbit: it is
+    // complete, its precision is enough for the spacing (deepPrecision of a
+    // spacing up to 2^64 times as large), its budget for the
+    // view's budget (an orbit that escaped serves any budget), and the
+    // view's centre lies within 2^20 spacings of the reference point.
+    bool serves(const DeepView &view) const;
+
+    bool complete() const { return done; }
+    // L: the orbit holds Z_0 .. Z_L; L is where it escaped, or its budget.
+    uint32_t length() const { return last; }
+    bool escaped() const { return escapedAt; }
+    mpfr_prec_t precision() const { return prec; }
+    uint32_t budget() const { return maxBudget; }
+    // The wall-clock seconds the orbit took.
+    double seconds() const { return took; }
+    // A number no other reference of this run has.
+    uint64_t serial() const { return id; }
+
+    // The view's centre minus the reference point, rounded to double.
+    void offset(const DeepView &view, double *re, double *im) const;
+
+    const std::vector<DeepPoint> &orbit() const { return points; }
+
+private:
+    mpfr_t cre, cim;
+    mpfr_prec_t prec;
+    uint32_t maxBudget, last = 0;
+    bool done = false, escapedAt = false;
+    double took = 0;
+    uint64_t id;
+    std::vector<DeepPoint> points;
+};
+
+// What one frame did, summed over its pixels.
+struct DeepStats {
+    uint64_t pixels = 0;
+    uint64_t iterations = 0; // what a direct render needs: counts, the budget for 0
+    uint64_t perturbed = 0;  // perturbed steps taken
+    uint64_t skipped = 0;    // iterations passed over by skip-table steps
+    uint64_t rebases = 0;    // restarts from the start of the orbit
+    int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
+};
+
+// Draws deep frames. It keeps the skip table between frames, so use one
+// per thread that draws.
+class DeepRenderer {
+public:
+    DeepRenderer();
+    ~DeepRenderer();
+    DeepRenderer(const DeepRenderer &) = delete;
+    DeepRenderer &operator=(const DeepRenderer &) = delete;
+
+    // Fills counts (W * H) for the view from the reference, which must
+    // serve it, on the OpenMP team with the given kernel (KERNEL_SSE,
+    // KERNEL_SSE_MULTI or KERNEL_AVX2; AVX2 only where the processor has
+    // it). Throws std::bad_alloc if the table cannot be allocated.
+    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts);
+
+    // Whether skip-table steps are taken (on by default), and their
+    // relative bound: a step starting at Z_m holds while |d| is below
+    // epsilon |2 Z_m|, merged steps correspondingly.
+    bool skipping = true;
+    double epsilon;
+
+    struct Table;
+
+private:
+    Table *table;
+};

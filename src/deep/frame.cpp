@@ -1,0 +1,188 @@
+// A deep frame: the skip table for the view, then the pixels on the
+// OpenMP team.
+#include "deep/deep.h"
+#include "deep/lanes.h"
+#include "render/kernel_choice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <omp.h>
+
+// The bound the skip steps are built with: a step holds while the square
+// it leaves out is below the rounding of the term it keeps. Measured
+// against the direct render (docs/deep-zoom.md), 2^-24 misses a few counts
+// in a thousand beside minibrots at 1e-16; 2^-53 misses none there and
+// draws views past 1e-100 as fast.
+static constexpr double DEFAULT_EPSILON = 0x1p-53;
+
+// The table of the last frame, kept for the next while its reference,
+// its length, its bound and the power of two above its frame's |dc| stay.
+struct DeepRenderer::Table {
+    std::vector<DeepEntry> orbit;
+    std::vector<DeepSkip> skips;
+    std::vector<const DeepSkip *> level;
+    std::vector<uint32_t> size;
+    uint64_t reference = 0;
+    uint32_t last = 0;
+    bool skipping = false;
+    double epsilon = 0, dcMax = 0;
+};
+
+DeepRenderer::DeepRenderer() : epsilon(DEFAULT_EPSILON), table(new Table) {}
+
+DeepRenderer::~DeepRenderer()
+{
+    delete table;
+}
+
+namespace {
+
+double magnitude(double re, double im)
+{
+    return std::hypot(re, im);
+}
+
+// Step y after step x, for |dc| up to dcMax.
+DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
+{
+    DeepSkip s;
+    s.ar = y.ar * x.ar - y.ai * x.ai;
+    s.ai = y.ar * x.ai + y.ai * x.ar;
+    s.br = (y.ar * x.br - y.ai * x.bi) + y.br;
+    s.bi = (y.ar * x.bi + y.ai * x.br) + y.bi;
+    const double r = (y.radius - magnitude(x.br, x.bi) * dcMax) / magnitude(x.ar, x.ai);
+    s.radius = std::min(x.radius, r > 0 ? r : 0.0);
+    if (!std::isfinite(s.ar + s.ai + s.br + s.bi) || !(s.radius > 0))
+        s.radius = 0;
+    return s;
+}
+
+// Each kernel's share of a frame for one thread, in the order of the
+// kernels' table.
+void (*const DEEP_ROWS[])(DeepJob *, DeepCounters *) = {deepRowsSse, deepRowsSseMulti, deepRowsAvx2};
+static_assert(sizeof DEEP_ROWS / sizeof DEEP_ROWS[0] == KERNEL_COUNT, "a deep kernel for every kernel");
+
+// At most this many skip steps in a table (160 MB): a long orbit gets
+// fewer levels, and so shorter steps.
+constexpr size_t MOST_SKIPS = 4u << 20;
+
+// The orbit with its gates and, when skipping, the levels of skip steps
+// from every m up to `last`, for a frame whose |dc| reach dcMax.
+void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last, bool skipping, double epsilon,
+                double dcMax)
+{
+    const std::vector<DeepPoint> &z = ref.orbit();
+    t.orbit.resize(z.size());
+    for (size_t m = 0; m < z.size(); m++)
+        t.orbit[m] = {z[m].re, z[m].im, 0.0, 0.0};
+
+    // Level k holds the steps from m = 1 + j to m + 2^k <= last.
+    t.size.clear();
+    size_t total = 0;
+    for (uint64_t length = 1; length < last && (skipping || length == 1); length *= 2) {
+        const size_t size = last - length;
+        if (total + size > MOST_SKIPS && length > 1)
+            break;
+        t.size.push_back(static_cast<uint32_t>(size));
+        total += size;
+    }
+    const int levels = static_cast<int>(t.size.size());
+    t.skips.resize(total);
+    t.level.assign(levels, nullptr);
+    for (int k = 0, at = 0; k < levels; at += t.size[k], k++)
+        t.level[k] = t.skips.data() + at;
+    if (levels == 0)
+        return;
+#pragma omp parallel
+    {
+        GradualUnderflow threadMode;
+        // Level 0: the single steps, A = 2 Z_m, B = 1.
+        DeepSkip *single = const_cast<DeepSkip *>(t.level[0]);
+#pragma omp for schedule(static)
+        for (uint32_t j = 0; j < t.size[0]; j++) {
+            const DeepPoint &p = z[j + 1];
+            single[j] = {p.re + p.re, p.im + p.im, 1.0, 0.0, 0.0};
+            single[j].radius = epsilon * magnitude(single[j].ar, single[j].ai);
+        }
+        for (int k = 1; k < levels; k++) {
+            const DeepSkip *below = t.level[k - 1];
+            DeepSkip *here = const_cast<DeepSkip *>(t.level[k]);
+            const uint32_t half = 1u << (k - 1);
+#pragma omp for schedule(static)
+            for (uint32_t j = 0; j < t.size[k]; j++)
+                here[j] = merge(below[j], below[j + half], dcMax);
+        }
+    }
+    // The gate at m: the radius of its shortest step past a single one.
+    for (uint32_t j = 0; levels > 1 && j < t.size[1]; j++)
+        t.orbit[1 + j].gate = t.level[1][j].radius;
+}
+
+} // namespace
+
+DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts)
+{
+    // The table and the pixels' offsets reach the subnormal range too.
+    GradualUnderflow mode;
+    DeepJob job;
+    ref.offset(view, &job.offRe, &job.offIm);
+    job.spacing = view.spacing;
+    job.width = view.width;
+    job.height = view.height;
+    job.budget = view.budget;
+    job.counts = counts;
+    job.nextRow.store(0);
+
+    DeepStats stats;
+    const size_t pixels = static_cast<size_t>(view.width) * view.height;
+    stats.pixels = pixels;
+    if (view.budget < 2) {
+        std::fill(counts, counts + pixels, 0u);
+        stats.iterations = pixels * view.budget;
+        return stats;
+    }
+    const double hx = 0.5 * view.width * view.spacing, hy = 0.5 * view.height * view.spacing;
+    // Built for the power of two above the frame's largest |dc|, so that
+    // the frames of a zoom share it, each always with the same table.
+    int e = 0;
+    std::frexp(magnitude(std::fabs(job.offRe) + hx, std::fabs(job.offIm) + hy), &e);
+    const double dcMax = std::ldexp(1.0, e);
+    const uint32_t last = std::min(ref.length(), view.budget - 1);
+    Table &t = *table;
+    if (t.reference != ref.serial() || t.last != last || t.skipping != skipping || t.epsilon != epsilon ||
+        t.dcMax != dcMax) {
+        t.reference = 0;
+        buildTable(t, ref, last, skipping, epsilon, dcMax);
+        t.reference = ref.serial(), t.last = last, t.skipping = skipping, t.epsilon = epsilon, t.dcMax = dcMax;
+    }
+    job.orbit = table->orbit.data();
+    job.last = ref.length();
+    job.skips = table->level.data();
+    job.size = table->size.data();
+    job.levels = static_cast<int>(table->level.size());
+    stats.levels = job.levels;
+
+    void (*const rows)(DeepJob *, DeepCounters *) = DEEP_ROWS[kernel];
+    DeepCounters sum;
+#pragma omp parallel
+    {
+        DeepCounters mine;
+        {
+            GradualUnderflow threadMode;
+            rows(&job, &mine);
+        }
+#pragma omp critical(deep_counters)
+        {
+            sum.iterations += mine.iterations;
+            sum.perturbed += mine.perturbed;
+            sum.skipped += mine.skipped;
+            sum.rebases += mine.rebases;
+        }
+    }
+    stats.iterations = sum.iterations;
+    stats.perturbed = sum.perturbed;
+    stats.skipped = sum.skipped;
+    stats.rebases = sum.rebases;
+    return stats;
+}

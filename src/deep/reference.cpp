@@ -1,0 +1,94 @@
+#include "deep/deep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+
+// About 2^-e is the spacing: e bits below the unit tell pixels apart, and
+// an orbit's error grows about as fast as the pixels' distances do, so 32
+// more keep its values right to the last bit of a double.
+static mpfr_prec_t neededPrecision(double spacing)
+{
+    int e = 0;
+    std::frexp(spacing, &e);
+    return static_cast<mpfr_prec_t>((e < 0 ? -e : 0) + 32);
+}
+
+mpfr_prec_t deepPrecision(double spacing)
+{
+    return neededPrecision(spacing) + 64;
+}
+
+DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
+                             const volatile bool *cancel)
+    // The point exactly as given, so that a view at its centre has the
+    // offsets of its pixels, and nothing else, as its differences.
+    : prec(std::max({precision, mpfr_get_prec(re), mpfr_get_prec(im)})), maxBudget(budget)
+{
+    static std::atomic<uint64_t> serials(0);
+    id = ++serials;
+    const auto start = std::chrono::steady_clock::now();
+    mpfr_init2(cre, prec);
+    mpfr_init2(cim, prec);
+    mpfr_set(cre, re, MPFR_RNDN);
+    mpfr_set(cim, im, MPFR_RNDN);
+    points.reserve(static_cast<size_t>(budget) + 1);
+
+    // z <- z^2 + C as x <- (x^2 - y^2) + cre, y <- 2xy + cim.
+    mpfr_t x, y, xx, yy, t;
+    mpfr_inits2(prec, x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_zero(x, 1);
+    mpfr_set_zero(y, 1);
+    points.push_back({0.0, 0.0});
+    uint32_t n = 0;
+    while (n < budget) {
+        if (cancel && *cancel)
+            break;
+        mpfr_sqr(xx, x, MPFR_RNDN);
+        mpfr_sqr(yy, y, MPFR_RNDN);
+        mpfr_mul(t, x, y, MPFR_RNDN);
+        mpfr_sub(x, xx, yy, MPFR_RNDN);
+        mpfr_add(x, x, cre, MPFR_RNDN);
+        mpfr_mul_2ui(t, t, 1, MPFR_RNDN);
+        mpfr_add(y, t, cim, MPFR_RNDN);
+        n++;
+        const double zr = mpfr_get_d(x, MPFR_RNDN), zi = mpfr_get_d(y, MPFR_RNDN);
+        points.push_back({zr, zi});
+        if (!(zr * zr + zi * zi < 4.0)) {
+            escapedAt = true;
+            break;
+        }
+    }
+    mpfr_clears(x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
+    last = n;
+    done = escapedAt || n == budget;
+    took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+DeepReference::~DeepReference()
+{
+    mpfr_clear(cre);
+    mpfr_clear(cim);
+}
+
+void DeepReference::offset(const DeepView &view, double *re, double *im) const
+{
+    mpfr_t d;
+    mpfr_init2(d, 64);
+    mpfr_sub(d, view.re, cre, MPFR_RNDN);
+    *re = mpfr_get_d(d, MPFR_RNDN);
+    mpfr_sub(d, view.im, cim, MPFR_RNDN);
+    *im = mpfr_get_d(d, MPFR_RNDN);
+    mpfr_clear(d);
+}
+
+bool DeepReference::serves(const DeepView &view) const
+{
+    if (!done || prec < neededPrecision(view.spacing) || (!escapedAt && view.budget > maxBudget))
+        return false;
+    double dr, di;
+    offset(view, &dr, &di);
+    const double far = std::ldexp(view.spacing, 20);
+    return std::fabs(dr) <= far && std::fabs(di) <= far;
+}

@@ -1,0 +1,121 @@
+// mandel-bench past double precision: --at views drawn by the deep engine,
+// whose 16-bit PGM counts are the direct MPFR render's; --check; the deep
+// tour's report and JSON; and the bad input the deep engine refuses.
+#include "run_bench.h"
+
+#include "deep/direct.h"
+#include "explore/deep_counts.h"
+#include "explore/frame.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Near the Misiurewicz point i, 1e-60 wide: counts of 150 to 180, beyond a
+// byte, so the PGM has two bytes a count.
+const char *const RE = "3.7e-61";
+const char *const IM = "1.000000000000000000000000000000000000000000000000000000000000021";
+const char *const WIDTH = "1e-60";
+constexpr int W = 24, H = 16;
+constexpr uint32_t BUDGET = 1000;
+
+std::vector<uint32_t> directCounts()
+{
+    ExploreView view;
+    std::string problem;
+    EXPECT_TRUE(parseView(RE, IM, WIDTH, &view, &problem)) << problem;
+    EXPECT_EQ(engineFor(view, W, H), ENGINE_DEEP);
+    const DeepView deep = deepViewOf(view, W, H, BUDGET);
+    std::vector<uint32_t> counts(W * H);
+    for (int k = 0; k < W * H; k++)
+        counts[k] = deepDirectCount(deep, k % W, k / W);
+    return counts;
+}
+
+// The counts of a 16-bit binary PGM of W x H.
+std::vector<uint32_t> pgm16(const std::string &pgm)
+{
+    int w = 0, h = 0, maxval = 0, used = 0;
+    if (std::sscanf(pgm.c_str(), "P5\n%d %d\n%d\n%n", &w, &h, &maxval, &used) != 3 || w != W || h != H ||
+        maxval != 65535 || pgm.size() != used + 2u * W * H)
+        return {};
+    std::vector<uint32_t> counts(W * H);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(pgm.data()) + used;
+    for (size_t k = 0; k < counts.size(); k++)
+        counts[k] = p[2 * k] << 8 | p[2 * k + 1];
+    return counts;
+}
+
+TEST(BenchDeep, AtViewPgmHoldsTheDirectRendersCountsOnEveryKernelAndTeam)
+{
+    const std::vector<uint32_t> expected = directCounts();
+    for (const char *kernel : {"sse", "sse-multi", "auto"}) {
+        for (int threads : {1, 6}) {
+            SCOPED_TRACE(testing::Message() << kernel << ", " << threads << " threads");
+            const std::string folder = makeScratchFolder();
+            const BenchRun run = runBench(folder,
+                                          {"--at", RE, IM, WIDTH, "--iterations", std::to_string(BUDGET), "--size",
+                                           std::to_string(W), std::to_string(H), "--frames", "2", "--kernel", kernel,
+                                           "--check", "--pgm", "f.pgm"},
+                                          threads);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(pgm16(readFile(folder + "/f.pgm")) == expected) << "the PGM's counts are not the direct render's";
+            EXPECT_NE(run.out.find("deep lanes"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("2 deep frames, 768 pixels against the direct render: 100.00 % exact"),
+                      std::string::npos)
+                << run.out;
+        }
+    }
+}
+
+TEST(BenchDeep, TourReportsEveryStopAndWritesItsJson)
+{
+    const std::string folder = makeScratchFolder();
+    const BenchRun run =
+        runBench(folder, {"--tour", "deep", "--size", "32", "24", "--frames", "1", "--json", "t.json"}, 2);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("13 stops from 1e-13 to 1e-300"), std::string::npos) << run.out;
+    const nlohmann::json j = nlohmann::json::parse(readFile(folder + "/t.json"), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << readFile(folder + "/t.json");
+    const nlohmann::json &tour = j["deep_tour"];
+    ASSERT_EQ(tour["stops"].size(), 13u);
+    EXPECT_EQ(tour["stops"][0]["width"], "1e-13");
+    EXPECT_EQ(tour["stops"][12]["width"], "1e-300");
+    EXPECT_EQ(tour["stops"][12]["budget"], 30000);
+    for (const char *field : {"frames_per_second", "reference_seconds", "skipped_share", "work_per_second",
+                              "work_ratio"})
+        EXPECT_TRUE(tour[field].is_number()) << field;
+    EXPECT_GT(tour["skipped_share"].get<double>(), 0.5);
+    EXPECT_GT(tour["brute_force"]["iterations_per_second"].get<double>(), 0.0);
+}
+
+TEST(BenchDeep, RefusesWhatTheDeepEngineCannotDraw)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *says;
+    } cases[] = {
+        {{"--at", "0", "1", "1e-100", "--iterations", "20000000"}, "more than the deep engine holds"},
+        {{"--at", "0", "1", "1e-304"}, "deeper than this program draws"},
+        {{"--check"}, "--check goes with --at or --tour deep"},
+        {{"--tour", "deep", "--at", "0", "1", "1e-100"}, "--tour deep and --at cannot be used together"},
+        {{"--tour", "deep", "--png", "x.png"}, "--tour deep and --png cannot be used together"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const std::string folder = makeScratchFolder();
+        const BenchRun run = runBench(folder, c.args, 1);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(folderEntries(folder).empty());
+    }
+}
+
+} // namespace
