@@ -1,7 +1,9 @@
 // The JSON report of mandel-bench, schema "mandel-bench/1": the records of
 // the file as C++ structures. The members of each record are named as its
 // JSON keys (hence snake_case here), so that the file's layout is written
-// down once, in this header; the README documents every key and its unit.
+// down once, in this header. docs/json-report.md documents every key and
+// its unit for readers of the file (a test holds it to real reports); the
+// comments here say only what the code needs: sentinels, units, order.
 //
 // A run writes a ReportRecord; compare, --markdown and --html read one back
 // with readReport() and work from nothing else, so every figure they show

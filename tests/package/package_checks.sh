@@ -14,6 +14,7 @@ set -euo pipefail
 
 check=$1 build=$2 work=$3 version=$4
 here=$(cd "$(dirname "$0")" && pwd)
+source=$(dirname "$(dirname "$here")")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 need() { command -v "$1" >/dev/null || { echo "SKIP: $1 is not installed (bash scripts/install-deps.sh --tests)"; exit 77; }; }
@@ -36,7 +37,8 @@ install)
   DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
   for f in usr/bin/mandel usr/bin/mandel-bench usr/share/man/man1/mandel.1.gz usr/share/man/man1/mandel-bench.1.gz \
            usr/share/applications/mandel.desktop usr/share/icons/hicolor/48x48/apps/mandel.png \
-           usr/share/icons/hicolor/256x256/apps/mandel.png usr/share/doc/mandel/copyright; do
+           usr/share/icons/hicolor/256x256/apps/mandel.png usr/share/doc/mandel/copyright \
+           usr/share/doc/mandel/README.md usr/share/doc/mandel/docs/json-report.md; do
     [ -f "$stage/$f" ] || fail "the staged install has no /$f"
   done
   # With no display and an SDL driver that cannot start, only an answer
@@ -78,7 +80,12 @@ deb)
   deb=$(deb_path)
   [ -f "$deb" ] || fail "cpack wrote no $(basename "$deb"): $(ls "$work/cpack")"
   dpkg-deb -c "$deb" | awk '{print $6}' | LC_ALL=C sort >"$work/contents.txt"
-  diff -u "$here/deb_contents.txt" "$work/contents.txt" || fail "the package's files differ from deb_contents.txt"
+  # deb_contents.txt lists every file but the manual's pages, which are
+  # those of docs/ in the source tree, folders included.
+  { cat "$here/deb_contents.txt"
+    (cd "$source" && find docs -type d -printf './usr/share/doc/mandel/%p/\n' -o -type f -printf './usr/share/doc/mandel/%p\n')
+  } | LC_ALL=C sort >"$work/expected.txt"
+  diff -u "$work/expected.txt" "$work/contents.txt" || fail "the package's files differ from deb_contents.txt and docs/"
   [ "$(dpkg-deb -f "$deb" Package Version Section)" = "Package: mandel
 Version: $version
 Section: graphics" ] || fail "unexpected control fields: $(dpkg-deb -f "$deb" Package Version Section)"
@@ -105,7 +112,7 @@ lintian)
   ;;
 desktop)
   need desktop-file-validate
-  entry=$(dirname "$(dirname "$here")")/packaging/mandel.desktop
+  entry=$source/packaging/mandel.desktop
   # It also prints hints that do not change its status: any output fails.
   report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
   [ -z "$report" ] || fail "desktop-file-validate: $report"
