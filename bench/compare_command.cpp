@@ -5,6 +5,7 @@
 #include "report/escape.h"
 #include "report/wording.h"
 #include "run/system_info.h"
+#include "score_command.h"
 #include "text.h"
 
 #include <string>
@@ -51,6 +52,8 @@ int compareCommand(int argc, char **argv)
     if (!claimCompareOutputs(options, &outputs))
         return EXIT_USAGE;
     std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
+    if (anyScoreFile(options))
+        return compareScoreFiles(options, &outputs, reportTo);
     std::vector<ReportRecord> reports;
     const std::string problem = readReports(options.paths, &reports);
     if (!problem.empty()) {

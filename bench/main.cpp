@@ -18,6 +18,7 @@
 #include "run/system_info.h"
 #include "run/window.h"
 #include "run/workload.h"
+#include "score_command.h"
 
 #include "deep/memory.h"
 #include "mandel/fpu.h"
@@ -402,6 +403,8 @@ int main(int argc, char **argv)
     try {
         if (argc > 1 && std::strcmp(argv[1], "compare") == 0)
             return compareCommand(argc - 1, argv + 1);
+        if (argc > 1 && std::strcmp(argv[1], "score") == 0)
+            return scoreCommand(argc - 1, argv + 1);
         return benchMain(argc, argv);
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "mandel-bench: out of memory\n");

@@ -101,7 +101,8 @@ static const char HELP[] =
     "replaced only once complete, keeping its permissions and links.\n"
     "\n"
     "mandel-bench compare A.json B.json [C.json ...] puts runs side by side;\n"
-    "mandel-bench compare --help tells more.\n"
+    "mandel-bench compare --help tells more. mandel-bench score runs the fixed\n"
+    "suite that gives a score to quote; mandel-bench score --help tells more.\n"
     "\n"
     "Exit status: 0 done, 1 a failure during the run (such as a scalar frame\n"
     "that differs or a file that could not be written), 2 bad arguments or an\n"
@@ -114,6 +115,8 @@ static const char COMPARE_HELP[] =
     "differs in their context, then the frames/s of every row that B (C, ...) shares\n"
     "with A, as a ratio to A's with its range over the repeats and a verdict:\n"
     "faster, slower or within noise. Only runs of the same workload can be compared.\n"
+    "Scores (mandel-bench score --json) compare with scores of the same suite: both\n"
+    "scores and every workload on each team.\n"
     "\n"
     "  --markdown FILE   also write the comparison as Markdown\n"
     "  --html FILE       also write it as a page with plots (no network needed)\n"
@@ -124,6 +127,30 @@ static const char COMPARE_HELP[] =
     "Exit status: 0 compared, 1 an output file that could not be written in the\n"
     "end, 2 bad arguments, an output file that cannot be claimed, a file that is\n"
     "not a report, or reports of different workloads.\n";
+
+static const char SCORE_HELP[] =
+    "Usage: mandel-bench score [--quick] [--json FILE] [--markdown FILE] [--html FILE]\n"
+    "Runs the fixed suite of the score (mandel score 1) with the widest kernel this\n"
+    "processor has: each workload on one thread, then on the whole team, repeated\n"
+    "until three runs in a row agree within 3 % (at most 8 runs). Each workload's\n"
+    "frames/s is divided by the reference machine's; each score is 1000 times the\n"
+    "geometric mean of those ratios, so the reference machine scores 1000 and a\n"
+    "machine twice as fast 2000. A score is marked NOISY when a workload did not\n"
+    "settle or other work kept more than half a CPU busy. It takes about a minute.\n"
+    "\n"
+    "  --quick           a tenth of each workload, three runs each: a smoke test\n"
+    "                    of a few seconds, not comparable with a full score\n"
+    "  --json FILE       also write the score as JSON (for compare)\n"
+    "  --markdown FILE   also write it as Markdown\n"
+    "  --html FILE       also write it as a page\n"
+    "  --quiet           no progress line on standard error\n"
+    "  --help            show this text and exit\n"
+    "Each FILE may be - for standard output (the report then goes to standard\n"
+    "error), a device or a FIFO; a regular file is replaced only once complete.\n"
+    "mandel-bench compare A.json B.json compares two scores' JSON files.\n"
+    "\n"
+    "Exit status: 0 done, 1 a file that could not be written in the end, 2 bad\n"
+    "arguments or an output file that cannot be claimed.\n";
 
 const char *programName = "mandel-bench";
 
@@ -519,5 +546,35 @@ int parseCompareOptions(int argc, char **argv, CompareOptions *o)
     }
     if (o->paths.size() < 2)
         return usageError("needs at least two reports to compare");
+    return -1;
+}
+
+int parseScoreOptions(int argc, char **argv, ScoreOptions *o)
+{
+    programName = "mandel-bench score";
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        int status = -1;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::fputs(SCORE_HELP, stdout);
+            return 0;
+        } else if (std::strcmp(arg, "--quick") == 0) {
+            o->quick = true;
+        } else if (std::strcmp(arg, "--quiet") == 0) {
+            o->quiet = true;
+        } else if (std::strcmp(arg, "--json") == 0) {
+            status = takePath(argc, argv, &i, &o->jsonPath);
+        } else if (std::strcmp(arg, "--markdown") == 0) {
+            status = takePath(argc, argv, &i, &o->markdownPath);
+        } else if (std::strcmp(arg, "--html") == 0) {
+            status = takePath(argc, argv, &i, &o->htmlPath);
+        } else {
+            return usageError("unknown argument '%s'", arg);
+        }
+        if (status >= 0)
+            return status;
+    }
+    if (omp_get_max_threads() > mostThreads())
+        return usageError("OMP_NUM_THREADS asks for %d threads; at most %d", omp_get_max_threads(), mostThreads());
     return -1;
 }

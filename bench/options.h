@@ -10,7 +10,8 @@
 #include <vector>
 
 // Who speaks in the error lines: "mandel-bench", or "mandel-bench compare"
-// once parseCompareOptions() has begun reading compare's arguments.
+// ("mandel-bench score") once parseCompareOptions() (parseScoreOptions())
+// has begun reading compare's (score's) arguments.
 extern const char *programName;
 
 struct BenchOptions {
@@ -80,6 +81,16 @@ struct CompareOptions {
 };
 
 int parseCompareOptions(int argc, char **argv, CompareOptions *options);
+
+// The command line of mandel-bench score, whose argv[0] is "score": the
+// same rules and statuses, its own help.
+struct ScoreOptions {
+    bool quick = false; // a tenth of each workload, three runs: a smoke test
+    bool quiet = false;
+    std::string jsonPath, markdownPath, htmlPath;
+};
+
+int parseScoreOptions(int argc, char **argv, ScoreOptions *options);
 
 // Whether the options ask for the tour rather than a fixed view.
 inline bool runsTour(const BenchOptions &o)

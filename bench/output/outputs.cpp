@@ -35,6 +35,12 @@ static OutputPaths pathsOf(const CompareOptions &o)
     return {&none, &none, &none, &o.markdownPath, &o.htmlPath};
 }
 
+static OutputPaths pathsOf(const ScoreOptions &o)
+{
+    static const std::string none;
+    return {&none, &none, &o.jsonPath, &o.markdownPath, &o.htmlPath};
+}
+
 static void cannotWrite(const std::string &path, const char *problem)
 {
     std::fprintf(stderr, "%s: cannot write '%s': %s\n", programName, path.c_str(), problem);
@@ -100,6 +106,11 @@ bool claimOutputs(const BenchOptions &o, Outputs *out)
 bool claimCompareOutputs(const CompareOptions &o, Outputs *out)
 {
     return claimPaths(pathsOf(o), out, o.paths);
+}
+
+bool claimScoreOutputs(const ScoreOptions &o, Outputs *out)
+{
+    return claimPaths(pathsOf(o), out);
 }
 
 bool writesStandardOutput(Outputs *out)
@@ -173,6 +184,18 @@ bool writeComparisonOutputs(const Comparison &comparison, Outputs *out)
         ok &= writeText(&out->markdown, comparisonMarkdown(comparison));
     if (out->html.file)
         ok &= writeText(&out->html, comparisonHtml(comparison, redrawLastFrame(comparison.reports[0])));
+    return ok;
+}
+
+bool writeTextOutputs(Outputs *out, const std::string &json, const std::string &markdown, const std::string &html)
+{
+    bool ok = true;
+    if (out->json.file)
+        ok &= writeText(&out->json, json);
+    if (out->markdown.file)
+        ok &= writeText(&out->markdown, markdown);
+    if (out->html.file)
+        ok &= writeText(&out->html, html);
     return ok;
 }
 

@@ -10,6 +10,7 @@
 
 struct BenchOptions;
 struct CompareOptions;
+struct ScoreOptions;
 struct Comparison;
 struct ReportRecord;
 
@@ -25,6 +26,9 @@ bool claimOutputs(const BenchOptions &options, Outputs *outputs);
 // The same for compare's Markdown and HTML, none of which may be one of
 // the reports it reads.
 bool claimCompareOutputs(const CompareOptions &options, Outputs *outputs);
+
+// The same for a score's JSON, Markdown and HTML.
+bool claimScoreOutputs(const ScoreOptions &options, Outputs *outputs);
 
 // Whether a claimed output is standard output, which the report must then
 // leave to it.
@@ -46,6 +50,11 @@ bool writeJsonText(Outputs *outputs, const std::string &text);
 
 // Writes compare's Markdown and HTML, as writeOutputs does.
 bool writeComparisonOutputs(const Comparison &comparison, Outputs *outputs);
+
+// Writes the texts into the claimed JSON, Markdown and HTML files (those
+// of a score, or of a comparison of scores), as writeOutputs does.
+bool writeTextOutputs(Outputs *outputs, const std::string &json, const std::string &markdown,
+                      const std::string &html);
 
 // Removes the claimed files without writing them.
 void abandonOutputs(Outputs *outputs);

@@ -5,7 +5,7 @@
 # Usage: check_bench_rooms.sh BENCH_DIR
 set -euo pipefail
 cd "$1"
-rooms=(output report compare record floors run)
+rooms=(score output report compare record floors run)
 status=0
 for ((i = 0; i < ${#rooms[@]}; i++)); do
   room=${rooms[i]}

@@ -1,0 +1,237 @@
+#include "score/score_compare.h"
+
+#include "score/score_report.h"
+#include "score/tally.h"
+
+#include "record/record_text.h"
+#include "report/escape.h"
+#include "report/table.h"
+#include "text.h"
+
+#include <algorithm>
+
+std::string scoresIncomparable(const ScoreRecord &a, const ScoreRecord &b)
+{
+    if (a.suite != b.suite || a.version != b.version)
+        return "a score of " + b.suite + " against one of " + a.suite + ": only scores of one suite compare";
+    if (a.quick != b.quick)
+        return "a quick score against a full one: a quick run draws other frames";
+    return "";
+}
+
+static std::vector<ContextAspect> scoreAspects(const std::vector<ScoreRecord> &scores)
+{
+    auto aspect = [&](const char *name, auto value) {
+        ContextAspect a{name, {}, false};
+        for (const ScoreRecord &s : scores)
+            a.values.push_back(value(s));
+        for (const std::string &v : a.values)
+            a.differs |= v != a.values[0];
+        return a;
+    };
+    return {aspect("CPU", [](const ScoreRecord &s) { return s.context.cpu; }),
+            aspect("cores",
+                   [](const ScoreRecord &s) {
+                       std::string text = plural(s.context.logical_cpus, "logical CPU", "logical CPUs");
+                       return s.context.cores > 0 ? text + ", " + plural(s.context.cores, "core", "cores") : text;
+                   }),
+            aspect("compiler", [](const ScoreRecord &s) { return s.context.compiler; }),
+            aspect("build type", [](const ScoreRecord &s) { return s.context.build_type; }),
+            aspect("flags", [](const ScoreRecord &s) { return s.context.flags; }),
+            aspect("version", [](const ScoreRecord &s) { return s.context.version; }),
+            aspect("kernel", [](const ScoreRecord &s) { return s.kernel; }),
+            aspect("threads", [](const ScoreRecord &s) { return std::to_string(s.context.threads); })};
+}
+
+static const ScoreWorkloadRecord *findWorkload(const ScoreRecord &s, const std::string &workload,
+                                               const std::string &team)
+{
+    for (const ScoreWorkloadRecord &w : s.workloads)
+        if (w.workload == workload && w.team == team)
+            return &w;
+    return nullptr;
+}
+
+static std::vector<double> countedRuns(const ScoreWorkloadRecord &w)
+{
+    const auto &runs = w.frames_per_second_of_runs;
+    const size_t first = static_cast<size_t>(w.first_counted_run);
+    return std::vector<double>(runs.begin() + first, runs.begin() + std::min(runs.size(), first + WINDOW_RUNS));
+}
+
+static ScorePairing pairScores(const ScoreRecord &a, const ScoreRecord &b, const std::string &nameA,
+                               const std::string &nameB)
+{
+    ScorePairing p;
+    for (const TeamScoreRecord &ta : a.scores) {
+        const TeamScoreRecord *tb = b.scoreOf(ta.team);
+        if (tb != nullptr)
+            p.teams.push_back({ta.team, ta.score, tb->score, ta.score > 0 ? tb->score / ta.score : 0, ta.noisy,
+                               tb->noisy});
+    }
+    std::string differs;
+    for (const ScoreWorkloadRecord &wa : a.workloads) {
+        const ScoreWorkloadRecord *wb = findWorkload(b, wa.workload, wa.team);
+        if (wb == nullptr)
+            continue;
+        ComparedRow row = compareFigures(wa.frames_per_second, countedRuns(wa), wb->frames_per_second, countedRuns(*wb));
+        row.group = wa.workload;
+        row.kernel = wa.team;
+        row.threadsA = wa.threads;
+        row.threadsB = wb->threads;
+        row.adaptsA = wa.team_adapts;
+        row.adaptsB = wb->team_adapts;
+        p.workloads.push_back(row);
+        if (wa.digest != wb->digest && differs.empty())
+            differs = wa.workload + " on " + wa.team;
+    }
+    p.frames = differs.empty() ? nameB + " draws the same pictures as " + nameA + " (every workload's digest agrees)"
+                               : "the frames of " + differs + " differ: the two do not compute the same pictures";
+    return p;
+}
+
+ScoreComparison compareScores(const std::vector<std::string> &paths, const std::vector<ScoreRecord> &scores)
+{
+    ScoreComparison c;
+    c.paths = paths;
+    c.scores = scores;
+    for (size_t k = 0; k < scores.size(); k++)
+        c.names.push_back(std::string(1, static_cast<char>('A' + k % 26)) + (k >= 26 ? std::to_string(k / 26) : ""));
+    c.aspects = scoreAspects(scores);
+    for (size_t k = 1; k < scores.size(); k++) {
+        c.pairings.push_back(pairScores(scores[0], scores[k], c.names[0], c.names[k]));
+        c.pairings.back().other = k;
+    }
+    return c;
+}
+
+// What the workloads' rows are made of, for above the verdict rule.
+static const char COUNTED_RUNS[] = "A workload's frames/s is the median of its counted runs, and its range and "
+                                   "verdict are over those runs.";
+
+static std::string noisyMark(bool noisy)
+{
+    return noisy ? " NOISY" : "";
+}
+
+static Table teamsTable(const ScoreComparison &c, const ScorePairing &p)
+{
+    const std::string &a = c.names[0], &b = c.names[p.other];
+    std::vector<std::vector<std::string>> rows;
+    for (const ScorePairing::TeamRow &r : p.teams)
+        rows.push_back({r.team, format("%.0f", r.scoreA) + noisyMark(r.noisyA),
+                        format("%.0f", r.scoreB) + noisyMark(r.noisyB), format("%.3f", r.ratio)});
+    return scoreTable("scores-" + b, {"team", a + " score", b + " score", b + " / " + a}, {true, false, false, false},
+                      rows);
+}
+
+static Table workloadsTable(const ScoreComparison &c, const ScorePairing &p)
+{
+    const std::string &a = c.names[0], &b = c.names[p.other];
+    std::vector<std::vector<std::string>> rows;
+    for (const ComparedRow &r : p.workloads)
+        rows.push_back({r.group, r.kernel, format("%.2f", r.framesPerSecondA), format("%.2f", r.framesPerSecondB),
+                        format("%.3f", r.ratio), format("%.3f to %.3f", r.low, r.high), verdictName(r.verdict)});
+    return scoreTable("workloads-" + b,
+                      {"workload", "team", a + " frames/s", b + " frames/s", b + " / " + a, "range", "verdict"},
+                      {true, true, false, false, false, true, true}, rows);
+}
+
+static std::string summary(const ScoreComparison &c, const ScorePairing &p)
+{
+    std::string text = c.names[p.other] + " scores";
+    for (size_t k = 0; k < p.teams.size(); k++)
+        text += format("%s %.2f times %s on %s", k ? "," : "", p.teams[k].ratio, c.names[0].c_str(),
+                       p.teams[k].team.c_str());
+    return text;
+}
+
+static std::string headerLine(const ScoreComparison &c, size_t k)
+{
+    const ScoreRecord &s = c.scores[k];
+    return c.names[k] + ": " + c.paths[k] + " (" + s.context.date + ", " + s.context.version + ", " + suiteText(s) +
+           ")";
+}
+
+// Texts from the files are escaped for where they go: the terminal here,
+// Markdown and HTML through their cells.
+std::string scoreComparisonText(const ScoreComparison &c)
+{
+    std::string out;
+    for (size_t k = 0; k < c.scores.size(); k++)
+        out += escapeTerminal(headerLine(c, k)) + "\n";
+    std::string same;
+    bool any = false;
+    for (const ContextAspect &a : c.aspects) {
+        if (!a.differs) {
+            same += (same.empty() ? "" : ", ") + a.name;
+            continue;
+        }
+        out += any ? "" : "\nWhat differs:\n";
+        any = true;
+        for (size_t k = 0; k < a.values.size(); k++)
+            out += "  " + padRight(k == 0 ? a.name : "", 12) + " " + c.names[k] + ": " + escapeTerminal(a.values[k]) +
+                   "\n";
+    }
+    if (!same.empty())
+        out += wrapText("The same in every score: " + same + ".", 96, 2) + "\n";
+    for (const ScorePairing &p : c.pairings) {
+        const std::string &a = c.names[0], &b = c.names[p.other];
+        out += "\n" + b + " against " + a + ": the scores, and " + b + " / " + a + "\n" + textTable(teamsTable(c, p));
+        out += "\nFrames: " + escapeTerminal(p.frames) + ".\n" + textTable(workloadsTable(c, p));
+    }
+    out += "\n" + std::string(COUNTED_RUNS) + "\n" + VERDICT_RULE + "\n\n";
+    for (const ScorePairing &p : c.pairings)
+        out += "Summary: " + escapeTerminal(summary(c, p)) + "\n";
+    return out;
+}
+
+std::string scoreComparisonMarkdown(const ScoreComparison &c)
+{
+    std::string out = "## mandel-bench compare: scores\n\n";
+    for (size_t k = 0; k < c.scores.size(); k++)
+        out += "- " + markdownLine(headerLine(c, k)) + "\n";
+    out += "\n### Context\n\n|  |";
+    std::string rule = "|---|";
+    for (const std::string &name : c.names) {
+        out += " " + name + " |";
+        rule += "---|";
+    }
+    out += "\n" + rule + "\n";
+    for (const ContextAspect &a : c.aspects) {
+        out += "| " + (a.differs ? "**" + a.name + "**" : a.name) + " |";
+        for (const std::string &v : a.values)
+            out += " " + markdownCell(v) + " |";
+        out += "\n";
+    }
+    for (const ScorePairing &p : c.pairings) {
+        out += "\n### " + c.names[p.other] + " against " + c.names[0] + "\n\n" + markdownTable(teamsTable(c, p));
+        out += "\nFrames: " + markdownLine(p.frames) + ".\n\n" + markdownTable(workloadsTable(c, p));
+        out += "\n**Summary:** " + markdownLine(summary(c, p)) + "\n";
+    }
+    return out + "\n" + markdownLine(std::string(COUNTED_RUNS) + " " + VERDICT_RULE) + "\n";
+}
+
+std::string scoreComparisonHtml(const ScoreComparison &c)
+{
+    std::string body = "<ul>\n";
+    for (size_t k = 0; k < c.scores.size(); k++)
+        body += "<li>" + escapeHtml(headerLine(c, k)) + "</li>\n";
+    body += "</ul>\n";
+    std::vector<std::string> titles = {""};
+    titles.insert(titles.end(), c.names.begin(), c.names.end());
+    std::vector<std::vector<std::string>> context;
+    for (const ContextAspect &a : c.aspects) {
+        std::vector<std::string> cells = {a.differs ? a.name + " (differs)" : a.name};
+        cells.insert(cells.end(), a.values.begin(), a.values.end());
+        context.push_back(cells);
+    }
+    body += htmlTable(scoreTable("context", titles, std::vector<bool>(titles.size(), true), context));
+    for (const ScorePairing &p : c.pairings) {
+        body += "<h2>" + escapeHtml(c.names[p.other] + " against " + c.names[0]) + "</h2>\n" +
+                htmlTable(teamsTable(c, p)) + "<p>Frames: " + escapeHtml(p.frames) + ".</p>\n" +
+                htmlTable(workloadsTable(c, p)) + "<p><b>Summary:</b> " + escapeHtml(summary(c, p)) + "</p>\n";
+    }
+    body += "<p class=\"legend\">" + escapeHtml(std::string(COUNTED_RUNS) + " " + VERDICT_RULE) + "</p>\n";
+    return scorePage("mandel-bench compare: scores", body);
+}

@@ -1,0 +1,141 @@
+#include "score/score_record.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+using nlohmann::json;
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScoreWorkloadRecord, workload, team, threads, team_adapts, median_team, frames,
+                                   frames_per_second_of_runs, laps_of_runs, first_counted_run, frames_per_second, spread, settled,
+                                   other_busy_cpus, reference_frames_per_second, ratio, noisy, digest)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TeamScoreRecord, team, score, noisy, noisy_workloads)
+
+const TeamScoreRecord *ScoreRecord::scoreOf(const std::string &team) const
+{
+    for (const TeamScoreRecord &s : scores)
+        if (s.team == team)
+            return &s;
+    return nullptr;
+}
+
+// The machine and the build under the keys a run's context gives them.
+static json contextToJson(const ContextRecord &c)
+{
+    json j = {{"date", c.date},         {"version", c.version},           {"cpu", c.cpu},
+              {"logical_cpus", c.logical_cpus}, {"compiler", c.compiler}, {"build_type", c.build_type},
+              {"flags", c.flags},       {"optimised", c.optimised},       {"threads", c.threads},
+              {"kernel", c.kernel}};
+    if (c.cores > 0)
+        j["cores"] = c.cores;
+    if (c.other_busy_cpus >= 0)
+        j["other_busy_cpus"] = c.other_busy_cpus;
+    if (c.other_busy_cpus_during_runs >= 0)
+        j["other_busy_cpus_during_runs"] = c.other_busy_cpus_during_runs;
+    return j;
+}
+
+static ContextRecord contextFromJson(const json &j)
+{
+    ContextRecord c;
+    j.at("date").get_to(c.date);
+    j.at("version").get_to(c.version);
+    j.at("cpu").get_to(c.cpu);
+    j.at("logical_cpus").get_to(c.logical_cpus);
+    c.cores = j.value("cores", 0);
+    j.at("compiler").get_to(c.compiler);
+    j.at("build_type").get_to(c.build_type);
+    j.at("flags").get_to(c.flags);
+    j.at("optimised").get_to(c.optimised);
+    j.at("threads").get_to(c.threads);
+    j.at("kernel").get_to(c.kernel);
+    c.kernels = {c.kernel};
+    c.other_busy_cpus = j.value("other_busy_cpus", -1.0);
+    c.other_busy_cpus_during_runs = j.value("other_busy_cpus_during_runs", -1.0);
+    return c;
+}
+
+json scoreToJson(const ScoreRecord &s)
+{
+    return {{"schema", s.schema},
+            {"context", contextToJson(s.context)},
+            {"score",
+             {{"suite", s.suite},
+              {"version", s.version},
+              {"quick", s.quick},
+              {"kernel", s.kernel},
+              {"reference", s.reference},
+              {"scores", s.scores},
+              {"workloads", s.workloads}}}};
+}
+
+bool isScoreJson(const json &j)
+{
+    return j.is_object() && j.contains("score");
+}
+
+// What the reports index by: each team's score, and every workload with
+// its counted runs.
+static void checkScore(const ScoreRecord &s)
+{
+    if (s.scores.empty() || s.workloads.empty())
+        throw ReportError("a score without scores or workloads");
+    for (const ScoreWorkloadRecord &w : s.workloads) {
+        if (s.scoreOf(w.team) == nullptr)
+            throw ReportError("workload " + w.workload + " ran on " + w.team + ", which has no score");
+        const int runs = static_cast<int>(w.frames_per_second_of_runs.size());
+        if (runs == 0 || w.first_counted_run < 0 || w.first_counted_run >= runs)
+            throw ReportError("workload " + w.workload + " on " + w.team + " has no counted run");
+    }
+}
+
+ScoreRecord scoreFromJson(const json &j)
+{
+    ScoreRecord s;
+    try {
+        j.at("schema").get_to(s.schema);
+        if (s.schema != REPORT_SCHEMA)
+            throw ReportError("schema '" + s.schema + "', this program reads '" + REPORT_SCHEMA + "'");
+        s.context = contextFromJson(j.at("context"));
+        const json &score = j.at("score");
+        score.at("suite").get_to(s.suite);
+        score.at("version").get_to(s.version);
+        score.at("quick").get_to(s.quick);
+        score.at("kernel").get_to(s.kernel);
+        score.at("reference").get_to(s.reference);
+        score.at("scores").get_to(s.scores);
+        score.at("workloads").get_to(s.workloads);
+    } catch (const json::exception &e) {
+        throw ReportError(e.what());
+    }
+    checkScore(s);
+    return s;
+}
+
+// Only a regular file is looked into: a pipe or a device would give its
+// text to this look and none to the reader that follows.
+bool isScoreFile(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    try {
+        std::ifstream in(path);
+        return in && isScoreJson(json::parse(in, nullptr, false));
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+ScoreRecord readScore(const std::string &path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw ReportError("cannot read '" + path + "'");
+    try {
+        return scoreFromJson(json::parse(in));
+    } catch (const json::exception &e) {
+        throw ReportError("'" + path + "' is not JSON: " + e.what());
+    } catch (const ReportError &e) {
+        throw ReportError("'" + path + "': " + e.what());
+    }
+}
