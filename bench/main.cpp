@@ -28,6 +28,7 @@
 #include "mandel/team.h"
 #include "render/kernel_choice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,24 +92,30 @@ bool runSideBySide(const Workload &w, Renderer renderer, const std::vector<int> 
 // keep.
 constexpr std::chrono::milliseconds SETTLE_TIME(2000);
 
-void warmUp(const Workload &w, const std::vector<int> &kernels, Progress *progress)
+// Returns each kernel's seconds per warm-up frame (0 without warm-up frames).
+std::vector<double> warmUp(const Workload &w, const std::vector<int> &kernels, Progress *progress)
 {
     progress->startStage("warm-up");
     const int frames = static_cast<int>(w.warmup.size() * kernels.size());
     int done = 0;
     const auto warmupStart = std::chrono::steady_clock::now();
+    std::vector<double> perFrame;
     for (int kernel : kernels) {
+        const auto kernelStart = std::chrono::steady_clock::now();
         for (const FrameView &v : w.warmup) {
             renderFrame(RENDER_VECTOR, kernel, v);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - warmupStart;
             progress->frameDone(-1, ++done, frames, elapsed.count());
         }
+        const std::chrono::duration<double> kernelTime = std::chrono::steady_clock::now() - kernelStart;
+        perFrame.push_back(w.warmup.empty() ? 0 : kernelTime.count() / w.warmup.size());
     }
     if (!teamAdapts || w.warmup.empty())
-        return;
+        return perFrame;
     const auto settleEnd = std::chrono::steady_clock::now() + SETTLE_TIME;
     while (!teamSettled() && std::chrono::steady_clock::now() < settleEnd)
         renderFrame(RENDER_VECTOR, kernels[0], w.warmup.back());
+    return perFrame;
 }
 
 // The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says
@@ -218,6 +225,66 @@ StepResult runScaling(const Workload &workload, Report *report, Progress *progre
     return STEP_DONE;
 }
 
+// The team of the headline runs: --threads (never above OMP_THREAD_LIMIT:
+// the options refuse more), or the runtime's default team held to
+// OMP_THREAD_LIMIT as the runtime holds it, and for a team that follows
+// the load to the CPUs and the CPU quota it may use.
+int headlineThreads(const BenchOptions &options)
+{
+    if (options.threads > 0)
+        return options.threads;
+    if (!environmentFixesTeam())
+        return std::min(omp_get_max_threads(), mostTeam());
+    return std::min(omp_get_max_threads(), omp_get_thread_limit());
+}
+
+// The timed stages in the order they run, each frame's cost judged from
+// the warm-up: the kernels' by their warm-up frames, the scalar code's by
+// one frame of it drawn now, a fixed team of t by headline threads / t.
+std::vector<JobStage> planJob(const BenchOptions &options, const Workload &w, int threads,
+                              const std::vector<double> &warmSeconds)
+{
+    const int frames = static_cast<int>(w.frames.size());
+    const double first = warmSeconds[0];
+    std::vector<JobStage> stages;
+    for (int r = 0; r < options.repeat; r++)
+        for (double seconds : warmSeconds)
+            stages.push_back({frames, first > 0 ? seconds / first : 1});
+    if (options.scalar) {
+        double cost = 1;
+        if (first > 0 && !w.warmup.empty()) {
+            const auto start = std::chrono::steady_clock::now();
+            renderFrame(RENDER_SCALAR, options.kernels[0], w.warmup.back());
+            const std::chrono::duration<double> scalar = std::chrono::steady_clock::now() - start;
+            cost = scalar.count() / first;
+        }
+        stages.insert(stages.end(), options.repeat, JobStage{frames, cost});
+    }
+    if (options.scaling)
+        for (int t : scalingThreads(threads))
+            if (t != threads || !(options.threads > 0 || environmentFixesTeam()))
+                stages.insert(stages.end(), options.repeat, JobStage{frames, static_cast<double>(threads) / t});
+    return stages;
+}
+
+// Before a long job (several kernels, the scalar code, fixed teams), how
+// long it will take at the warm-up's pace.
+void announceJob(const BenchOptions &options, const std::vector<JobStage> &stages, double firstSeconds,
+                 Progress *progress)
+{
+    if (!(options.kernels.size() > 1 || options.scalar || options.scaling) || firstSeconds <= 0)
+        return;
+    std::string asked;
+    if (options.kernels.size() > 1)
+        asked += ", --kernel all";
+    if (options.scalar)
+        asked += ", --scalar";
+    if (options.scaling)
+        asked += ", --scaling";
+    progress->say("mandel-bench: " + std::to_string(stages.size()) + " timed runs (" + asked.substr(2) + "): " +
+                  aboutText(jobSeconds(stages, firstSeconds)) + ", judged from the warm-up");
+}
+
 // What the run is about: the machine, the build, the workload, the team.
 void describeRun(const BenchOptions &options, const Workload &workload, Report *report)
 {
@@ -250,7 +317,12 @@ StepResult timedSteps(const BenchOptions &options, const Workload &workload, int
         std::fprintf(stderr, "mandel-bench: cannot start %d busy threads: %s\n", options.busy, busyError.c_str());
         return STEP_FAILED;
     }
-    warmUp(workload, options.kernels, &progress);
+    const std::vector<double> warmSeconds = warmUp(workload, options.kernels, &progress);
+    if (progress.enabled()) {
+        const std::vector<JobStage> stages = planJob(options, workload, threads, warmSeconds);
+        announceJob(options, stages, warmSeconds[0], &progress);
+        progress.planJob(stages);
+    }
 
     std::vector<std::vector<uint64_t>> frameDigests(options.kernels.size());
     FrameSinks records;
@@ -274,6 +346,10 @@ int benchMain(int argc, char **argv)
     const int status = parseBenchOptions(argc, argv, &options);
     if (status >= 0)
         return status;
+    // Before the first parallel region (the reading of the load before the
+    // run has one): --threads replaces an OMP_NUM_THREADS too large to start.
+    if (options.threads > 0)
+        omp_set_num_threads(options.threads);
 
     Outputs outputs;
     if (!claimOutputs(options, &outputs))
@@ -292,7 +368,7 @@ int benchMain(int argc, char **argv)
     } else {
         image.attach(options.width, options.height);
     }
-    const int threads = options.threads > 0 ? options.threads : omp_get_max_threads();
+    const int threads = headlineThreads(options);
 
     const Workload workload = buildWorkload(options);
     Report report;

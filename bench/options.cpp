@@ -70,7 +70,7 @@ static const char HELP[] =
     "                       that leaves the cores other programs are using, or\n"
     "                       the runtime's own when OMP_NUM_THREADS or OMP_DYNAMIC\n"
     "                       is set); at most 1024, or one per processor where\n"
-    "                       there are more\n"
+    "                       there are more, and not above OMP_THREAD_LIMIT\n"
     "  --scaling            also run fixed teams of 1, 2, 4, ... threads up to\n"
     "                       the most the run may use (with --kernel all, for\n"
 #if defined(__aarch64__)
@@ -315,11 +315,19 @@ static int takeView(int argc, char **argv, int *i, BenchOptions *o)
             return usageError("--view: '%s' is not a finite number", v[k]);
     // Judged by the width and height the frames work with: the program
     // flushes subnormal results to zero, so a view narrower than DBL_MIN
-    // would be drawn as a single point.
+    // would be drawn as a single point. Which of the two is wrong is told
+    // apart in long double, which the flush of doubles does not touch.
     const double width = o->xru - o->xld, height = o->yru - o->yld;
-    if (!(width >= DBL_MIN && height >= DBL_MIN))
+    if (!(width >= DBL_MIN && height >= DBL_MIN)) {
+        const long double exactWidth = static_cast<long double>(o->xru) - o->xld;
+        const long double exactHeight = static_cast<long double>(o->yru) - o->yld;
+        if (exactWidth > 0 && exactHeight > 0)
+            return usageError("--view: %s %s %s %s is %.3Lg wide and %.3Lg high; each must be at least the smallest "
+                              "normal double, %.17g, as smaller steps are flushed to zero",
+                              v[0], v[1], v[2], v[3], exactWidth, exactHeight, DBL_MIN);
         return usageError("--view: %s %s %s %s is empty or inverted: XLD must be below XRU and YLD below YRU",
                           v[0], v[1], v[2], v[3]);
+    }
     if (!(width <= DBL_MAX && height <= DBL_MAX))
         return usageError("--view: %s %s %s %s is wider or higher than a double holds", v[0], v[1], v[2], v[3]);
     o->haveView = true;
@@ -440,8 +448,15 @@ static int checkTogether(BenchOptions *o)
     if (o->window && (o->width > MOST_WINDOW_SIDE || o->height > MOST_WINDOW_SIDE))
         return usageError("--size: %d x %d is too large for a window: each side at most %d with --window", o->width,
                           o->height, MOST_WINDOW_SIDE);
-    if (o->threads == 0 && omp_get_max_threads() > mostThreads())
-        return usageError("OMP_NUM_THREADS asks for %d threads; at most %d", omp_get_max_threads(), mostThreads());
+    // The runtime never starts more than OMP_THREAD_LIMIT: a larger team
+    // would be reported but never run.
+    if (o->threads > omp_get_thread_limit())
+        return usageError("--threads %d: OMP_THREAD_LIMIT lets at most %d threads run", o->threads,
+                          omp_get_thread_limit());
+    // --threads replaces the count of OMP_NUM_THREADS, not its form.
+    const std::string problem = threadSettingsProblem(o->threads == 0);
+    if (!problem.empty())
+        return usageError("%s", problem.c_str());
     return -1;
 }
 

@@ -120,8 +120,12 @@ static std::string imageText(const ContextRecord &c)
 static std::string coresText(const ContextRecord &c)
 {
     std::string text = plural(c.logical_cpus, "logical CPU", "logical CPUs");
+    if (c.machine_cpus > c.logical_cpus)
+        text = format("%d of the machine's %d CPUs", c.logical_cpus, c.machine_cpus);
     if (c.cores > 0)
         text += ", " + plural(c.cores, "core", "cores");
+    if (c.cpu_quota > 0)
+        text += ", CPU quota " + plural(c.cpu_quota, "CPU", "CPUs");
     return text;
 }
 

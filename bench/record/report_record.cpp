@@ -34,6 +34,8 @@ static ContextRecord contextRecord(const Report &r)
     c.cpu = s.cpu;
     c.logical_cpus = s.logicalCpus;
     c.cores = s.physicalCores;
+    c.machine_cpus = s.machineCpus;
+    c.cpu_quota = s.cpuQuota;
     c.compiler = s.compiler;
     c.build_type = s.buildType;
     c.flags = s.flags;

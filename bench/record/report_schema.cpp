@@ -83,6 +83,10 @@ static json contextToJson(const ContextRecord &c)
               {"kernel", c.kernel},     {"kernels", c.kernels},         {"busy_threads", c.busy_threads}};
     if (c.cores > 0)
         j["cores"] = c.cores;
+    if (c.machine_cpus > c.logical_cpus)
+        j["machine_cpus"] = c.machine_cpus;
+    if (c.cpu_quota > 0)
+        j["cpu_quota"] = c.cpu_quota;
     if (c.other_busy_cpus >= 0)
         j["other_busy_cpus"] = c.other_busy_cpus;
     if (c.other_busy_cpus_during_runs >= 0)
@@ -98,6 +102,8 @@ static ContextRecord contextFromJson(const json &j)
     j.at("cpu").get_to(c.cpu);
     j.at("logical_cpus").get_to(c.logical_cpus);
     c.cores = j.value("cores", 0);
+    c.machine_cpus = j.value("machine_cpus", 0);
+    c.cpu_quota = j.value("cpu_quota", 0);
     j.at("compiler").get_to(c.compiler);
     j.at("build_type").get_to(c.build_type);
     j.at("flags").get_to(c.flags);

@@ -145,6 +145,8 @@ struct ContextRecord {
     std::string cpu;
     int logical_cpus = 0;
     int cores = 0;        // 0: unknown, and left out of the file
+    int machine_cpus = 0; // the machine's, when more than logical_cpus (taskset); 0: left out
+    int cpu_quota = 0;    // CPUs the cgroup's CPU quota allows; 0: none, and left out
     std::string compiler;
     std::string build_type;
     std::string flags;

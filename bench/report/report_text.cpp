@@ -7,6 +7,7 @@
 
 #include "render/kernel_choice.h"
 
+#include <algorithm>
 #include <string>
 
 void printContext(std::FILE *out, const Report &r, int threads)
@@ -14,11 +15,15 @@ void printContext(std::FILE *out, const Report &r, int threads)
     const SystemInfo &s = r.system;
     std::fprintf(out, "mandel-bench %s\n", s.version.c_str());
     std::fprintf(out, "CPU:        %s\n", s.cpu.c_str());
+    // Under taskset the process has fewer CPUs than the machine.
+    std::string cpus = plural(s.logicalCpus, "logical CPU", "logical CPUs");
+    if (s.machineCpus > s.logicalCpus)
+        cpus = std::to_string(s.logicalCpus) + " of the machine's " + std::to_string(s.machineCpus) + " CPUs";
     if (s.physicalCores > 0)
-        std::fprintf(out, "cores:      %s, %s\n", plural(s.logicalCpus, "logical CPU", "logical CPUs").c_str(),
-                     plural(s.physicalCores, "core", "cores").c_str());
-    else
-        std::fprintf(out, "cores:      %s\n", plural(s.logicalCpus, "logical CPU", "logical CPUs").c_str());
+        cpus += ", " + plural(s.physicalCores, "core", "cores");
+    std::fprintf(out, "cores:      %s\n", cpus.c_str());
+    if (s.cpuQuota > 0)
+        std::fprintf(out, "CPU quota:  %s\n", plural(s.cpuQuota, "CPU", "CPUs").c_str());
     if (r.teamAdapts)
         std::fprintf(out, "threads:    up to %s, leaving the cores other work uses\n",
                      plural(threads, "OpenMP thread", "OpenMP threads").c_str());
@@ -30,7 +35,10 @@ void printContext(std::FILE *out, const Report &r, int threads)
         std::fprintf(out, "WARNING:    this build is not optimised; its figures say little about the machine\n");
     if (s.busyCpus >= 0)
         std::fprintf(out, "other work: %.1f CPUs busy just before the run\n", s.busyCpus);
-    if (s.busyCpus > BUSY_CPUS && !r.teamAdapts)
+    // Only a fixed team of several threads that shares cores with the
+    // other work waits for it.
+    const int usable = s.cpuQuota > 0 ? std::min(s.logicalCpus, s.cpuQuota) : s.logicalCpus;
+    if (!r.teamAdapts && threads > 1 && s.busyCpus > std::max(0, usable - threads) + BUSY_CPUS)
         std::fprintf(out, "WARNING:    other programs are running; figures with many threads will suffer\n");
     if (r.busyThreads > 0)
         std::fprintf(out, "busy:       %s of mandel-bench's own during the timed runs (--busy)\n",

@@ -75,7 +75,7 @@ bool runWorkload(const Workload &workload, Renderer renderer, int kernel, int th
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         times->frameSeconds[k] = elapsed.count();
         times->seconds += elapsed.count();
-        times->frameTeams[k] = omp_get_max_threads(); // as set before the frame
+        times->frameTeams[k] = frameTeam; // as counted inside the frame
 
         if (records.work)
             (*records.work)[k] = measureFrameWork(v.precision);

@@ -2,6 +2,7 @@
 
 #include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "mandel/team.h"
 #include "render/kernels.h"
 #include "render/passes.h"
 
@@ -108,24 +109,28 @@ void scalarPass(int precision, double xld, double yld, double xru, double yru)
 {
     const double xstep = (xru - xld) / MAXX;
     const double ystep = (yru - yld) / MAXY;
-#pragma omp parallel for schedule(dynamic, 4)
-    for (int j = 0; j < MAXY; j++) {
-        double xcur = xld;
-        const double ycur = yru - j * ystep;
-        unsigned char *p = buffer + j * MAXX;
-        const unsigned char *cell = previewBufferFiltered + (MAXX / 4) * (j / 4);
-        for (int i = 0; i < MAXX; i += 4, cell++) {
-            if (*cell == 0) {
-                std::memset(p + i, 0, 4);
-                xcur = xstep * 4.0 + xcur;
-            } else if (precision == PRECISION_FLOAT) {
-                scalarFloat(xcur, ycur, xstep, p + i);
-                xcur = xstep * 4.0 + xcur;
-            } else {
-                scalarDouble(xcur, ycur, xstep, p + i);
-                xcur = (xstep + xstep) + xcur;
-                scalarDouble(xcur, ycur, xstep, p + i + 2);
-                xcur = (xstep + xstep) + xcur;
+#pragma omp parallel
+    {
+        countFrameTeam();
+#pragma omp for schedule(dynamic, 4)
+        for (int j = 0; j < MAXY; j++) {
+            double xcur = xld;
+            const double ycur = yru - j * ystep;
+            unsigned char *p = buffer + j * MAXX;
+            const unsigned char *cell = previewBufferFiltered + (MAXX / 4) * (j / 4);
+            for (int i = 0; i < MAXX; i += 4, cell++) {
+                if (*cell == 0) {
+                    std::memset(p + i, 0, 4);
+                    xcur = xstep * 4.0 + xcur;
+                } else if (precision == PRECISION_FLOAT) {
+                    scalarFloat(xcur, ycur, xstep, p + i);
+                    xcur = xstep * 4.0 + xcur;
+                } else {
+                    scalarDouble(xcur, ycur, xstep, p + i);
+                    xcur = (xstep + xstep) + xcur;
+                    scalarDouble(xcur, ycur, xstep, p + i + 2);
+                    xcur = (xstep + xstep) + xcur;
+                }
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "run/build_info.h"
 
+#include "mandel/cpu_quota.h"
 #include "mandel/load.h"
 #include "mandel/version.h"
 
@@ -11,6 +12,7 @@
 #include <omp.h>
 #include <set>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 static std::string valueOf(const std::string &line)
@@ -67,6 +69,8 @@ SystemInfo gatherSystemInfo()
     SystemInfo info;
     readCpuInfo(&info);
     info.logicalCpus = omp_get_num_procs();
+    info.machineCpus = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    info.cpuQuota = cpuQuota();
     info.compiler = compilerName();
     info.buildType = MANDEL_BUILD_TYPE[0] ? MANDEL_BUILD_TYPE : "(none)";
     info.flags = MANDEL_BUILD_FLAGS;

@@ -58,7 +58,7 @@ bool parseCpuTimes(const std::string &text, const cpu_set_t &mask, CpuTimes *tim
     return times->cpus > 0;
 }
 
-int allowedCpus(cpu_set_t *mask)
+static void threadMask(cpu_set_t *mask)
 {
     CPU_ZERO(mask);
     if (sched_getaffinity(0, sizeof *mask, mask) != 0) {
@@ -66,6 +66,48 @@ int allowedCpus(cpu_set_t *mask)
         for (long cpu = 0; cpu < online && cpu < CPU_SETSIZE; cpu++)
             CPU_SET(cpu, mask);
     }
+}
+
+// The OpenMP runtime binds the first thread to one place in its own
+// initialiser, before main, when OMP_PROC_BIND, OMP_PLACES or
+// GOMP_CPU_AFFINITY ask it to; that thread's mask then says nothing of the
+// process's CPUs. An entry of the executable's pre-initialisation array
+// runs before any shared library's initialiser (the runtime's among them):
+// there the mask is still the one the process was started with.
+static cpu_set_t processCpus;
+static bool processCpusKnown = false;
+
+static void takeStartingCpus(int, char **, char **)
+{
+    threadMask(&processCpus);
+    processCpusKnown = true;
+}
+
+__attribute__((section(".preinit_array"), used)) static void (*const takeStartingCpusEarly)(int, char **, char **) =
+    takeStartingCpus;
+
+// The calling thread's mask as last seen. While it stays as the runtime
+// left it, the process's CPUs are those it started with; a change (taskset
+// -p on the running program) is the user's, and is followed.
+static cpu_set_t lastThreadCpus;
+static bool lastThreadCpusKnown = false;
+
+int allowedCpus(cpu_set_t *mask)
+{
+    cpu_set_t now;
+    threadMask(&now);
+    if (!lastThreadCpusKnown) {
+        // Without binding the thread's own mask is the process's.
+        if (!processCpusKnown || omp_get_proc_bind() == omp_proc_bind_false)
+            processCpus = now;
+        processCpusKnown = true;
+        lastThreadCpus = now;
+        lastThreadCpusKnown = true;
+    } else if (!CPU_EQUAL(&now, &lastThreadCpus)) {
+        processCpus = now;
+        lastThreadCpus = now;
+    }
+    *mask = processCpus;
     return CPU_COUNT(mask);
 }
 

@@ -39,7 +39,11 @@ struct LoadReading {
 // nor idle. False when no CPU of the mask has a well-formed line.
 bool parseCpuTimes(const std::string &text, const cpu_set_t &mask, CpuTimes *times);
 
-// The CPUs this process may run on now, and how many they are.
+// The CPUs this process may run on now, and how many they are: those it
+// was started with, before the OpenMP runtime bound any thread to a place,
+// until the mask of the calling thread is changed from outside, and from
+// then on that mask. Always called from the same thread (the one that
+// draws the frames).
 int allowedCpus(cpu_set_t *mask);
 
 // Processor seconds used so far by the threads of the current OpenMP team,

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <omp.h>
+#include <string>
 
 bool alignedTo16(const void *address)
 {
@@ -52,10 +52,11 @@ static const char HELP[] =
     "  0                    a normal run, once the report has been dismissed\n"
     "  1                    the display could not be set up, or memory ran out\n"
     "  2                    a side below 16 or above 65520, more than 2147483647\n"
-    "                       pixels, more threads than can be started, or a\n"
-    "                       MANDEL_KERNEL that is not a kernel or that this\n"
-    "                       processor cannot run; in explore mode, any option\n"
-    "                       or value it cannot use\n"
+    "                       pixels, more threads than can be started, an\n"
+    "                       OMP_NUM_THREADS or OMP_DYNAMIC that the OpenMP\n"
+    "                       runtime rejects, a MANDEL_KERNEL that is not a\n"
+    "                       kernel or that this processor cannot run; in\n"
+    "                       explore mode, any option or value it cannot use\n"
     "\n"
     "Explore mode (--explore), to explore the set with: a W x H window (default\n"
     "480 x 360, each side 16 to 65535, not rounded) that can be resized. It draws\n"
@@ -175,10 +176,9 @@ void checkImageSize(int argc, char *argv[])
 
 void checkThreadCount()
 {
-    const int wanted = omp_get_max_threads();
-    if (wanted > mostThreads()) {
-        std::fprintf(stderr, "mandel: OMP_NUM_THREADS asks for %d threads; at most %d are started\n", wanted,
-                     mostThreads());
+    const std::string problem = threadSettingsProblem(true);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "mandel: %s\n", problem.c_str());
         std::exit(EXIT_UNUSABLE);
     }
 }

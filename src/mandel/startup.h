@@ -36,8 +36,8 @@ void checkImageSize(int argc, char *argv[]);
 int chooseKernel();
 
 // Exits with EXIT_UNUSABLE and one line on standard error if the OpenMP
-// runtime would start more threads than mostThreads allows (a large
-// OMP_NUM_THREADS), before it tries to.
+// settings of the environment cannot be used (see threadSettingsProblem):
+// before the runtime tries to start more threads than mostThreads allows.
 void checkThreadCount();
 
 // Allocates the two preview grids; exits with status 1 if that fails.

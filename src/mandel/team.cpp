@@ -1,5 +1,7 @@
 #include "mandel/team.h"
 
+#include "mandel/cpu_quota.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 bool teamAdapts = false;
 int teamReadings = 0;
 int teamLastChange = 0;
+int frameTeam = 0;
 
 static LoadSnapshot lastSnapshot;
 
@@ -75,12 +78,30 @@ int decideTeam(const LoadReading &r, int team, int most)
 static bool traceTeam = false;
 static double teamStart = 0;
 
-static void traceReading(const LoadReading &r, int team, int next)
+static void traceReading(const LoadReading &r, int team, int most, int next)
 {
     std::fprintf(stderr,
-                 "%s: %7.3f s: team %d, other work %.2f CPUs, render threads %.2f, idle %.2f; team %d next\n",
-                 program_invocation_short_name, lastSnapshot.wallSeconds - teamStart, team, r.otherCpus, r.ownCpus,
-                 r.idleCpus, next);
+                 "%s: %7.3f s: team %d of at most %d, other work %.2f CPUs, render threads %.2f, idle %.2f; "
+                 "team %d next\n",
+                 program_invocation_short_name, lastSnapshot.wallSeconds - teamStart, team, most, r.otherCpus,
+                 r.ownCpus, r.idleCpus, next);
+}
+
+// The most threads on `cpus` CPUs: OMP_THREAD_LIMIT and a CPU quota of
+// fewer CPUs hold the team lower.
+static int mostTeamOn(int cpus)
+{
+    int most = std::min(cpus, omp_get_thread_limit());
+    const int quota = cpuQuota();
+    if (quota > 0)
+        most = std::min(most, quota);
+    return std::max(1, most);
+}
+
+int mostTeam()
+{
+    cpu_set_t mask;
+    return mostTeamOn(allowedCpus(&mask));
 }
 
 void startTeam()
@@ -90,6 +111,8 @@ void startTeam()
     teamLastChange = 0;
     const char *trace = std::getenv("MANDEL_TEAM_TRACE");
     traceTeam = trace != nullptr && trace[0] != '\0';
+    if (omp_get_max_threads() > mostTeam())
+        omp_set_num_threads(mostTeam());
     lastSnapshot = takeLoadSnapshot();
     teamStart = lastSnapshot.wallSeconds;
 }
@@ -108,10 +131,10 @@ void prepareTeam()
     if (reading.seconds == 0)
         return; // /proc/stat unreadable, or the mask changed: keep the team
     const int team = omp_get_max_threads();
-    const int most = std::min(snapshot.times.cpus, omp_get_thread_limit());
+    const int most = mostTeamOn(snapshot.times.cpus);
     const int next = decideTeam(reading, team, most);
     if (traceTeam)
-        traceReading(reading, team, next);
+        traceReading(reading, team, most, next);
     if (next != team) {
         omp_set_num_threads(next);
         teamLastChange = teamReadings;

@@ -6,7 +6,8 @@
 // others wait. The team therefore leaves the cores that other work is
 // using now: every READING_SECONDS, between two frames, the load of the
 // CPUs this process may use is read (see load.h) and the default team of
-// the following frames set with omp_set_num_threads. Every parallel region
+// the following frames set with omp_set_num_threads, never above the CPUs
+// the process may use, OMP_THREAD_LIMIT or its CPU quota. Every parallel region
 // uses that default team, so the row loops need no change, and the frames
 // are the same whatever the team.
 //
@@ -17,6 +18,8 @@
 #pragma once
 
 #include "mandel/load.h"
+
+#include <omp.h>
 
 // Seconds between two readings of the load.
 constexpr double READING_SECONDS = 0.2;
@@ -39,8 +42,13 @@ bool environmentFixesTeam();
 // Always 1 to `most`. See team.cpp for the rule.
 int decideTeam(const LoadReading &reading, int team, int most);
 
+// The most threads a team that follows the load may have: one per CPU the
+// process may use (see allowedCpus), within OMP_THREAD_LIMIT and a CPU
+// quota (see cpu_quota.h). Read again at every reading of the load.
+int mostTeam();
+
 // The team follows the load from now on, starting from the runtime's
-// default size.
+// default size held within mostTeam.
 void startTeam();
 
 // Before each frame: when a reading is due, reads the load and, if the team
@@ -50,3 +58,15 @@ void prepareTeam();
 // Whether an adapting team has met the load: read twice at least, and the
 // last reading kept it.
 bool teamSettled();
+
+// The threads that drew the last frame's full pass, counted inside its
+// parallel region: the team that ran, which OMP_THREAD_LIMIT or
+// OMP_DYNAMIC can make smaller than the team asked for.
+extern int frameTeam;
+
+// Called by every thread at the start of a full pass's parallel region.
+inline void countFrameTeam()
+{
+    if (omp_get_thread_num() == 0)
+        frameTeam = omp_get_num_threads();
+}

@@ -6,6 +6,7 @@
 #include "render/passes.h"
 
 #include "mandel/globals.h"
+#include "mandel/team.h"
 #include "render/kernels.h"
 
 #include <SDL.h>
@@ -19,6 +20,7 @@ void mandelFloat(double xld, double yld, double xru, double yru)
 
 #pragma omp parallel
     {
+        countFrameTeam();
 #pragma omp for schedule(dynamic, 4) nowait
         for (int j = 0; j < MAXY; j++) {
             double xcur = xld;
@@ -48,6 +50,7 @@ void mandelDouble(double xld, double yld, double xru, double yru)
 
 #pragma omp parallel
     {
+        countFrameTeam();
 #pragma omp for schedule(dynamic, 4) nowait
         for (int j = 0; j < MAXY; j++) {
             double xcur = xld;

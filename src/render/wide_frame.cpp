@@ -3,6 +3,7 @@
 #include "render/wide.h"
 
 #include "mandel/frame.h"
+#include "mandel/team.h"
 #include "render/passes.h"
 
 void drawWideFrame(const WidePasses &passes, int precision, double xld, double yld, double xru, double yru)
@@ -14,6 +15,7 @@ void drawWideFrame(const WidePasses &passes, int precision, double xld, double y
         passes.preview(&job);
         // Every preview row is complete before any filtered row is made.
 #pragma omp barrier
+        countFrameTeam();
         pass(&job);
     }
     showFrame();

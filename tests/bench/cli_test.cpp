@@ -61,6 +61,9 @@ const BadCall BAD_CALLS[] = {
     {"precision is an option", {"--precision", "--json", "x"}, "--precision"},
     {"empty view", {"--view", "0", "0", "0", "0"}, "empty"},
     {"inverted view", {"--view", "1", "1", "0", "0"}, "inverted"},
+    {"view narrower than a normal double", {"--view", "1e-310", "1e-310", "2e-310", "2e-310"},
+     "1e-310 wide and 1e-310 high; each must be at least the smallest normal double, 2.2250738585072014e-308"},
+    {"view lower than a normal double", {"--view", "-2", "0", "1", "1e-309"}, "3 wide and 1e-309 high"},
     {"view wider than doubles hold", {"--view", "-1e308", "0", "1e308", "1"}, "--view"},
     {"unknown precision", {"--precision", "single"}, "single"},
     {"unknown kernel", {"--kernel", "avx512"}, "'avx512' is not a kernel; kernels available here: " BASE_KERNEL ", " MULTI_KERNEL},
@@ -109,14 +112,47 @@ TEST(BenchCommandLine, BadArgumentsGiveOneLineStatusTwoAndNoFiles)
     }
 }
 
-TEST(BenchCommandLine, TooManyThreadsFromTheEnvironmentAreRefused)
+// OpenMP settings the runtime rejects (it would warn, take its default and
+// leave the team fixed), or that ask for more threads than can start.
+struct ThreadSetting {
+    const char *what;
+    std::vector<std::string> args, env;
+    const char *mentions; // nullptr: the run goes ahead
+};
+
+const ThreadSetting THREAD_SETTINGS[] = {
+    {"too many threads", {}, {"OMP_NUM_THREADS=100000"}, "OMP_NUM_THREADS '100000' asks for more threads"},
+    {"too many to hold in 32 bits, shown as given", {}, {"OMP_NUM_THREADS=99999999999"}, "'99999999999'"},
+    {"too many, which the runtime would wrap to 2", {}, {"OMP_NUM_THREADS=4294967298"}, "'4294967298'"},
+    {"no threads", {}, {"OMP_NUM_THREADS=0"}, "OMP_NUM_THREADS '0' is not a number of threads"},
+    {"a negative count", {}, {"OMP_NUM_THREADS=-1"}, "'-1'"},
+    {"text for a count", {}, {"OMP_NUM_THREADS=abc"}, "'abc'"},
+    {"text for OMP_DYNAMIC", {}, {"OMP_DYNAMIC=garbage"}, "OMP_DYNAMIC 'garbage' is neither true nor false"},
+    {"--threads does not mend the form of OMP_NUM_THREADS", {"--threads", "2"}, {"OMP_NUM_THREADS=abc"}, "'abc'"},
+    {"--threads above OMP_THREAD_LIMIT", {"--threads", "4"}, {"OMP_THREAD_LIMIT=2"},
+     "--threads 4: OMP_THREAD_LIMIT lets at most 2 threads run"},
+    {"--threads replaces a count too large", {"--threads", "2"}, {"OMP_NUM_THREADS=100000"}, nullptr},
+    {"a list of counts for nested levels", {}, {"OMP_NUM_THREADS= 2 , 1", "OMP_DYNAMIC= FALSE "}, nullptr},
+};
+
+TEST(BenchCommandLine, ThreadSettingsOfTheEnvironmentThatCannotBeUsedAreRefused)
 {
-    const std::string folder = makeScratchFolder();
-    const BenchRun run = runBench(folder, {"--frames", "1"}, 100000);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find("OMP_NUM_THREADS"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
+    for (const ThreadSetting &c : THREAD_SETTINGS) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--size", "64", "48", "--frames", "1", "--warmup", "0", "--repeat", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const BenchRun run = runBench(makeScratchFolder(), args, 0, c.env);
+        if (c.mentions == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "") << "the runtime has nothing to say either";
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind("mandel-bench: ", 0), 0u) << "the runtime's own warning is not let through: " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST(BenchCommandLine, HelpListsEveryOption)

@@ -557,6 +557,34 @@ TEST(Compare, AdaptingTeamsAreMatchedAndToldApart)
     }
 }
 
+// A run under taskset and a CPU quota: both kept in the file, and told
+// apart from a run on the whole machine in compare's context.
+TEST(Compare, TheRunsCpusAndQuotaAreKeptAndToldApart)
+{
+    ReportRecord a = smallReport(), b = smallReport();
+    a.context.logical_cpus = 6;
+    a.context.machine_cpus = 15;
+    a.context.cpu_quota = 4;
+    b.context.logical_cpus = 15;
+    b.context.machine_cpus = 15;
+    const nlohmann::json ja = reportToJson(a), jb = reportToJson(b);
+    EXPECT_EQ(ja.at("context").at("machine_cpus"), 15);
+    EXPECT_EQ(ja.at("context").at("cpu_quota"), 4);
+    EXPECT_FALSE(jb.at("context").contains("machine_cpus")) << "only when the run had fewer";
+    EXPECT_FALSE(jb.at("context").contains("cpu_quota"));
+    EXPECT_EQ(reportToJson(reportFromJson(ja)), ja);
+    bool seen = false;
+    for (const ContextAspect &aspect : compareReports({"a", "b"}, {a, b}).aspects) {
+        if (aspect.name != "cores")
+            continue;
+        seen = true;
+        EXPECT_TRUE(aspect.differs);
+        EXPECT_EQ(aspect.values[0], "6 of the machine's 15 CPUs, CPU quota 4 CPUs");
+        EXPECT_EQ(aspect.values[1], "15 logical CPUs");
+    }
+    EXPECT_TRUE(seen);
+}
+
 // Kernels side by side meet the same kernel of the other report, and a
 // report of one kernel meets that one; the summary speaks of a kernel both
 // ran.

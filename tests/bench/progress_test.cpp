@@ -47,6 +47,18 @@ TEST(ProgressLine, UpdatesOneLineOnATerminalAndClearsIt)
     EXPECT_EQ(run.terminal.substr(run.terminal.size() - cleared.size()), cleared) << "the line is removed at the end";
 }
 
+TEST(ProgressLine, ALongJobIsAnnouncedWithItsTime)
+{
+    const TerminalRun run = runOnTerminal({"--size", "160", "120", "--frames", "20", "--repeat", "1", "--scaling"});
+    ASSERT_EQ(run.status, 0) << run.terminal;
+    // A fixed team of two: the headline run and one of a single thread.
+    const size_t said = run.terminal.find("mandel-bench: 2 timed runs (--scaling): about ");
+    ASSERT_NE(said, std::string::npos) << run.terminal;
+    EXPECT_NE(run.terminal.find(", judged from the warm-up\r\n", said), std::string::npos) << run.terminal;
+    EXPECT_LT(said, run.terminal.find("run 1/1")) << "before the timed runs";
+    EXPECT_GT(said, run.terminal.find("warm-up")) << "after the warm-up, which it is judged from";
+}
+
 TEST(ProgressLine, QuietShowsNothing)
 {
     const TerminalRun run = runOnTerminal({"--size", "160", "120", "--frames", "10", "--repeat", "1", "--quiet"});
