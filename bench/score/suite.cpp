@@ -44,15 +44,13 @@ const std::vector<SuiteWorkload> &suiteWorkloads()
 // all threads, on the reference machine below, which so scores 1000 on
 // both. They are the frames/s column of a score run; a re-measurement
 // copies the medians of several runs here, and is a new version of the
-// suite. Measured on a shared machine whose other work kept about 14 of
-// its 15 CPUs busy throughout, so the whole team, following the load, ran
-// on one thread (rarely three): the all-threads figures are those of one
-// thread, and an idle machine of the same kind scores far above 1000 on
-// all threads. Re-measure them on the idle machine.
+// suite. Measured on the idle machine (load average under 10, no other
+// work over half a CPU, none of the runs NOISY), the whole team at 15
+// threads.
 // ======================================================================
 const char *const REFERENCE_MACHINE =
     "AMD EPYC, 15 logical CPUs, 15 cores (a virtual machine), GCC 12.2.0, Release build, 2026-12-24: medians of "
-    "19 score runs, with other work keeping 14 of its 15 CPUs busy";
+    "3 score runs on the idle machine";
 
 struct ReferenceRow {
     const char *workload;
@@ -61,10 +59,10 @@ struct ReferenceRow {
 
 static const ReferenceRow REFERENCE[] = {
     // workload      one thread  all threads
-    {"tour-float", {343.91, 344.09}},
-    {"tour-double", {104.49, 105.67}},
-    {"start-960", {311.38, 307.71}},
-    {"deep-960", {44.18, 44.41}},
+    {"tour-float", {360.17, 3616.47}},
+    {"tour-double", {111.48, 1275.61}},
+    {"start-960", {323.91, 3117.14}},
+    {"deep-960", {47.00, 588.61}},
 };
 
 double referenceFramesPerSecond(const std::string &workload, int team)
