@@ -59,12 +59,14 @@ built=$(date +%s)
 # one-frame PGM test, whose 57 runs of mandel-bench in a row would take a
 # quarter of an hour (its views are drawn in-process against the model,
 # and mandel-bench's PGM and PNG frames by the --at and tour tests), and
-# the score's two runs of the whole suite (its arithmetic, record and
-# pinned frames are in-process tests and run).
+# the score's program tests and the test that draws every frame of its
+# suite: each runs the whole suite at least once, minutes under emulation
+# (its arithmetic and record are in-process tests and run; the frames it
+# draws are the tours' and views' frames the golden digests hold).
 # Everything else that draws frames runs: the kernels, frames and golden
 # digests, and every report of a short tour. (The viewer's X tests and the
 # package checks are not part of a cross build.)
 cd "$dir"
 ctest --output-on-failure -j "$(nproc)" --timeout 2400 -LE soak \
-  -E '^(BenchHtml|BenchCompare|BenchOutputFiles|BenchTeam)\.|^BenchCommandLine\.OneFramePgm|^BenchScore\.(Quick|Compare)'
+  -E '^(BenchHtml|BenchCompare|BenchOutputFiles|BenchTeam)\.|^BenchCommandLine\.OneFramePgm|^BenchScore\.|^ScoreSuite\.FramesOfTheSuiteArePinned$'
 echo "arm64: built in $((built - started)) s, tested in $(($(date +%s) - built)) s"
