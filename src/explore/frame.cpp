@@ -80,8 +80,8 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im)
 
 // The explore kernels of each lane type, one for each row of the kernel
 // table (render/kernel_choice.h), in its order. They live apart from the
-// table, which the spec's frames own, so a new kernel needs its entry here
-// as well.
+// table, which holds the speed test's frames, so a new kernel needs its
+// entry here as well.
 using Share = void (*)(ExploreJob *);
 #if defined(__x86_64__)
 static const Share FLOAT_SHARES[] = {exploreFloatSse, exploreFloatSseMulti, exploreFloatAvx2};

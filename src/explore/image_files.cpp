@@ -1,10 +1,6 @@
 #include "explore/image_files.h"
 
-#include "display/palette.h"
-
-#include <png.h>
-
-#include <csetjmp>
+#include <vector>
 
 bool writeCountsPgm(std::FILE *file, const uint32_t *counts, int W, int H, uint32_t budget)
 {
@@ -28,52 +24,9 @@ bool writeCountsPgm(std::FILE *file, const uint32_t *counts, int W, int H, uint3
     return true;
 }
 
-// libpng's part, with nothing in its frame that a longjmp could leave
-// half made.
-static bool encodeSlots(std::FILE *file, const unsigned char *slots, int W, int H, png_text *chunks, int count)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    SDL_Color colours[256];
-    fillPalette(colours);
-    png_color palette[256];
-    for (int k = 0; k < 256; k++)
-        palette[k] = png_color{colours[k].r, colours[k].g, colours[k].b};
-    png_init_io(png, file);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, 256);
-    if (count > 0)
-        png_set_text(png, info, chunks, count);
-    png_write_info(png, info);
-    for (int j = 0; j < H; j++)
-        png_write_row(png, const_cast<unsigned char *>(slots) + static_cast<size_t>(j) * W);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 bool writeSlotsPng(std::FILE *file, const unsigned char *slots, int W, int H, const PngText &text)
 {
-    std::vector<png_text> chunks(text.size());
-    for (size_t k = 0; k < text.size(); k++) {
-        chunks[k] = png_text();
-        chunks[k].compression = PNG_TEXT_COMPRESSION_NONE;
-        chunks[k].key = const_cast<char *>(text[k].first.c_str());
-        chunks[k].text = const_cast<char *>(text[k].second.c_str());
-        chunks[k].text_length = text[k].second.size();
-    }
-    if (!encodeSlots(file, slots, W, H, chunks.data(), static_cast<int>(chunks.size())))
+    if (!encodePalettePng(file, nullptr, slots, W, H, text))
         return false;
     return std::fflush(file) == 0 && !std::ferror(file);
 }

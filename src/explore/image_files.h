@@ -2,11 +2,10 @@
 // as a palette PNG carrying the view in text chunks.
 #pragma once
 
+#include "display/png_image.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <utility>
-#include <vector>
 
 // The largest budget whose counts a PGM holds (16-bit samples).
 constexpr uint32_t MOST_PGM_BUDGET = 65536;
@@ -17,6 +16,5 @@ constexpr uint32_t MOST_PGM_BUDGET = 65536;
 bool writeCountsPgm(std::FILE *file, const uint32_t *counts, int W, int H, uint32_t budget);
 
 // 8-bit palette PNG of W x H palette slots in the viewer's colours, with
-// a tEXt chunk for each (keyword, text) pair.
-using PngText = std::vector<std::pair<std::string, std::string>>;
+// a tEXt chunk for each (keyword, text) pair, flushed.
 bool writeSlotsPng(std::FILE *file, const unsigned char *slots, int W, int H, const PngText &text);
