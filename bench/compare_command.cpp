@@ -1,5 +1,6 @@
 #include "compare_command.h"
 
+#include "deep_tour.h"
 #include "options.h"
 #include "output/outputs.h"
 #include "report/escape.h"
@@ -54,6 +55,8 @@ int compareCommand(int argc, char **argv)
     std::FILE *reportTo = writesStandardOutput(&outputs) ? stderr : stdout;
     if (anyScoreFile(options))
         return compareScoreFiles(options, &outputs, reportTo);
+    if (anyDeepTourFile(options))
+        return compareDeepTourFiles(options, &outputs, reportTo);
     std::vector<ReportRecord> reports;
     const std::string problem = readReports(options.paths, &reports);
     if (!problem.empty()) {

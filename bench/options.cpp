@@ -416,7 +416,6 @@ static int checkDeep(BenchOptions *o)
     } others[] = {{o->haveView, "--view"}, {o->haveAt, "--at"}, {o->precisionGiven, "--precision"},
                   {o->scalar, "--scalar"}, {o->scaling, "--scaling"}, {o->window, "--window"},
                   {o->busy > 0, "--busy"}, {!o->pgmPath.empty(), "--pgm"}, {!o->pngPath.empty(), "--png"},
-                  {!o->markdownPath.empty(), "--markdown"}, {!o->htmlPath.empty(), "--html"},
                   {o->iterations > 0, "--iterations"}};
     for (const auto &other : others)
         if (other.given)

@@ -117,7 +117,7 @@ static std::string imageText(const ContextRecord &c)
     return format("%d x %d%s", c.width, c.height, c.window ? ", in a window" : "");
 }
 
-static std::string coresText(const ContextRecord &c)
+std::string coresText(const ContextRecord &c)
 {
     std::string text = plural(c.logical_cpus, "logical CPU", "logical CPUs");
     if (c.machine_cpus > c.logical_cpus)
@@ -129,7 +129,7 @@ static std::string coresText(const ContextRecord &c)
     return text;
 }
 
-static std::string otherWorkText(const ContextRecord &c)
+std::string otherWorkText(const ContextRecord &c)
 {
     std::string text = c.other_busy_cpus < 0 ? "unknown before the run"
                                               : format("%.1f CPUs busy before the run", c.other_busy_cpus);
@@ -144,7 +144,7 @@ static std::string busyThreadsText(const ContextRecord &c)
 }
 
 // The busiest the machine was around a run: before it or during it.
-static double otherWork(const ContextRecord &c)
+double otherWork(const ContextRecord &c)
 {
     return std::max(c.other_busy_cpus, c.other_busy_cpus_during_runs);
 }

@@ -86,6 +86,13 @@ std::string rowKeyText(const ComparedRow &row);
 // The CPUs other work kept busy around a run: before it or during its
 // timed runs, whichever was more; below 0 when unknown.
 double otherWorkAround(const ReportRecord &report);
+double otherWork(const ContextRecord &context);
+
+// Parts of a context in words, as the context aspects give them:
+// "15 logical CPUs, 15 cores", "0.3 CPUs busy before the run, 1.2 during
+// the timed runs".
+std::string coresText(const ContextRecord &context);
+std::string otherWorkText(const ContextRecord &context);
 
 // The hyperfine-style line for a pairing: its headline "all" row, faster
 // report named first ("A ran 1.98 times as fast as B (1.95 to 2.01)").

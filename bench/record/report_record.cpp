@@ -25,9 +25,8 @@ std::string frameDigestText(uint64_t digest)
     return text;
 }
 
-static ContextRecord contextRecord(const Report &r)
+ContextRecord machineContext(const SystemInfo &s)
 {
-    const SystemInfo &s = r.system;
     ContextRecord c;
     c.date = s.date;
     c.version = s.version;
@@ -41,6 +40,12 @@ static ContextRecord contextRecord(const Report &r)
     c.flags = s.flags;
     c.optimised = s.optimised;
     c.other_busy_cpus = s.busyCpus;
+    return c;
+}
+
+static ContextRecord contextRecord(const Report &r)
+{
+    ContextRecord c = machineContext(r.system);
     c.other_busy_cpus_during_runs = r.otherCpusDuring;
     c.busy_threads = r.busyThreads;
     c.width = r.width;

@@ -9,6 +9,11 @@
 
 ReportRecord reportRecord(const Report &report);
 
+// The machine and the build of a context, and the other work before the
+// run; the rest (image, team, kernels, the load during the runs) is the
+// run's to fill in.
+ContextRecord machineContext(const SystemInfo &system);
+
 // The throughput floor as the file gives it.
 ThroughputFloorRecord throughputFloorRecord(const ThroughputFloor &floor);
 

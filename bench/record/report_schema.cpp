@@ -74,7 +74,7 @@ void from_json(const json &j, RunSetRecord &s)
     groups.get_to(s.groups);
 }
 
-static json contextToJson(const ContextRecord &c)
+json contextToJson(const ContextRecord &c)
 {
     json j = {{"date", c.date},         {"version", c.version},         {"cpu", c.cpu},
               {"logical_cpus", c.logical_cpus}, {"compiler", c.compiler}, {"build_type", c.build_type},
@@ -94,7 +94,7 @@ static json contextToJson(const ContextRecord &c)
     return j;
 }
 
-static ContextRecord contextFromJson(const json &j)
+ContextRecord contextFromJson(const json &j)
 {
     ContextRecord c;
     j.at("date").get_to(c.date);
@@ -232,6 +232,8 @@ ReportRecord reportFromJson(const json &j)
 {
     if (!j.is_object() || !j.contains("schema"))
         throw ReportError("not a mandel-bench report (no \"schema\")");
+    if (j.contains("deep_tour"))
+        throw ReportError("the report of a deep tour, not of a run");
     ReportRecord r;
     try {
         j.at("schema").get_to(r.schema);

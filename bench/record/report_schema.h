@@ -190,6 +190,12 @@ struct ReportRecord {
 
 nlohmann::json reportToJson(const ReportRecord &report);
 
+// The context as "context" holds it, in every report that has one (a
+// run's, a deep tour's); keys that are unknown are left out, as the
+// members' comments say, and are read back as unknown.
+nlohmann::json contextToJson(const ContextRecord &context);
+ContextRecord contextFromJson(const nlohmann::json &json);
+
 // A file that is not a report of this schema throws ReportError, whose
 // text says what is wrong.
 struct ReportError : std::runtime_error {

@@ -267,6 +267,11 @@ std::string pairingSection(const Comparison &c, const Pairing &p)
 
 } // namespace
 
+std::string htmlPage(const std::string &title, const std::string &body)
+{
+    return page(title, body);
+}
+
 std::string base64(const std::vector<unsigned char> &bytes)
 {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

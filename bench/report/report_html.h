@@ -14,5 +14,9 @@ std::string runHtml(const ReportRecord &report, const std::vector<unsigned char>
 // `png` is the first report's last frame, drawn again (left out when empty).
 std::string comparisonHtml(const Comparison &comparison, const std::vector<unsigned char> &png);
 
+// A page of the reports' style around `body` (HTML, escaped as it was
+// built), headed by `title` (text, escaped here).
+std::string htmlPage(const std::string &title, const std::string &body);
+
 // RFC 4648 base64, for the data URI of the image.
 std::string base64(const std::vector<unsigned char> &bytes);

@@ -19,7 +19,7 @@ const TeamScoreRecord *ScoreRecord::scoreOf(const std::string &team) const
 }
 
 // The machine and the build under the keys a run's context gives them.
-static json contextToJson(const ContextRecord &c)
+static json scoreContextToJson(const ContextRecord &c)
 {
     json j = {{"date", c.date},         {"version", c.version},           {"cpu", c.cpu},
               {"logical_cpus", c.logical_cpus}, {"compiler", c.compiler}, {"build_type", c.build_type},
@@ -34,7 +34,7 @@ static json contextToJson(const ContextRecord &c)
     return j;
 }
 
-static ContextRecord contextFromJson(const json &j)
+static ContextRecord scoreContextFromJson(const json &j)
 {
     ContextRecord c;
     j.at("date").get_to(c.date);
@@ -57,7 +57,7 @@ static ContextRecord contextFromJson(const json &j)
 json scoreToJson(const ScoreRecord &s)
 {
     return {{"schema", s.schema},
-            {"context", contextToJson(s.context)},
+            {"context", scoreContextToJson(s.context)},
             {"score",
              {{"suite", s.suite},
               {"version", s.version},
@@ -95,7 +95,7 @@ ScoreRecord scoreFromJson(const json &j)
         j.at("schema").get_to(s.schema);
         if (s.schema != REPORT_SCHEMA)
             throw ReportError("schema '" + s.schema + "', this program reads '" + REPORT_SCHEMA + "'");
-        s.context = contextFromJson(j.at("context"));
+        s.context = scoreContextFromJson(j.at("context"));
         const json &score = j.at("score");
         score.at("suite").get_to(s.suite);
         score.at("version").get_to(s.version);

@@ -1,0 +1,181 @@
+#include "report/deep_tour_report.h"
+
+#include "compare/deep_tour_comparison.h"
+#include "record/record_text.h"
+#include "report/escape.h"
+#include "report/report_html.h"
+#include "report/svg_plot.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+TableColumn column(const char *title, int width, Align align = ALIGN_RIGHT, bool wideOnly = false)
+{
+    TableColumn c;
+    c.title = title;
+    c.width = width;
+    c.align = align;
+    c.wideOnly = wideOnly;
+    c.gap = align == ALIGN_LEFT ? 0 : 1;
+    return c;
+}
+
+// The terminal's columns are as wide as the tour's first report had them.
+struct StopColumn {
+    TableColumn column;
+    std::string (*cell)(const DeepStopRecord &s, const DeepTourRecord &t);
+};
+
+const StopColumn STOP_COLUMNS[] = {
+    {column("width", 8, ALIGN_LEFT), [](const DeepStopRecord &s, const DeepTourRecord &) { return s.width; }},
+    {column("budget", 7), [](const DeepStopRecord &s, const DeepTourRecord &) { return std::to_string(s.budget); }},
+    {column("frames/s", 10),
+     [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.2f", s.frames_per_second); }},
+    {column("reference orbits", 16, ALIGN_RIGHT, true),
+     [](const DeepStopRecord &s, const DeepTourRecord &) { return std::to_string(s.reference_orbits); }},
+    {column("reference s", 12),
+     [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.3f", s.reference_seconds); }},
+    {column("skipped", 9),
+     [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.1f%%", 100 * s.skipped_share); }},
+    {column("work/s", 14),
+     [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.4g", s.work_per_second); }},
+    {column("× brute", 8), [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.1f", s.work_ratio); }},
+};
+
+const char STOPS_LEGEND[] =
+    "frames/s: reference orbits included, in the frame that needed one. skipped: the share of the iterations the "
+    "skip steps passed over. work/s: the iterations a direct render of the same frames needs (the counts summed, "
+    "the budget for each pixel inside) divided by the time. × brute: work/s over the brute-force rate of the "
+    "plain double kernel on a shallow view, measured in the same run.";
+
+// Name and value: the point, the context, the brute-force rate.
+std::vector<std::pair<std::string, std::string>> contextRows(const DeepTourRecord &t)
+{
+    std::vector<std::pair<std::string, std::string>> rows = {{"date", t.context.date}};
+    for (const ContextAspect &a : deepTourAspects({t}))
+        rows.push_back({a.name, a.values[0]});
+    rows.push_back({"point", t.re + " + " + t.im + " i"});
+    rows.push_back({"brute force", format("%.4g iterations a second, ", t.brute_force_iterations_per_second) +
+                                       t.brute_force_kernel + " double kernel, seahorse valley 1e-9 wide"});
+    return rows;
+}
+
+std::string pageTitle(const DeepTourRecord &t)
+{
+    return "mandel-bench: deep tour, " + t.context.cpu;
+}
+
+double depthOf(const DeepStopRecord &s)
+{
+    return -std::log10(std::strtod(s.width.c_str(), nullptr));
+}
+
+// The work ratio (left, log scale) and the frames/s (right) against the
+// depth, with the ratio of 1 dashed: above it the skip steps beat brute
+// force.
+std::string depthPlot(const DeepTourRecord &t)
+{
+    std::vector<double> depth, ratio, fps;
+    for (const DeepStopRecord &s : t.stops) {
+        depth.push_back(depthOf(s));
+        ratio.push_back(s.work_ratio);
+        fps.push_back(s.frames_per_second);
+    }
+    const auto [lowDepth, highDepth] = std::minmax_element(depth.begin(), depth.end());
+    const auto [lowRatio, highRatio] = std::minmax_element(ratio.begin(), ratio.end());
+    const auto [lowFps, highFps] = std::minmax_element(fps.begin(), fps.end());
+    const double left = *lowDepth, right = *highDepth > left ? *highDepth : left + 1;
+    PlotAxis x{left, right, false, "depth, decades: −log10 of the width", {}};
+    PlotAxis y{std::min(*lowRatio, 1.0) / 1.5, std::max(*highRatio, 1.0) * 1.5, true,
+               "work per second over brute force (log scale)", {}};
+    SvgPlot plot = makePlot("depth", "Work per second over the brute-force rate, and frames/s, against the depth", x, y);
+    plot.rightAxis = true;
+    plot.y2 = PlotAxis{*lowFps / 1.5, *highFps * 1.5, true, "frames per second (log scale)", {}};
+    plotLine(&plot, {left, right}, {1, 1}, "unity", "the brute-force rate");
+    plotLine(&plot, depth, ratio, "s0", "× brute");
+    plotPoints(&plot, depth, ratio, "s0", "");
+    plotLine(&plot, depth, fps, "s1", "frames/s", true);
+    return finishPlot(plot);
+}
+
+} // namespace
+
+Table deepStopsTable(const DeepTourRecord &t)
+{
+    Table table;
+    table.title = "Stops";
+    table.id = "stops";
+    for (const StopColumn &c : STOP_COLUMNS)
+        table.columns.push_back(c.column);
+    for (const DeepStopRecord &s : t.stops) {
+        TableRow row;
+        for (const StopColumn &c : STOP_COLUMNS)
+            row.cells.push_back(c.cell(s, t));
+        table.rows.push_back(row);
+    }
+    table.legend = STOPS_LEGEND;
+    return table;
+}
+
+std::string wholeTourText(const DeepTourRecord &t)
+{
+    return format("%.2f frames/s; %d reference orbits, %.3f s; %.1f %% of the iterations skipped; work %.4g "
+                  "iterations/s, %.1f x the ",
+                  t.frames_per_second, t.reference_orbits, t.reference_seconds, 100 * t.skipped_share,
+                  t.work_per_second, t.work_ratio) +
+           t.brute_force_kernel +
+           format(" double kernel's %.4g a second on a shallow view", t.brute_force_iterations_per_second);
+}
+
+std::string deepCheckText(const DeepTourRecord &t)
+{
+    const DeepCheckRecord &c = t.check;
+    if (c.frames == 0)
+        return "no deep frames to check";
+    return format("%d deep frames, %lld pixels against the direct render: %.2f %% exact (worst frame %.2f %%), "
+                  "largest difference %lld",
+                  c.frames, c.pixels, 100 * c.exact_share, 100 * c.worst_frame_share, c.largest_difference);
+}
+
+// The terminal shows no title or legend: the lines above and below say it.
+std::string deepTourText(const DeepTourRecord &t, bool wide)
+{
+    Table table = deepStopsTable(t);
+    table.title.clear();
+    table.legend.clear();
+    std::string out = textTable(table, wide) + "all:        " + escapeTerminal(wholeTourText(t)) + "\n";
+    if (t.checked)
+        out += "check:      " + deepCheckText(t) + "\n";
+    return out;
+}
+
+std::string deepTourMarkdown(const DeepTourRecord &t)
+{
+    std::string out = "## mandel-bench deep tour\n\n| | |\n|---|---|\n";
+    for (const auto &[name, value] : contextRows(t))
+        out += "| " + name + " | " + markdownCell(value) + " |\n";
+    out += markdownTable(deepStopsTable(t));
+    out += "\n**Whole tour:** " + markdownLine(wholeTourText(t)) + "\n";
+    if (t.checked)
+        out += "\n**Check:** " + markdownLine(deepCheckText(t)) + "\n";
+    return out;
+}
+
+std::string deepTourHtml(const DeepTourRecord &t)
+{
+    Table context;
+    context.id = "context";
+    context.columns = {column("", 0, ALIGN_LEFT), column("", 0, ALIGN_LEFT)};
+    for (const auto &[name, value] : contextRows(t))
+        context.rows.push_back({{name, value}, "", ""});
+    std::string body = htmlTable(context) + htmlTable(deepStopsTable(t));
+    body += "<p id=\"whole-tour\"><strong>Whole tour:</strong> " + escapeHtml(wholeTourText(t)) + "</p>\n";
+    if (t.checked)
+        body += "<p id=\"check\"><strong>Check:</strong> " + escapeHtml(deepCheckText(t)) + "</p>\n";
+    body += "<h2>Plot</h2>\n" + depthPlot(t);
+    return htmlPage(pageTitle(t), body);
+}

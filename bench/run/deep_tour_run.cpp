@@ -1,0 +1,143 @@
+#include "run/deep_tour_run.h"
+
+#include "options.h"
+
+#include "explore/deep_counts.h"
+#include "explore/frame.h"
+#include "mandel/load.h"
+#include "mandel/team.h"
+#include "render/kernel_choice.h"
+
+#include <chrono>
+#include <omp.h>
+#include <string>
+#include <vector>
+
+const char DEEP_TOUR_RE[] =
+    "-0.000000000000000000000000000000000000000000000000000000000000000000000"
+    "000000000000000000000000000000000000000000000000000000000000000000000000"
+    "000046517166105546167664750404019621136251654833747985464048329506147947"
+    "771049955658695310756849487288626108982503704782469983230057267060721006"
+    "74338044920393508633809412217072309";
+const char DEEP_TOUR_IM[] =
+    "1.0000000000000000000000000000000000000000000000000000000000000000000000"
+    "000000000000000000000000000000000000000000000000000000000000000000000000"
+    "000044706166446766735146414783454810324804887328856370364010868290795594"
+    "314632706841105503468478951681882217273475325744789808612755346548179638"
+    "8620661672739354173377293703715016";
+
+// Budgets above the counts of each stop's escaping pixels.
+const DeepTourStop DEEP_TOUR[] = {
+    {"1e-13", 1000},  {"1e-25", 1000},   {"1e-50", 1000},   {"1e-75", 1000},   {"1e-100", 2000},
+    {"1e-150", 2000}, {"1e-200", 2000},  {"1e-250", 5000},  {"1e-275", 5000},  {"1e-285", 10000},
+    {"1e-290", 30000}, {"1e-295", 30000}, {"1e-300", 30000},
+};
+const int DEEP_TOUR_STOPS = sizeof DEEP_TOUR / sizeof DEEP_TOUR[0];
+
+namespace {
+
+// The brute-force view: seahorse valley at 1e-9, drawn by the double
+// lanes, where every iteration a count needs is one lane pass.
+const char *const SHALLOW_AT[] = {"-0.743643887037", "0.131825904205", "1e-9"};
+constexpr uint32_t SHALLOW_BUDGET = 3000;
+
+// What a direct render of the frame would iterate: its counts, and the
+// budget for each pixel that stays inside.
+uint64_t directIterations(const std::vector<uint32_t> &counts, uint32_t budget)
+{
+    uint64_t sum = 0;
+    for (uint32_t n : counts)
+        sum += n ? n : budget;
+    return sum;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The double kernel's iterations a second on the shallow view.
+double bruteForceRate(const BenchOptions &o, int kernel)
+{
+    ExploreView view;
+    std::string problem;
+    parseView(SHALLOW_AT[0], SHALLOW_AT[1], SHALLOW_AT[2], &view, &problem);
+    std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
+    drawCounts(view, o.width, o.height, SHALLOW_BUDGET, counts.data(), kernel);
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t iterations = 0;
+    for (int k = 0; k < o.frames; k++) {
+        drawCounts(view, o.width, o.height, SHALLOW_BUDGET, counts.data(), kernel);
+        iterations += directIterations(counts, SHALLOW_BUDGET);
+    }
+    return iterations / secondsSince(start);
+}
+
+DeepStopResult runStop(const BenchOptions &o, int kernel, const DeepTourStop &stop, DeepFrameChecker *checker,
+                      DeepCheck *check)
+{
+    DeepStopResult r;
+    r.stop = &stop;
+    ExploreView view;
+    std::string problem;
+    parseView(DEEP_TOUR_RE, DEEP_TOUR_IM, stop.width, &view, &problem);
+    std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
+    for (int k = 0; k < o.frames; k++) {
+        const auto start = std::chrono::steady_clock::now();
+        drawCounts(view, o.width, o.height, stop.budget, counts.data(), kernel);
+        r.seconds += secondsSince(start);
+        const DeepFrameNote &note = lastDeepFrame();
+        if (note.newReference) {
+            r.references++;
+            r.referenceSeconds += note.referenceSeconds;
+        }
+        r.frames++;
+        r.iterations += note.stats.iterations;
+        r.skipped += note.stats.skipped;
+        if (o.check)
+            checker->check(deepViewOf(view, o.width, o.height, stop.budget), counts.data(), check);
+    }
+    return r;
+}
+
+} // namespace
+
+DeepTourRun prepareDeepTour(const BenchOptions &o)
+{
+    DeepTourRun run;
+    run.system = gatherSystemInfo();
+    run.width = o.width;
+    run.height = o.height;
+    run.frames = o.frames;
+    // The team as for --at: given, or following the load.
+    run.threads = o.threads > 0 ? o.threads : omp_get_max_threads();
+    run.adapts = o.threads == 0 && !environmentFixesTeam();
+    run.kernel = o.kernels[0];
+    const unsigned available = availableKernels();
+#if defined(__x86_64__)
+    run.plainKernel = available >> KERNEL_AVX2 & 1 ? KERNEL_AVX2 : widestKernel(available);
+#else
+    run.plainKernel = widestKernel(available);
+#endif
+    run.checked = o.check;
+    return run;
+}
+
+// The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says
+// little about the other work.
+constexpr double LEAST_LOAD_SECONDS = 0.1;
+
+void runDeepTourStops(const BenchOptions &o, DeepTourRun *run)
+{
+    omp_set_num_threads(run->threads);
+    if (run->adapts)
+        startTeam();
+    const LoadSnapshot before = takeLoadSnapshot();
+    run->bruteForce = bruteForceRate(o, run->plainKernel);
+    DeepFrameChecker checker;
+    for (int s = 0; s < DEEP_TOUR_STOPS; s++)
+        run->stops.push_back(runStop(o, run->kernel, DEEP_TOUR[s], &checker, &run->check));
+    const LoadReading load = loadBetween(before, takeLoadSnapshot());
+    if (load.seconds >= LEAST_LOAD_SECONDS)
+        run->otherCpusDuring = load.otherCpus;
+}
