@@ -112,7 +112,7 @@ void checkTour(const DeepTourRecord &t)
            "deep_tour: a work ratio of " + number(t.work_ratio) + ", its work against the brute-force rate " +
                number(t.work_per_second / t.brute_force_iterations_per_second));
     if (t.checked) {
-        expect(t.check.frames == frames, "deep_tour.check: " + std::to_string(t.check.frames) +
+        expect(t.check.frames <= frames, "deep_tour.check: " + std::to_string(t.check.frames) +
                                              " frames checked of the " + std::to_string(frames) + " drawn");
         expect(t.check.worst_frame_share <= t.check.exact_share,
                "deep_tour.check: the worst frame is better than all of them together");

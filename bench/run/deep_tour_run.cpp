@@ -82,16 +82,24 @@ DeepStopResult runStop(const BenchOptions &o, int kernel, const DeepTourStop &st
     std::string problem;
     parseView(DEEP_TOUR_RE, DEEP_TOUR_IM, stop.width, &view, &problem);
     std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
+    // An image small enough for double precision to resolve the stop gets
+    // the double lanes, as in the viewer: no reference, nothing skipped,
+    // and nothing for the check to hold to the direct render.
+    const bool deep = engineFor(view, o.width, o.height) == ENGINE_DEEP;
     for (int k = 0; k < o.frames; k++) {
         const auto start = std::chrono::steady_clock::now();
         drawCounts(view, o.width, o.height, stop.budget, counts.data(), kernel);
         r.seconds += secondsSince(start);
+        r.frames++;
+        if (!deep) {
+            r.iterations += directIterations(counts, stop.budget);
+            continue;
+        }
         const DeepFrameNote &note = lastDeepFrame();
         if (note.newReference) {
             r.references++;
             r.referenceSeconds += note.referenceSeconds;
         }
-        r.frames++;
         r.iterations += note.stats.iterations;
         r.skipped += note.stats.skipped;
         if (o.check)
