@@ -19,9 +19,8 @@ TableColumn column(const std::string &title, Align align = ALIGN_RIGHT)
 }
 
 const char WORK_LEGEND[] =
-    "× brute: each tour's work per second over its own brute-force rate, measured in the same run; its ratio "
-    "between the runs holds even when their machines differ in speed. A stop has one run a side: its range is "
-    "its ratio.";
+    "× brute: each tour's work per second over its own brute-force rate, measured in the same run, so that it "
+    "says what the skip steps buy on either machine. A stop has one run a side: its verdict is on that one run.";
 
 std::string headerLine(const DeepTourComparison &c, size_t k)
 {

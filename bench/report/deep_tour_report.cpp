@@ -52,16 +52,13 @@ const char STOPS_LEGEND[] =
     "the budget for each pixel inside) divided by the time. × brute: work/s over the brute-force rate of the "
     "plain double kernel on a shallow view, measured in the same run.";
 
-// Name and value: the point, the context, the brute-force rate.
-std::vector<std::pair<std::string, std::string>> contextRows(const DeepTourRecord &t)
+// Name and value beside the context's aspects: the date, the point and
+// the brute-force rate.
+std::vector<std::string> extraRows(const DeepTourRecord &t)
 {
-    std::vector<std::pair<std::string, std::string>> rows = {{"date", t.context.date}};
-    for (const ContextAspect &a : deepTourAspects({t}))
-        rows.push_back({a.name, a.values[0]});
-    rows.push_back({"point", t.re + " + " + t.im + " i"});
-    rows.push_back({"brute force", format("%.4g iterations a second, ", t.brute_force_iterations_per_second) +
-                                       t.brute_force_kernel + " double kernel, seahorse valley 1e-9 wide"});
-    return rows;
+    return {"date", t.context.date, "point", t.re + " + " + t.im + " i", "brute force",
+            format("%.4g iterations a second, ", t.brute_force_iterations_per_second) + t.brute_force_kernel +
+                " double kernel, seahorse valley 1e-9 wide"};
 }
 
 std::string pageTitle(const DeepTourRecord &t)
@@ -156,8 +153,12 @@ std::string deepTourText(const DeepTourRecord &t, bool wide)
 std::string deepTourMarkdown(const DeepTourRecord &t)
 {
     std::string out = "## mandel-bench deep tour\n\n| | |\n|---|---|\n";
-    for (const auto &[name, value] : contextRows(t))
-        out += "| " + name + " | " + markdownCell(value) + " |\n";
+    const std::vector<std::string> extra = extraRows(t);
+    out += "| date | " + markdownCell(extra[1]) + " |\n";
+    for (const ContextAspect &a : deepTourAspects({t}))
+        out += "| " + a.name + " | " + markdownCell(a.values[0]) + " |\n";
+    for (size_t k = 2; k + 1 < extra.size(); k += 2)
+        out += "| " + extra[k] + " | " + markdownCell(extra[k + 1]) + " |\n";
     out += markdownTable(deepStopsTable(t));
     out += "\n**Whole tour:** " + markdownLine(wholeTourText(t)) + "\n";
     if (t.checked)
@@ -167,12 +168,7 @@ std::string deepTourMarkdown(const DeepTourRecord &t)
 
 std::string deepTourHtml(const DeepTourRecord &t)
 {
-    Table context;
-    context.id = "context";
-    context.columns = {column("", 0, ALIGN_LEFT), column("", 0, ALIGN_LEFT)};
-    for (const auto &[name, value] : contextRows(t))
-        context.rows.push_back({{name, value}, "", ""});
-    std::string body = htmlTable(context) + htmlTable(deepStopsTable(t));
+    std::string body = htmlContextTable(deepTourAspects({t}), extraRows(t)) + htmlTable(deepStopsTable(t));
     body += "<p id=\"whole-tour\"><strong>Whole tour:</strong> " + escapeHtml(wholeTourText(t)) + "</p>\n";
     if (t.checked)
         body += "<p id=\"check\"><strong>Check:</strong> " + escapeHtml(deepCheckText(t)) + "</p>\n";

@@ -15,7 +15,8 @@ const char STYLE[] =
     "body{font:15px/1.45 sans-serif;color:#1d1d1f;background:#fff;margin:24px auto;max-width:1060px;padding:0 16px}"
     "h1{font-size:22px}h2{font-size:18px;margin-top:28px}"
     "table{border-collapse:collapse;margin:8px 0}td,th{padding:3px 8px;border-bottom:1px solid #ddd;text-align:right}"
-    "td:first-child,th:first-child{text-align:left}table.context td,table.context th{text-align:left;white-space:normal}"
+    "td:first-child,th:first-child{text-align:left}table.context td,table.context th{text-align:left;white-space:normal;"
+    "overflow-wrap:anywhere}"
     "tr.differs td{background:#fff3cd}.faster{color:#17692a}.slower{color:#a4161a}"
     "p.legend{color:#555;font-size:13px}figure{margin:12px 0}figcaption{font-size:13px;color:#555}"
     "svg text{font:12px sans-serif;fill:#333}svg .label{font-size:13px}"
@@ -270,6 +271,11 @@ std::string pairingSection(const Comparison &c, const Pairing &p)
 std::string htmlPage(const std::string &title, const std::string &body)
 {
     return page(title, body);
+}
+
+std::string htmlContextTable(const std::vector<ContextAspect> &aspects, const std::vector<std::string> &extra)
+{
+    return contextTable({"this run"}, aspects, extra);
 }
 
 std::string base64(const std::vector<unsigned char> &bytes)

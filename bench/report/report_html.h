@@ -18,5 +18,9 @@ std::string comparisonHtml(const Comparison &comparison, const std::vector<unsig
 // built), headed by `title` (text, escaped here).
 std::string htmlPage(const std::string &title, const std::string &body);
 
+// One report's context as its page shows it: the aspects, then the
+// name and value pairs of `extra` (its texts escaped here).
+std::string htmlContextTable(const std::vector<ContextAspect> &aspects, const std::vector<std::string> &extra);
+
 // RFC 4648 base64, for the data URI of the image.
 std::string base64(const std::vector<unsigned char> &bytes);

@@ -3,7 +3,7 @@
 // that they lack (a key that the page says is left out when unknown may
 // be missing here). The reports are the short tours', which between them
 // have every optional part: the scalar baseline, the scaling runs and the
-// kernels side by side.
+// kernels side by side; and two deep tours', one of them checked.
 #include "run_bench.h"
 #include "short_tour.h"
 
@@ -69,7 +69,7 @@ std::map<std::string, std::string> documentedKeys(const std::string &page)
 TEST(ReportKeys, EveryKeyOfARealReportIsDocumentedAndNoOther)
 {
     std::set<std::string> written;
-    for (const ShortTour *tour : {&shortTour(), &kernelsTour()}) {
+    for (const ShortTour *tour : {&shortTour(), &kernelsTour(), &deepTour(), &checkedDeepTour()}) {
         ASSERT_EQ(tour->run.status, 0) << tour->run.err;
         ASSERT_TRUE(tour->json.is_object());
         collectKeys(tour->json, "", &written);

@@ -25,3 +25,28 @@ const ShortTour &kernelsTour()
     static const ShortTour tour = runTour({"--kernel", "all"}, "k", 2);
     return tour;
 }
+
+static ShortTour runDeepTour(const std::vector<std::string> &options, const std::string &name)
+{
+    ShortTour t;
+    t.folder = makeScratchFolder();
+    std::vector<std::string> args = {"--tour", "deep", "--frames", "1", "--json", name + ".json",
+                                     "--markdown", name + ".md", "--html", name + ".html"};
+    args.insert(args.end(), options.begin(), options.end());
+    t.run = runBench(t.folder, args, 2);
+    if (t.run.status == 0)
+        t.json = nlohmann::json::parse(readFile(t.folder + "/" + name + ".json"), nullptr, false);
+    return t;
+}
+
+const ShortTour &deepTour()
+{
+    static const ShortTour tour = runDeepTour({"--size", "32", "24"}, "d");
+    return tour;
+}
+
+const ShortTour &checkedDeepTour()
+{
+    static const ShortTour tour = runDeepTour({"--size", "16", "8", "--check"}, "e");
+    return tour;
+}

@@ -21,3 +21,10 @@ struct ShortTour {
 
 const ShortTour &shortTour();
 const ShortTour &kernelsTour(); // k.json, k.md and k.html
+
+// The deep tour at a tiny size, one frame a stop, on two threads, with
+// d.json, d.md and d.html (well under a second); and the same at 16 x 8,
+// where double lanes draw the first stop, checked against the direct
+// render, with e.json, e.md and e.html.
+const ShortTour &deepTour();
+const ShortTour &checkedDeepTour();

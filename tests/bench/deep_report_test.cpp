@@ -1,0 +1,340 @@
+// The deep tour's report: its JSON with the run's context, the terminal's
+// table, Markdown and HTML drawn from it, compare of two deep tours stop
+// by stop, and what compare refuses: a deep tour against a run of another
+// kind, and a tour whose numbers are out of range or disagree.
+#include "kernel_names.h"
+#include "run_bench.h"
+#include "short_tour.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// The words of a line, or with `bar` its cells between bars, trimmed.
+std::vector<std::string> words(const std::string &line, char bar = 0)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string w;
+    if (!bar) {
+        while (in >> w)
+            out.push_back(w);
+        return out;
+    }
+    while (std::getline(in, w, bar)) {
+        w.erase(0, w.find_first_not_of(' '));
+        w.erase(w.find_last_not_of(' ') + 1);
+        out.push_back(w);
+    }
+    return out;
+}
+
+std::string fixed(double v, int digits)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+std::string general(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
+}
+
+// The lines that follow the first one starting with `head`.
+std::vector<std::string> linesAfter(const std::string &text, const std::string &head, size_t count)
+{
+    const std::vector<std::string> all = lines(text);
+    for (size_t k = 0; k < all.size(); k++)
+        if (all[k].rfind(head, 0) == 0)
+            return std::vector<std::string>(all.begin() + k + 1, all.begin() + std::min(all.size(), k + 1 + count));
+    return {};
+}
+
+// The rows of the Markdown table whose rule line starts with `rule`.
+std::vector<std::string> tableRows(const std::string &markdown, const std::string &rule)
+{
+    std::vector<std::string> rows = linesAfter(markdown, rule, 1000);
+    const auto end = std::find_if(rows.begin(), rows.end(), [](const std::string &l) { return l.rfind("|", 0) != 0; });
+    rows.erase(end, rows.end());
+    return rows;
+}
+
+size_t occurrences(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+TEST(BenchDeepReport, EveryReportShowsTheContextAndTheStopsOfTheJson)
+{
+    const ShortTour &d = deepTour();
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    ASSERT_TRUE(d.json.is_object());
+    EXPECT_EQ(d.json["schema"], "mandel-bench/1");
+    const json &context = d.json["context"], &tour = d.json["deep_tour"];
+    EXPECT_FALSE(context["cpu"].get<std::string>().empty());
+    EXPECT_GE(context["logical_cpus"].get<int>(), 1);
+    EXPECT_EQ(context["threads"], 2);
+    EXPECT_EQ(context["kernel"], BASE_KERNEL);
+    EXPECT_EQ(context["width"], 32);
+    EXPECT_EQ(context["height"], 24);
+    EXPECT_TRUE(context["optimised"].is_boolean());
+    const json &stops = tour["stops"];
+    ASSERT_EQ(stops.size(), 13u);
+
+    // The terminal's rows, Markdown's and HTML's, each stop's figures as
+    // the file gives them.
+    const std::vector<std::string> text = linesAfter(d.run.out, "width ", 13);
+    ASSERT_EQ(text.size(), 13u) << d.run.out;
+    const std::string markdown = readFile(d.folder + "/d.md");
+    const std::vector<std::string> rows = tableRows(markdown, "|---|---:|");
+    ASSERT_EQ(rows.size(), 13u) << markdown;
+    const std::string page = readFile(d.folder + "/d.html");
+    for (size_t k = 0; k < stops.size(); k++) {
+        const json &s = stops[k];
+        SCOPED_TRACE(s["width"].get<std::string>());
+        const std::vector<std::string> shown = {s["width"].get<std::string>(),
+                                                std::to_string(s["budget"].get<int>()),
+                                                fixed(s["frames_per_second"], 2),
+                                                std::to_string(s["reference_orbits"].get<int>()),
+                                                fixed(s["reference_seconds"], 3),
+                                                fixed(100 * s["skipped_share"].get<double>(), 1) + "%",
+                                                general(s["work_per_second"]),
+                                                fixed(s["work_ratio"], 1)};
+        std::vector<std::string> inText = shown;
+        inText.erase(inText.begin() + 3); // the orbits only with --wide
+        EXPECT_EQ(words(text[k]), inText) << text[k];
+        std::vector<std::string> cells = words(rows[k], '|');
+        ASSERT_EQ(cells.size(), 9u) << rows[k];
+        EXPECT_EQ(std::vector<std::string>(cells.begin() + 1, cells.end()), shown) << rows[k];
+        std::string html;
+        for (const std::string &cell : shown)
+            html += "<td>" + cell + "</td>";
+        EXPECT_NE(page.find("<tr>" + html + "</tr>"), std::string::npos) << html;
+    }
+    const std::string whole = fixed(tour["frames_per_second"], 2) + " frames/s; " +
+                              std::to_string(tour["reference_orbits"].get<int>()) + " reference orbits";
+    EXPECT_NE(d.run.out.find("all:        " + whole), std::string::npos) << d.run.out;
+    EXPECT_NE(markdown.find("**Whole tour:** " + whole), std::string::npos) << markdown;
+    EXPECT_NE(page.find(whole), std::string::npos);
+    for (const char *row : {"| CPU | ", "| threads | 2 |", "| image | 32 x 24 |", "| check | not checked |"})
+        EXPECT_NE(markdown.find(row), std::string::npos) << row << "\n" << markdown;
+    EXPECT_EQ(occurrences(page, "<tr>"), 1u + 13u + 15u) << "the titles, the stops, the context";
+    EXPECT_EQ(occurrences(page, "data-points=\"13\""), 3u) << "the work ratio's line and points, the frames/s";
+}
+
+TEST(BenchDeepReport, ACheckedTourCarriesItsCheckInEveryReport)
+{
+    const ShortTour &e = checkedDeepTour();
+    ASSERT_EQ(e.run.status, 0) << e.run.err;
+    const json &check = e.json["deep_tour"]["check"];
+    // At 16 x 8 double precision still resolves the first stop.
+    EXPECT_EQ(check["frames"], 12);
+    EXPECT_EQ(check["pixels"], 12 * 16 * 8);
+    EXPECT_EQ(check["exact_share"], 1.0);
+    EXPECT_EQ(e.json["deep_tour"]["stops"][0]["skipped_share"], 0.0);
+    const std::string says = "12 deep frames, 1536 pixels against the direct render: 100.00 % exact";
+    EXPECT_NE(e.run.out.find("check:      " + says), std::string::npos) << e.run.out;
+    EXPECT_NE(readFile(e.folder + "/e.md").find("**Check:** " + says), std::string::npos);
+    EXPECT_NE(readFile(e.folder + "/e.md").find("| check | 100.00 % exact (worst frame 100.00 %), largest difference 0 |"),
+              std::string::npos);
+    EXPECT_NE(readFile(e.folder + "/e.html").find(says), std::string::npos);
+}
+
+// B: the tour A drew, twice as fast; its stop at 1e-50 with another budget.
+json twiceAsFast(json j)
+{
+    json &tour = j["deep_tour"];
+    std::vector<json *> figures = {&tour};
+    for (json &s : tour["stops"])
+        figures.push_back(&s);
+    for (json *f : figures) {
+        for (const char *rate : {"frames_per_second", "work_per_second", "work_ratio"})
+            (*f)[rate] = 2 * (*f)[rate].get<double>();
+        (*f)["seconds"] = (*f)["seconds"].get<double>() / 2;
+    }
+    tour["stops"][2]["budget"] = 1001; // the stop at 1e-50
+    j["context"]["cpu"] = "a faster CPU";
+    return j;
+}
+
+TEST(BenchDeepReport, CompareSetsTwoToursSideBySideStopByStop)
+{
+    const ShortTour &d = deepTour();
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    const std::string folder = makeScratchFolder();
+    ASSERT_TRUE(writeFile(folder + "/a.json", d.json.dump()));
+    ASSERT_TRUE(writeFile(folder + "/b.json", twiceAsFast(d.json).dump()));
+    const BenchRun run = runBench(folder, {"compare", "a.json", "b.json", "--markdown", "c.md", "--html", "c.html"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("a faster CPU"), std::string::npos) << run.out;
+
+    // width, budget, A frames/s, B frames/s, B / A, verdict, A x brute, B x brute, work B / A
+    const std::vector<std::string> rows = linesAfter(run.out, "width ", 13);
+    ASSERT_EQ(rows.size(), 13u) << run.out;
+    const json &stops = d.json["deep_tour"]["stops"];
+    size_t k = 0;
+    for (const json &s : stops) {
+        if (s["width"] == "1e-50")
+            continue; // no stop of B has its budget
+        const std::vector<std::string> w = words(rows[k++]);
+        ASSERT_EQ(w.size(), 9u) << rows[k - 1];
+        EXPECT_EQ(w[0], s["width"]);
+        EXPECT_EQ(w[2], fixed(s["frames_per_second"], 2));
+        EXPECT_EQ(w[3], fixed(2 * s["frames_per_second"].get<double>(), 2));
+        EXPECT_EQ(w[4], "2.000");
+        EXPECT_EQ(w[5], "faster");
+        EXPECT_EQ(w[8], "2.000");
+    }
+    const std::vector<std::string> all = words(rows.back());
+    EXPECT_EQ(all, (std::vector<std::string>{"all", fixed(d.json["deep_tour"]["frames_per_second"], 2),
+                                             fixed(2 * d.json["deep_tour"]["frames_per_second"].get<double>(), 2),
+                                             "2.000", "faster", fixed(d.json["deep_tour"]["work_ratio"], 1),
+                                             fixed(2 * d.json["deep_tour"]["work_ratio"].get<double>(), 1), "2.000"}));
+    EXPECT_NE(run.out.find("Summary: B drew the deep tour 2.00 times as fast as A; work per second over its own "
+                           "brute-force rate: B 2.00 times A's"),
+              std::string::npos)
+        << run.out;
+    const std::string markdown = readFile(folder + "/c.md");
+    EXPECT_NE(markdown.find("| **CPU** |"), std::string::npos);
+    EXPECT_EQ(tableRows(markdown, "|---|---:|").size(), 13u) << "12 stops and the whole tour\n" << markdown;
+    const std::string page = readFile(folder + "/c.html");
+    EXPECT_EQ(occurrences(page, "<tr class=\"faster\">"), 13u);
+    EXPECT_NE(page.find("<tr class=\"differs\"><td>CPU</td>"), std::string::npos);
+}
+
+const std::string HOSTILE = "x\x1b]0;PWNED\x07\x1b[2J\xc2\x9b" "31m | y\\| <img src=x onerror=alert(1)>\r\n# h ";
+
+TEST(BenchDeepReport, TextFromATourIsShownNeverObeyed)
+{
+    const ShortTour &d = deepTour();
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    json j = d.json;
+    for (const char *field : {"date", "version", "cpu", "compiler", "build_type", "flags"})
+        j["context"][field] = HOSTILE + field;
+    j["deep_tour"]["kernel"] = HOSTILE + "kernel";
+    j["deep_tour"]["brute_force"]["kernel"] = HOSTILE + "brute";
+    const std::string folder = makeScratchFolder();
+    ASSERT_TRUE(writeFile(folder + "/a.json", j.dump()));
+    ASSERT_TRUE(writeFile(folder + "/a b.json", d.json.dump()));
+    const BenchRun run = runBench(folder, {"compare", "a.json", "a b.json", "--markdown", "c.md", "--html", "c.html"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string &text : {run.out, readFile(folder + "/c.md")}) {
+        for (size_t k = 0; k < text.size(); k++) {
+            const unsigned char c = text[k], next = k + 1 < text.size() ? text[k + 1] : 0;
+            ASSERT_FALSE((c < 0x20 && c != '\n') || c == 0x7f || (c == 0xc2 && next >= 0x80 && next < 0xa0))
+                << "byte " << static_cast<int>(c) << " at " << k;
+        }
+    }
+    EXPECT_GE(occurrences(run.out, "x\\x1b]0;PWNED\\x07"), 7u) << run.out;
+    // Every Markdown table row has its header's cells (bars no backslash
+    // escapes), and the headings are the program's own.
+    size_t headerBars = 0;
+    for (const std::string &line : lines(readFile(folder + "/c.md"))) {
+        if (line.rfind("|", 0) != 0) {
+            headerBars = 0;
+            if (line.rfind("#", 0) == 0) {
+                EXPECT_TRUE(line == "## mandel-bench compare: deep tours" || line == "### Context" ||
+                            line == "### B against A")
+                    << line;
+            }
+            continue;
+        }
+        size_t bars = 0, backslashes = 0;
+        for (char c : line) {
+            bars += c == '|' && backslashes % 2 == 0;
+            backslashes = c == '\\' ? backslashes + 1 : 0;
+        }
+        if (headerBars == 0)
+            headerBars = bars;
+        EXPECT_EQ(bars, headerBars) << line;
+    }
+    const std::string page = readFile(folder + "/c.html");
+    EXPECT_EQ(page.find("<img src=x"), std::string::npos);
+    EXPECT_EQ(occurrences(page, "&lt;img src=x onerror=alert(1)&gt;"), occurrences(page, "PWNED"));
+    EXPECT_GE(occurrences(page, "PWNED"), 7u);
+}
+
+TEST(BenchDeepReport, CompareRefusesAMixedPairAndATamperedTourWithOneLine)
+{
+    const ShortTour &d = deepTour(), &e = checkedDeepTour();
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    ASSERT_EQ(e.run.status, 0) << e.run.err;
+    const std::string folder = makeScratchFolder();
+    ASSERT_EQ(runBench(folder, {"--size", "64", "48", "--frames", "2", "--repeat", "1", "--json", "run.json"}).status,
+              0);
+    ASSERT_TRUE(writeFile(folder + "/d.json", d.json.dump()));
+    // What is changed in the tour, and what the refusal names.
+    const struct {
+        const char *mentions;
+        void (*change)(json &j);
+    } tampered[] = {
+        {"deep_tour.stops[3].skipped_share", [](json &j) { j["deep_tour"]["stops"][3]["skipped_share"] = 1.5; }},
+        {"deep_tour.stops[0].budget", [](json &j) { j["deep_tour"]["stops"][0]["budget"] = 0; }},
+        {"deep_tour.work_per_second", [](json &j) { j["deep_tour"]["work_per_second"] = -1; }},
+        {"the stop at 1e-75 ran",
+         [](json &j) { j["deep_tour"]["stops"][3]["frames_per_second"] = 2 * j["deep_tour"]["stops"][3]["frames_per_second"].get<double>(); }},
+        {"a work ratio of",
+         [](json &j) { j["deep_tour"]["work_ratio"] = 3 * j["deep_tour"]["work_ratio"].get<double>(); }},
+        {"has no width", [](json &j) { j["deep_tour"]["stops"][5]["width"] = "deep"; }},
+        {"its stops have", [](json &j) { j["deep_tour"]["frames"] = 14; }},
+        {"no \"schema\"", [](json &j) {
+             const json tour = j["deep_tour"];
+             j = {{"deep_tour", tour}};
+         }},
+        {"deep_tour: no stops", [](json &j) { j["deep_tour"]["stops"] = json::array(); }},
+    };
+    std::vector<std::pair<const char *, std::vector<std::string>>> calls = {
+        {"'run.json' is not a deep tour's report", {"compare", "d.json", "run.json"}},
+        {"'run.json' is not a deep tour's report", {"compare", "run.json", "d.json"}},
+    };
+    for (size_t k = 0; k < std::size(tampered); k++) {
+        json j = d.json;
+        tampered[k].change(j);
+        const std::string name = "t" + std::to_string(k) + ".json";
+        ASSERT_TRUE(writeFile(folder + "/" + name, j.dump()));
+        calls.push_back({tampered[k].mentions, {"compare", "d.json", name}});
+    }
+    json checked = e.json;
+    checked["deep_tour"]["check"]["exact_share"] = 2;
+    ASSERT_TRUE(writeFile(folder + "/checked.json", checked.dump()));
+    calls.push_back({"deep_tour.check.exact_share is 2", {"compare", "checked.json", "d.json"}});
+
+    const std::vector<std::string> before = folderEntries(folder);
+    for (auto &[mentions, args] : calls) {
+        SCOPED_TRACE(args[1] + " " + args[2]);
+        args.insert(args.end(), {"--markdown", "c.md", "--html", "c.html"});
+        const BenchRun run = runBench(folder, args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("mandel-bench compare: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(mentions), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(folderEntries(folder), before) << "no output file left behind";
+}
+
+} // namespace
