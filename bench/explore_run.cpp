@@ -2,19 +2,25 @@
 
 #include "options.h"
 #include "output/outputs.h"
+#include "record/at_view_record.h"
+#include "record/report_record.h"
+#include "report/at_view_report.h"
 #include "run/deep_check.h"
 #include "run/progress.h"
+#include "run/system_info.h"
 
 #include "explore/budget.h"
 #include "explore/deep_counts.h"
 #include "explore/frame.h"
 #include "explore/image_files.h"
 #include "explore/save.h"
+#include "mandel/load.h"
 #include "mandel/team.h"
 #include "render/kernel_choice.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <omp.h>
 #include <string>
@@ -77,15 +83,72 @@ void printDeepFrame(std::FILE *to, const DeepFrameNote &note)
                  s.rebases / static_cast<double>(std::max<uint64_t>(1, s.pixels)));
 }
 
-bool writeFiles(const BenchOptions &o, const AtFrame &f, Outputs *outputs)
+// The last frame as the viewer saves it, in memory, for the page.
+std::vector<unsigned char> pngBytes(const std::vector<unsigned char> &slots, const AtFrame &f, const PngText &text)
+{
+    char *data = nullptr;
+    size_t size = 0;
+    std::FILE *memory = open_memstream(&data, &size);
+    if (memory == nullptr)
+        return {};
+    const bool written = writeSlotsPng(memory, slots.data(), f.width, f.height, text);
+    std::fclose(memory);
+    std::vector<unsigned char> bytes;
+    if (written)
+        bytes.assign(data, data + size);
+    std::free(data);
+    return bytes;
+}
+
+bool writeFiles(const BenchOptions &o, const AtFrame &f, const AtViewRecord &record, Outputs *outputs)
 {
     std::vector<unsigned char> slots(f.counts.size());
     countsToSlots(f.counts.data(), f.counts.size(), slots.data());
     const PngText text = viewText(o.at, f.budget);
-    return writeImageFiles(
+    bool ok = writeImageFiles(
         outputs, [&](std::FILE *file) { return writeCountsPgm(file, f.counts.data(), f.width, f.height, f.budget); },
         [&](std::FILE *file) { return writeSlotsPng(file, slots.data(), f.width, f.height, text); });
+    if (outputs->json.file || outputs->markdown.file || outputs->html.file)
+        ok &= writeTextOutputs(outputs, atViewToJson(record).dump(2) + "\n", atViewMarkdown(record),
+                               outputs->html.file ? atViewHtml(record, pngBytes(slots, f, text)) : "");
+    return ok;
 }
+
+// What the report files say beside the figures: the machine and the
+// team, the view and its frames.
+AtViewRecord atViewRecord(const BenchOptions &o, const AtFrame &f, const SystemInfo &system, int threads)
+{
+    AtViewRecord r;
+    r.context = machineContext(system);
+    r.context.width = f.width;
+    r.context.height = f.height;
+    r.context.threads = threads;
+    r.context.kernel = kernelName(o.kernels[0]);
+    for (int kernel : o.kernels)
+        r.context.kernels.push_back(kernelName(kernel));
+    r.re = o.at.reText;
+    r.im = o.at.imText;
+    r.view_width = o.at.width;
+    r.budget = static_cast<int>(f.budget);
+    r.engine = engineName(engineFor(o.at, f.width, f.height));
+    r.frames = o.frames;
+    r.warmup_frames = o.warmup;
+    r.repeat = o.repeat;
+    r.checked = o.check;
+    return r;
+}
+
+AtDeepRecord atDeepRecord(const DeepFrameNote &note)
+{
+    const DeepStats &s = note.stats;
+    const double pixels = static_cast<double>(std::max<uint64_t>(1, s.pixels));
+    return AtDeepRecord{note.referenceSeconds, s.iterations ? static_cast<double>(s.skipped) / s.iterations : 0.0,
+                        s.perturbed / pixels, s.rebases / pixels};
+}
+
+// The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says
+// little about the other work.
+constexpr double LEAST_LOAD_SECONDS = 0.1;
 
 } // namespace
 
@@ -118,8 +181,12 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
                  o.repeat == 1 ? "run" : "runs");
     std::fflush(reportTo);
 
+    // The machine is described only for a report file: its reading of the
+    // other work takes a quarter of a second.
+    const bool reports = outputs->json.file || outputs->markdown.file || outputs->html.file;
+    AtViewRecord record = atViewRecord(o, f, reports ? gatherSystemInfo() : SystemInfo(), threads);
+    const LoadSnapshot before = takeLoadSnapshot();
     Progress progress(progressWanted(o.quiet));
-    std::vector<double> rates;
     std::vector<uint32_t> first;
     DeepFrameChecker checker;
     DeepCheck check;
@@ -128,7 +195,8 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         progress.startStage(std::string("warm-up, ") + kernelName(f.kernel));
         for (int k = 0; k < o.warmup; k++)
             timedFrame(o.at, &f);
-        rates.push_back(median(timedRuns(o, &f, &progress, &checker, &check)));
+        const std::vector<double> runs = timedRuns(o, &f, &progress, &checker, &check);
+        record.kernels.push_back({kernelName(f.kernel), median(runs), runs});
         if (n == 0) {
             first = f.counts;
         } else if (f.counts != first) {
@@ -140,10 +208,18 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         }
     }
     progress.clear();
+    const LoadReading load = loadBetween(before, takeLoadSnapshot());
+    if (load.seconds >= LEAST_LOAD_SECONDS)
+        record.context.other_busy_cpus_during_runs = load.otherCpus;
+    record.deep = engine == ENGINE_DEEP;
+    if (record.deep)
+        record.deep_frame = atDeepRecord(lastDeepFrame());
+    record.check = deepCheckRecord(check);
+
     std::fprintf(reportTo, "%-10s %12s\n", "kernel", "frames/s");
-    for (size_t n = 0; n < o.kernels.size(); n++)
-        std::fprintf(reportTo, "%-10s %12.3f\n", kernelName(o.kernels[n]), rates[n]);
-    if (engine == ENGINE_DEEP)
+    for (const AtKernelRecord &k : record.kernels)
+        std::fprintf(reportTo, "%-10s %12.3f\n", k.kernel.c_str(), k.frames_per_second);
+    if (record.deep)
         printDeepFrame(reportTo, lastDeepFrame());
     if (o.check)
         printDeepCheck(reportTo, check);
@@ -154,5 +230,5 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         abandonOutputs(outputs);
         return 1;
     }
-    return writeFiles(o, f, outputs) ? 0 : 1;
+    return writeFiles(o, f, record, outputs) ? 0 : 1;
 }

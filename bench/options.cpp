@@ -364,8 +364,7 @@ static int checkAt(BenchOptions *o)
         const char *option;
     } others[] = {{o->haveView, "--view"}, {o->tour, "--tour"}, {o->precisionGiven, "--precision"},
                   {o->scalar, "--scalar"}, {o->scaling, "--scaling"}, {o->window, "--window"},
-                  {o->busy > 0, "--busy"}, {o->wide, "--wide"}, {!o->jsonPath.empty(), "--json"},
-                  {!o->markdownPath.empty(), "--markdown"}, {!o->htmlPath.empty(), "--html"}};
+                  {o->busy > 0, "--busy"}, {o->wide, "--wide"}};
     for (const auto &other : others)
         if (other.given)
             return usageError("--at and %s cannot be used together", other.option);

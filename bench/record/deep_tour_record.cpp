@@ -15,8 +15,6 @@ using nlohmann::json;
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DeepStopRecord, width, budget, frames, seconds, frames_per_second,
                                    reference_orbits, reference_seconds, skipped_share, work_per_second, work_ratio)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DeepCheckRecord, frames, pixels, exact_share, worst_frame_share,
-                                   largest_difference)
 
 namespace {
 
@@ -147,13 +145,16 @@ DeepTourRecord deepTourRecord(const DeepTourRun &run)
     t.work_per_second = iterations / t.seconds;
     t.work_ratio = t.work_per_second / run.bruteForce;
     t.checked = run.checked;
-    if (run.checked) {
-        const DeepCheck &c = run.check;
-        t.check = DeepCheckRecord{c.frames, static_cast<long long>(c.sampled),
-                                  c.sampled ? static_cast<double>(c.exact) / c.sampled : 1.0, c.worstShare,
-                                  c.largestDifference};
-    }
+    if (run.checked)
+        t.check = deepCheckRecord(run.check);
     return t;
+}
+
+DeepCheckRecord deepCheckRecord(const DeepCheck &c)
+{
+    return DeepCheckRecord{c.frames, static_cast<long long>(c.sampled),
+                           c.sampled ? static_cast<double>(c.exact) / c.sampled : 1.0, c.worstShare,
+                           c.largestDifference};
 }
 
 json deepTourToJson(const DeepTourRecord &t)

@@ -56,6 +56,11 @@ struct DeepTourRecord {
 
 DeepTourRecord deepTourRecord(const DeepTourRun &run);
 
+// The check's figures as the record gives them (those of --at's report too).
+DeepCheckRecord deepCheckRecord(const DeepCheck &check);
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DeepCheckRecord, frames, pixels, exact_share, worst_frame_share,
+                                   largest_difference)
+
 nlohmann::json deepTourToJson(const DeepTourRecord &tour);
 
 // Whether a JSON document is a deep tour rather than a run's report.

@@ -234,6 +234,8 @@ ReportRecord reportFromJson(const json &j)
         throw ReportError("not a mandel-bench report (no \"schema\")");
     if (j.contains("deep_tour"))
         throw ReportError("the report of a deep tour, not of a run");
+    if (j.contains("at_view"))
+        throw ReportError("the report of an --at view, which compare does not read");
     ReportRecord r;
     try {
         j.at("schema").get_to(r.schema);

@@ -128,9 +128,8 @@ std::string wholeTourText(const DeepTourRecord &t)
            format(" double kernel's %.4g a second on a shallow view", t.brute_force_iterations_per_second);
 }
 
-std::string deepCheckText(const DeepTourRecord &t)
+std::string deepCheckText(const DeepCheckRecord &c)
 {
-    const DeepCheckRecord &c = t.check;
     if (c.frames == 0)
         return "no deep frames to check";
     return format("%d deep frames, %lld pixels against the direct render: %.2f %% exact (worst frame %.2f %%), "
@@ -146,7 +145,7 @@ std::string deepTourText(const DeepTourRecord &t, bool wide)
     table.legend.clear();
     std::string out = textTable(table, wide) + "all:        " + escapeTerminal(wholeTourText(t)) + "\n";
     if (t.checked)
-        out += "check:      " + deepCheckText(t) + "\n";
+        out += "check:      " + deepCheckText(t.check) + "\n";
     return out;
 }
 
@@ -162,7 +161,7 @@ std::string deepTourMarkdown(const DeepTourRecord &t)
     out += markdownTable(deepStopsTable(t));
     out += "\n**Whole tour:** " + markdownLine(wholeTourText(t)) + "\n";
     if (t.checked)
-        out += "\n**Check:** " + markdownLine(deepCheckText(t)) + "\n";
+        out += "\n**Check:** " + markdownLine(deepCheckText(t.check)) + "\n";
     return out;
 }
 
@@ -171,7 +170,7 @@ std::string deepTourHtml(const DeepTourRecord &t)
     std::string body = htmlContextTable(deepTourAspects({t}), extraRows(t)) + htmlTable(deepStopsTable(t));
     body += "<p id=\"whole-tour\"><strong>Whole tour:</strong> " + escapeHtml(wholeTourText(t)) + "</p>\n";
     if (t.checked)
-        body += "<p id=\"check\"><strong>Check:</strong> " + escapeHtml(deepCheckText(t)) + "</p>\n";
+        body += "<p id=\"check\"><strong>Check:</strong> " + escapeHtml(deepCheckText(t.check)) + "</p>\n";
     body += "<h2>Plot</h2>\n" + depthPlot(t);
     return htmlPage(pageTitle(t), body);
 }

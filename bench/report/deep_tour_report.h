@@ -27,4 +27,4 @@ std::string wholeTourText(const DeepTourRecord &tour);
 
 // The check in words: "13 deep frames, 9984 pixels against the direct
 // render: 100.00 % exact (worst frame 100.00 %), largest difference 0".
-std::string deepCheckText(const DeepTourRecord &tour);
+std::string deepCheckText(const DeepCheckRecord &check);

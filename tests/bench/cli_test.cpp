@@ -91,7 +91,7 @@ const BadCall BAD_CALLS[] = {
     {"too many iterations", {"--at", "0", "0", "1", "--iterations", "100000001"}, "too large"},
     {"iterations without a view", {"--iterations", "1000"}, "--iterations goes with --at"},
     {"view of either kind", {"--at", "0", "0", "1", "--view", "0", "0", "1", "1"}, "--at and --view"},
-    {"view and a report it has not", {"--at", "0", "0", "1", "--json", "r.json"}, "--at and --json"},
+    {"view and a run it has not", {"--at", "0", "0", "1", "--scalar"}, "--at and --scalar"},
     {"counts beyond 16-bit PGM", {"--at", "0", "0", "1", "--iterations", "65537", "--pgm", "f.pgm"}, "65536"},
     {"good output, then a bad one",
      {"--frames", "1", "--pgm", "good.pgm", "--json", "no/such/r.json"},

@@ -337,4 +337,49 @@ TEST(BenchDeepReport, CompareRefusesAMixedPairAndATamperedTourWithOneLine)
     EXPECT_EQ(folderEntries(folder), before) << "no output file left behind";
 }
 
+TEST(BenchDeepReport, AnAtViewsReportCarriesItsDeepLineAndItsCheck)
+{
+    const ShortTour &a = deepAtView();
+    ASSERT_EQ(a.run.status, 0) << a.run.err;
+    const json &view = a.json["at_view"];
+    EXPECT_EQ(a.json["schema"], "mandel-bench/1");
+    EXPECT_EQ(a.json["context"]["threads"], 2);
+    EXPECT_EQ(view["engine"], "deep");
+    EXPECT_EQ(view["budget"], 1000);
+    EXPECT_EQ(view["kernels"].size(), a.json["context"]["kernels"].size());
+    for (const json &k : view["kernels"]) {
+        ASSERT_EQ(k["frames_per_second_of_runs"].size(), 1u);
+        EXPECT_EQ(k["frames_per_second"], k["frames_per_second_of_runs"][0]);
+        char line[128];
+        std::snprintf(line, sizeof line, "\n%-10s %12.3f\n", k["kernel"].get<std::string>().c_str(),
+                      k["frames_per_second"].get<double>());
+        EXPECT_NE(a.run.out.find(line), std::string::npos) << line << a.run.out;
+    }
+    // The terminal's deep line, from the figures in the file.
+    const json &deep = view["deep"];
+    char says[256];
+    std::snprintf(says, sizeof says,
+                  "reference orbit %.3f s; %.1f %% of the iterations skipped, %.2f perturbed steps and %.2f "
+                  "restarts a pixel",
+                  deep["reference_seconds"].get<double>(), 100 * deep["skipped_share"].get<double>(),
+                  deep["perturbed_steps_per_pixel"].get<double>(), deep["restarts_per_pixel"].get<double>());
+    EXPECT_NE(a.run.out.find(std::string("deep:       ") + says), std::string::npos) << says << "\n" << a.run.out;
+    EXPECT_GT(deep["skipped_share"].get<double>(), 0.0);
+    EXPECT_GT(deep["perturbed_steps_per_pixel"].get<double>(), 0.0);
+    const std::string markdown = readFile(a.folder + "/a.md"), page = readFile(a.folder + "/a.html");
+    EXPECT_NE(markdown.find(std::string("**Deep:** ") + says), std::string::npos) << markdown;
+    EXPECT_NE(page.find(says), std::string::npos);
+    const std::string check = "6 deep frames, 2304 pixels against the direct render: 100.00 % exact";
+    EXPECT_EQ(view["check"]["frames"], 6);
+    EXPECT_NE(markdown.find("**Check:** " + check), std::string::npos) << markdown;
+    EXPECT_NE(page.find(check), std::string::npos);
+    EXPECT_NE(page.find("id=\"last-frame\""), std::string::npos);
+    EXPECT_EQ(tableRows(markdown, "|---|---:|").size(), view["kernels"].size()) << markdown;
+
+    // compare reads runs, deep tours and scores, not these.
+    const BenchRun compare = runBench(a.folder, {"compare", "a.json", "a.json"});
+    EXPECT_EQ(compare.status, 2);
+    EXPECT_EQ(compare.err, "mandel-bench compare: 'a.json': the report of an --at view, which compare does not read\n");
+}
+
 } // namespace

@@ -3,7 +3,8 @@
 // that they lack (a key that the page says is left out when unknown may
 // be missing here). The reports are the short tours', which between them
 // have every optional part: the scalar baseline, the scaling runs and the
-// kernels side by side; and two deep tours', one of them checked.
+// kernels side by side; two deep tours', one of them checked; and a
+// checked --at view's past double precision.
 #include "run_bench.h"
 #include "short_tour.h"
 
@@ -69,7 +70,7 @@ std::map<std::string, std::string> documentedKeys(const std::string &page)
 TEST(ReportKeys, EveryKeyOfARealReportIsDocumentedAndNoOther)
 {
     std::set<std::string> written;
-    for (const ShortTour *tour : {&shortTour(), &kernelsTour(), &deepTour(), &checkedDeepTour()}) {
+    for (const ShortTour *tour : {&shortTour(), &kernelsTour(), &deepTour(), &checkedDeepTour(), &deepAtView()}) {
         ASSERT_EQ(tour->run.status, 0) << tour->run.err;
         ASSERT_TRUE(tour->json.is_object());
         collectKeys(tour->json, "", &written);

@@ -50,3 +50,20 @@ const ShortTour &checkedDeepTour()
     static const ShortTour tour = runDeepTour({"--size", "16", "8", "--check"}, "e");
     return tour;
 }
+
+const ShortTour &deepAtView()
+{
+    static const ShortTour view = [] {
+        ShortTour t;
+        t.folder = makeScratchFolder();
+        t.run = runBench(t.folder,
+                         {"--at", "3.7e-61", "1.000000000000000000000000000000000000000000000000000000000000021",
+                          "1e-60", "--iterations", "1000", "--size", "24", "16", "--frames", "2", "--kernel", "all",
+                          "--check", "--json", "a.json", "--markdown", "a.md", "--html", "a.html"},
+                         2);
+        if (t.run.status == 0)
+            t.json = nlohmann::json::parse(readFile(t.folder + "/a.json"), nullptr, false);
+        return t;
+    }();
+    return view;
+}

@@ -28,3 +28,8 @@ const ShortTour &kernelsTour(); // k.json, k.md and k.html
 // render, with e.json, e.md and e.html.
 const ShortTour &deepTour();
 const ShortTour &checkedDeepTour();
+
+// An --at view past double precision (near i, 1e-60 wide, 24 x 16, two
+// frames, every kernel, checked), with a.json, a.md and a.html; its run
+// is what `run` holds.
+const ShortTour &deepAtView();
