@@ -72,15 +72,29 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// The last deep frame's reference orbit and skip steps.
-void printDeepFrame(std::FILE *to, const DeepFrameNote &note)
+void printView(std::FILE *to, const BenchOptions &o, const AtFrame &f, int threads, bool adapts)
 {
-    const DeepStats &s = note.stats;
-    std::fprintf(to, "deep:       reference orbit %.3f s; %.1f %% of the iterations skipped, %.2f perturbed steps and "
-                     "%.2f restarts a pixel\n",
-                 note.referenceSeconds, s.iterations ? 100.0 * s.skipped / s.iterations : 0.0,
-                 s.perturbed / static_cast<double>(std::max<uint64_t>(1, s.pixels)),
-                 s.rebases / static_cast<double>(std::max<uint64_t>(1, s.pixels)));
+    std::fprintf(to, "view:       --at %s\n", viewArguments(o.at).c_str());
+    std::fprintf(to, "image:      %d x %d, budget %u, %s lanes\n", f.width, f.height, f.budget,
+                 engineName(engineFor(o.at, f.width, f.height)));
+    std::fprintf(to, "threads:    %s%d\n", adapts ? "up to " : "", threads);
+    std::fprintf(to, "frames:     %d a run after %d of warm-up, %d %s\n", o.frames, o.warmup, o.repeat,
+                 o.repeat == 1 ? "run" : "runs");
+    std::fflush(to);
+}
+
+// Each kernel's frames/s, the last deep frame's reference orbit and skip
+// steps, and the check, from the record the report files are drawn from.
+void printFigures(std::FILE *to, const AtViewRecord &record, const DeepCheck &check)
+{
+    std::fprintf(to, "%-10s %12s\n", "kernel", "frames/s");
+    for (const AtKernelRecord &k : record.kernels)
+        std::fprintf(to, "%-10s %12.3f\n", k.kernel.c_str(), k.frames_per_second);
+    if (record.deep)
+        std::fprintf(to, "deep:       %s\n", atDeepText(record.deep_frame).c_str());
+    if (record.checked)
+        printDeepCheck(to, check);
+    std::fflush(to);
 }
 
 // The last frame as the viewer saves it, in memory, for the page.
@@ -173,13 +187,7 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         startTeam();
 
     const int engine = engineFor(o.at, f.width, f.height);
-    std::fprintf(reportTo, "view:       --at %s\n", viewArguments(o.at).c_str());
-    std::fprintf(reportTo, "image:      %d x %d, budget %u, %s lanes\n", f.width, f.height, f.budget,
-                 engineName(engine));
-    std::fprintf(reportTo, "threads:    %s%d\n", adapts ? "up to " : "", threads);
-    std::fprintf(reportTo, "frames:     %d a run after %d of warm-up, %d %s\n", o.frames, o.warmup, o.repeat,
-                 o.repeat == 1 ? "run" : "runs");
-    std::fflush(reportTo);
+    printView(reportTo, o, f, threads, adapts);
 
     // The machine is described only for a report file: its reading of the
     // other work takes a quarter of a second.
@@ -216,14 +224,7 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         record.deep_frame = atDeepRecord(lastDeepFrame());
     record.check = deepCheckRecord(check);
 
-    std::fprintf(reportTo, "%-10s %12s\n", "kernel", "frames/s");
-    for (const AtKernelRecord &k : record.kernels)
-        std::fprintf(reportTo, "%-10s %12.3f\n", k.kernel.c_str(), k.frames_per_second);
-    if (record.deep)
-        printDeepFrame(reportTo, lastDeepFrame());
-    if (o.check)
-        printDeepCheck(reportTo, check);
-    std::fflush(reportTo);
+    printFigures(reportTo, record, check);
     if (check.framesBelow > 0) {
         std::fprintf(stderr, "mandel-bench: %d deep frames match the direct render below %.1f %%\n", check.framesBelow,
                      100.0 * DEEP_CHECK_BOUND);

@@ -1,6 +1,7 @@
 // mandel-bench --at: explore mode's view as a workload, drawn with the
 // viewer's own frame path (grid, engine choice, kernels, team), timed frame
-// by frame; its last frame as PGM counts or as the PNG the viewer saves.
+// by frame; its last frame as PGM counts or as the PNG the viewer saves,
+// and its report as JSON, Markdown and HTML.
 #pragma once
 
 #include <cstdio>
