@@ -1,6 +1,5 @@
 #include "compare/deep_tour_comparison.h"
 
-#include "record/record_text.h"
 #include "run/system_info.h"
 #include "text.h"
 

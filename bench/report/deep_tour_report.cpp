@@ -1,7 +1,6 @@
 #include "report/deep_tour_report.h"
 
 #include "compare/deep_tour_comparison.h"
-#include "record/record_text.h"
 #include "report/escape.h"
 #include "report/report_html.h"
 #include "report/svg_plot.h"
@@ -24,26 +23,27 @@ TableColumn column(const char *title, int width, Align align = ALIGN_RIGHT, bool
     return c;
 }
 
-// The terminal's columns are as wide as the tour's first report had them.
+// The terminal's widths are those its table has always had: people and
+// tests read it.
 struct StopColumn {
     TableColumn column;
-    std::string (*cell)(const DeepStopRecord &s, const DeepTourRecord &t);
+    std::string (*cell)(const DeepStopRecord &s);
 };
 
 const StopColumn STOP_COLUMNS[] = {
-    {column("width", 8, ALIGN_LEFT), [](const DeepStopRecord &s, const DeepTourRecord &) { return s.width; }},
-    {column("budget", 7), [](const DeepStopRecord &s, const DeepTourRecord &) { return std::to_string(s.budget); }},
+    {column("width", 8, ALIGN_LEFT), [](const DeepStopRecord &s) { return s.width; }},
+    {column("budget", 7), [](const DeepStopRecord &s) { return std::to_string(s.budget); }},
     {column("frames/s", 10),
-     [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.2f", s.frames_per_second); }},
+     [](const DeepStopRecord &s) { return format("%.2f", s.frames_per_second); }},
     {column("reference orbits", 16, ALIGN_RIGHT, true),
-     [](const DeepStopRecord &s, const DeepTourRecord &) { return std::to_string(s.reference_orbits); }},
+     [](const DeepStopRecord &s) { return std::to_string(s.reference_orbits); }},
     {column("reference s", 12),
-     [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.3f", s.reference_seconds); }},
+     [](const DeepStopRecord &s) { return format("%.3f", s.reference_seconds); }},
     {column("skipped", 9),
-     [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.1f%%", 100 * s.skipped_share); }},
+     [](const DeepStopRecord &s) { return format("%.1f%%", 100 * s.skipped_share); }},
     {column("work/s", 14),
-     [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.4g", s.work_per_second); }},
-    {column("× brute", 8), [](const DeepStopRecord &s, const DeepTourRecord &) { return format("%.1f", s.work_ratio); }},
+     [](const DeepStopRecord &s) { return format("%.4g", s.work_per_second); }},
+    {column("× brute", 8), [](const DeepStopRecord &s) { return format("%.1f", s.work_ratio); }},
 };
 
 const char STOPS_LEGEND[] =
@@ -111,7 +111,7 @@ Table deepStopsTable(const DeepTourRecord &t)
     for (const DeepStopRecord &s : t.stops) {
         TableRow row;
         for (const StopColumn &c : STOP_COLUMNS)
-            row.cells.push_back(c.cell(s, t));
+            row.cells.push_back(c.cell(s));
         table.rows.push_back(row);
     }
     table.legend = STOPS_LEGEND;

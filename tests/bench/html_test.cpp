@@ -312,4 +312,27 @@ TEST_F(BenchHtml, ComparePageHasARatioForEveryRow)
     expectScreenshotNotBlank(t.folder, "c.html");
 }
 
+TEST_F(BenchHtml, DeepTourPageHasEveryStopInItsTableAndItsPlot)
+{
+    const ShortTour &d = deepTour();
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    const std::string dom = builtPage(d, "d.html");
+    const size_t stops = dom.find("<table id=\"stops\">");
+    ASSERT_NE(stops, std::string::npos);
+    EXPECT_EQ(count(dom.substr(stops, dom.find("</table>", stops) - stops), "<tr"), 14) << "the titles and 13 stops";
+    const std::string plot = plotElement(dom, "depth");
+    EXPECT_EQ(linePoints(plot, "× brute"), std::make_pair(13, 13)) << plot.substr(0, 400);
+    EXPECT_EQ(linePoints(plot, "frames/s"), std::make_pair(13, 13));
+    expectScreenshotNotBlank(d.folder, "d.html");
+
+    // An --at view's page stands alone too, with its last frame.
+    const ShortTour &a = deepAtView();
+    ASSERT_EQ(a.run.status, 0) << a.run.err;
+    const std::string at = builtPage(a, "a.html");
+    const size_t image = at.find("id=\"last-frame\"");
+    ASSERT_NE(image, std::string::npos);
+    const size_t data = at.find("base64,", image);
+    EXPECT_EQ(dataUriPngSize(at.substr(data + 7, 64)), std::make_pair(24, 16));
+}
+
 } // namespace
