@@ -151,12 +151,12 @@ TEST(BenchDeepReport, ACheckedTourCarriesItsCheckInEveryReport)
     const ShortTour &e = checkedDeepTour();
     ASSERT_EQ(e.run.status, 0) << e.run.err;
     const json &check = e.json["deep_tour"]["check"];
-    // At 16 x 8 double precision still resolves the first stop.
+    // At 16 x 4 double precision still resolves the first stop.
     EXPECT_EQ(check["frames"], 12);
-    EXPECT_EQ(check["pixels"], 12 * 16 * 8);
+    EXPECT_EQ(check["pixels"], 12 * 16 * 4);
     EXPECT_EQ(check["exact_share"], 1.0);
     EXPECT_EQ(e.json["deep_tour"]["stops"][0]["skipped_share"], 0.0);
-    const std::string says = "12 deep frames, 1536 pixels against the direct render: 100.00 % exact";
+    const std::string says = "12 deep frames, 768 pixels against the direct render: 100.00 % exact";
     EXPECT_NE(e.run.out.find("check:      " + says), std::string::npos) << e.run.out;
     EXPECT_NE(readFile(e.folder + "/e.md").find("**Check:** " + says), std::string::npos);
     EXPECT_NE(readFile(e.folder + "/e.md").find("| check | 100.00 % exact (worst frame 100.00 %), largest difference 0 |"),
@@ -280,9 +280,8 @@ TEST(BenchDeepReport, TextFromATourIsShownNeverObeyed)
 
 TEST(BenchDeepReport, CompareRefusesAMixedPairAndATamperedTourWithOneLine)
 {
-    const ShortTour &d = deepTour(), &e = checkedDeepTour();
+    const ShortTour &d = deepTour();
     ASSERT_EQ(d.run.status, 0) << d.run.err;
-    ASSERT_EQ(e.run.status, 0) << e.run.err;
     const std::string folder = makeScratchFolder();
     ASSERT_EQ(runBench(folder, {"--size", "64", "48", "--frames", "2", "--repeat", "1", "--json", "run.json"}).status,
               0);
@@ -306,6 +305,15 @@ TEST(BenchDeepReport, CompareRefusesAMixedPairAndATamperedTourWithOneLine)
              j = {{"deep_tour", tour}};
          }},
         {"deep_tour: no stops", [](json &j) { j["deep_tour"]["stops"] = json::array(); }},
+        {"deep_tour.check.exact_share is 2",
+         [](json &j) {
+             j["deep_tour"]["check"] = {{"frames", 13}, {"pixels", 13 * 768}, {"exact_share", 2},
+                                        {"worst_frame_share", 1}, {"largest_difference", 0}};
+         }},
+        {"the worst frame is better", [](json &j) {
+             j["deep_tour"]["check"] = {{"frames", 13}, {"pixels", 13 * 768}, {"exact_share", 0.5},
+                                        {"worst_frame_share", 1}, {"largest_difference", 3}};
+         }},
     };
     std::vector<std::pair<const char *, std::vector<std::string>>> calls = {
         {"'run.json' is not a deep tour's report", {"compare", "d.json", "run.json"}},
@@ -318,10 +326,6 @@ TEST(BenchDeepReport, CompareRefusesAMixedPairAndATamperedTourWithOneLine)
         ASSERT_TRUE(writeFile(folder + "/" + name, j.dump()));
         calls.push_back({tampered[k].mentions, {"compare", "d.json", name}});
     }
-    json checked = e.json;
-    checked["deep_tour"]["check"]["exact_share"] = 2;
-    ASSERT_TRUE(writeFile(folder + "/checked.json", checked.dump()));
-    calls.push_back({"deep_tour.check.exact_share is 2", {"compare", "checked.json", "d.json"}});
 
     const std::vector<std::string> before = folderEntries(folder);
     for (auto &[mentions, args] : calls) {

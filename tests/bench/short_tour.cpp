@@ -47,7 +47,7 @@ const ShortTour &deepTour()
 
 const ShortTour &checkedDeepTour()
 {
-    static const ShortTour tour = runDeepTour({"--size", "16", "8", "--check"}, "e");
+    static const ShortTour tour = runDeepTour({"--size", "16", "4", "--check"}, "e");
     return tour;
 }
 

@@ -23,9 +23,9 @@ const ShortTour &shortTour();
 const ShortTour &kernelsTour(); // k.json, k.md and k.html
 
 // The deep tour at a tiny size, one frame a stop, on two threads, with
-// d.json, d.md and d.html (well under a second); and the same at 16 x 8,
+// d.json, d.md and d.html (well under a second); and the same at 16 x 4,
 // where double lanes draw the first stop, checked against the direct
-// render, with e.json, e.md and e.html.
+// render, with e.json, e.md and e.html (a few seconds of MPFR).
 const ShortTour &deepTour();
 const ShortTour &checkedDeepTour();
 
