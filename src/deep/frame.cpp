@@ -162,6 +162,8 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     }
     job.orbit = table->orbit.data();
     job.last = ref.length();
+    job.loops = ref.loopLength() > 0;
+    job.loopFrom = ref.loopFrom();
     job.skips = table->level.data();
     job.size = table->size.data();
     job.levels = static_cast<int>(table->level.size());
@@ -182,11 +184,13 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
             sum.perturbed += mine.perturbed;
             sum.skipped += mine.skipped;
             sum.rebases += mine.rebases;
+            sum.closed += mine.closed;
         }
     }
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
     stats.skipped = sum.skipped;
     stats.rebases = sum.rebases;
+    stats.closed = sum.closed;
     return stats;
 }

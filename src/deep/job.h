@@ -28,12 +28,16 @@ struct DeepSkip {
 };
 
 struct DeepCounters {
-    uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0;
+    uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0, closed = 0;
 };
 
 struct DeepJob {
     const DeepEntry *orbit; // Z_0 .. Z_L
     uint32_t last;          // L
+    // When the orbit has closed, Z_L is Z_F, and a pixel at m = L goes on
+    // at m = F (DeepReference::loopFrom); otherwise it restarts there.
+    bool loops;
+    uint32_t loopFrom;
     uint32_t budget;        // N
     // Level k (1 <= k < levels) holds the steps of 2^k iterations from
     // m = 1 + j, j < size[k]. At a given m their radii never grow with k.
@@ -50,6 +54,11 @@ struct DeepLane {
     double dr, di, cr, ci;
     uint32_t m, n;
     uint32_t *out;
+    // The m and d of the pixel's last restart or loop numbered a power of
+    // two, and the number of the next such, to find a pixel whose orbit
+    // has closed (closed()).
+    uint64_t heldRe, heldIm;
+    uint32_t heldM, restarts, holdAt;
 };
 
 // The pixels of rows handed out one at a time to whichever thread asks.
@@ -72,6 +81,10 @@ public:
         lane->cr = job.offRe + dx;
         lane->ci = job.offIm + dy;
         lane->m = lane->n = 0;
+        lane->heldRe = lane->heldIm = ~uint64_t(0); // a NaN: no d is ever like it
+        lane->heldM = 0;
+        lane->restarts = 0;
+        lane->holdAt = 1;
         lane->out = job.counts + static_cast<std::size_t>(j) * job.width + i;
         i++;
         return true;
@@ -131,6 +144,34 @@ inline bool skip(const DeepJob &job, DeepLane &p, DeepCounters &c)
     return true;
 }
 
+// After a restart (m = 0) or a loop (m = F), what the pixel does depends
+// only on m and d (and its own dc) until its budget is nearly spent. So
+// when m and d are bit for bit those of an earlier restart or loop, the
+// pixel goes round the same iterations for ever and never escapes: it is
+// inside, and its count is 0 without iterating to the budget. This finds
+// the pixels inside a minibrot once their orbits have settled on its
+// cycle, whether the reference restarts them each time round (it is not
+// inside) or loops (it is). Brent's way of finding a cycle: m and d are
+// held at the events numbered 1, 2, 4, 8, ..., and each event is compared
+// with the one held. True when the count is written.
+inline bool closed(const DeepJob &job, DeepLane &p, DeepCounters &c)
+{
+    uint64_t re, im;
+    __builtin_memcpy(&re, &p.dr, sizeof re);
+    __builtin_memcpy(&im, &p.di, sizeof im);
+    if (__builtin_expect(re == p.heldRe && im == p.heldIm && p.m == p.heldM, 0)) {
+        *p.out = 0;
+        c.iterations += job.budget;
+        c.closed++;
+        return true;
+    }
+    if (++p.restarts == p.holdAt) {
+        p.heldRe = re, p.heldIm = im, p.heldM = p.m;
+        p.holdAt = p.holdAt < (1u << 31) ? 2 * p.holdAt : 0;
+    }
+    return false;
+}
+
 // Settles the pixel after a step; true when its count is written.
 inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
 {
@@ -150,11 +191,15 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
         }
         const double dmag = p.dr * p.dr + p.di * p.di;
         if (mag < dmag || p.m == job.last) {
-            p.dr = xr;
-            p.di = xi;
-            p.m = 0;
-            c.rebases++;
-            return false;
+            if (mag < dmag || !job.loops) {
+                p.dr = xr;
+                p.di = xi;
+                p.m = 0;
+                c.rebases++;
+            } else {
+                p.m = job.loopFrom;
+            }
+            return closed(job, p, c);
         }
         if (!(__builtin_fabs(p.dr) + __builtin_fabs(p.di) < z.gate) || !skip(job, p, c))
             return false;
