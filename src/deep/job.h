@@ -54,11 +54,11 @@ struct DeepLane {
     double dr, di, cr, ci;
     uint32_t m, n;
     uint32_t *out;
-    // The m and d of the pixel's last restart or loop numbered a power of
-    // two, and the number of the next such, to find a pixel whose orbit
-    // has closed (closed()).
-    uint64_t heldRe, heldIm;
-    uint32_t heldM, restarts, holdAt;
+    // The m and d of the pixel's last restart or loop, of the last one
+    // numbered a power of two, and the number of the next such, to find a
+    // pixel whose orbit has closed (closed()).
+    uint64_t lastRe, lastIm, heldRe, heldIm;
+    uint32_t lastM, heldM, restarts, holdAt;
 };
 
 // The pixels of rows handed out one at a time to whichever thread asks.
@@ -81,8 +81,9 @@ public:
         lane->cr = job.offRe + dx;
         lane->ci = job.offIm + dy;
         lane->m = lane->n = 0;
-        lane->heldRe = lane->heldIm = ~uint64_t(0); // a NaN: no d is ever like it
-        lane->heldM = 0;
+        // A NaN: no d is ever like it.
+        lane->lastRe = lane->lastIm = lane->heldRe = lane->heldIm = ~uint64_t(0);
+        lane->lastM = lane->heldM = 0;
         lane->restarts = 0;
         lane->holdAt = 1;
         lane->out = job.counts + static_cast<std::size_t>(j) * job.width + i;
@@ -151,20 +152,24 @@ inline bool skip(const DeepJob &job, DeepLane &p, DeepCounters &c)
 // inside, and its count is 0 without iterating to the budget. This finds
 // the pixels inside a minibrot once their orbits have settled on its
 // cycle, whether the reference restarts them each time round (it is not
-// inside) or loops (it is). Brent's way of finding a cycle: m and d are
-// held at the events numbered 1, 2, 4, 8, ..., and each event is compared
-// with the one held. True when the count is written.
+// inside) or loops (it is). Each event is compared with the one before
+// it, which finds at once a pixel that comes back to the same place every
+// time round (its cycle has the period of the loop, as in the minibrot's
+// own cardioid), and, for longer cycles, with the one held of the events
+// numbered 1, 2, 4, 8, ... (Brent's way). True when the count is written.
 inline bool closed(const DeepJob &job, DeepLane &p, DeepCounters &c)
 {
     uint64_t re, im;
     __builtin_memcpy(&re, &p.dr, sizeof re);
     __builtin_memcpy(&im, &p.di, sizeof im);
-    if (__builtin_expect(re == p.heldRe && im == p.heldIm && p.m == p.heldM, 0)) {
+    const bool again = re == p.lastRe && im == p.lastIm && p.m == p.lastM;
+    if (__builtin_expect(again || (re == p.heldRe && im == p.heldIm && p.m == p.heldM), 0)) {
         *p.out = 0;
         c.iterations += job.budget;
         c.closed++;
         return true;
     }
+    p.lastRe = re, p.lastIm = im, p.lastM = p.m;
     if (++p.restarts == p.holdAt) {
         p.heldRe = re, p.heldIm = im, p.heldM = p.m;
         p.holdAt = p.holdAt < (1u << 31) ? 2 * p.holdAt : 0;
