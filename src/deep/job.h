@@ -45,6 +45,11 @@ struct DeepJob {
     const uint32_t *size;
     int levels;
     double offRe, offIm, spacing;
+    // The skip steps every pixel of the frame takes first, composed: each
+    // pixel starts at m = n = lead with d = (leadRe + i leadIm) dc, or at
+    // m = n = 0 with d = 0 when lead is 0 (see leadingSteps in frame.cpp).
+    uint32_t lead;
+    double leadRe, leadIm;
     int width, height;
     uint32_t *counts;
     std::atomic<int> nextRow;
@@ -77,10 +82,15 @@ public:
             return false;
         const double dx = (i - 0.5 * job.width) * job.spacing;
         const double dy = (0.5 * job.height - j) * job.spacing;
-        lane->dr = lane->di = 0.0;
         lane->cr = job.offRe + dx;
         lane->ci = job.offIm + dy;
-        lane->m = lane->n = 0;
+        if (job.lead) {
+            lane->dr = job.leadRe * lane->cr - job.leadIm * lane->ci;
+            lane->di = job.leadRe * lane->ci + job.leadIm * lane->cr;
+        } else {
+            lane->dr = lane->di = 0.0;
+        }
+        lane->m = lane->n = job.lead;
         // A NaN: no d is ever like it.
         lane->lastRe = lane->lastIm = lane->heldRe = lane->heldIm = ~uint64_t(0);
         lane->lastM = lane->heldM = 0;
