@@ -82,12 +82,22 @@ public:
     // Whether frames of the view can be drawn from this orbit: it is
     // complete, its precision is enough for the spacing (deepPrecision of a
     // spacing up to 2^64 times as large), its budget for the
-    // view's budget (an orbit that escaped serves any budget), and the
-    // view's centre lies within 2^20 spacings of the reference point.
+    // view's budget (an orbit that escaped or closed serves any budget),
+    // and the view's centre lies within 2^20 spacings of the reference
+    // point.
     bool serves(const DeepView &view) const;
 
     bool complete() const { return done; }
-    // L: the orbit holds Z_0 .. Z_L; L is where it escaped, or its budget.
+    // Whether the orbit, as kept in doubles, has closed on a cycle: from
+    // Z_F on it repeats with period P, bit for bit, to its end (P = 0 when
+    // it does not). An orbit attracted to a cycle, such as that of a point
+    // inside a minibrot near its nucleus, closes once it is as near the
+    // cycle as a double tells, and then goes on for ever as Z_F .. Z_(F+P):
+    // past its end it serves any budget.
+    uint32_t loopFrom() const { return from; }
+    uint32_t loopLength() const { return period; }
+    // L: the orbit holds Z_0 .. Z_L; L is where it escaped, its budget,
+    // or F + P where it closed.
     uint32_t length() const { return last; }
     bool escaped() const { return escapedAt; }
     mpfr_prec_t precision() const { return prec; }
@@ -105,7 +115,7 @@ public:
 private:
     mpfr_t cre, cim;
     mpfr_prec_t prec;
-    uint32_t maxBudget, last = 0;
+    uint32_t maxBudget, last = 0, from = 0, period = 0;
     bool done = false, escapedAt = false;
     double took = 0;
     uint64_t id;
@@ -119,6 +129,7 @@ struct DeepStats {
     uint64_t perturbed = 0;  // perturbed steps taken
     uint64_t skipped = 0;    // iterations passed over by skip-table steps
     uint64_t rebases = 0;    // restarts from the start of the orbit
+    uint64_t closed = 0;     // pixels found inside when their orbit closed
     int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
 };
 

@@ -40,19 +40,26 @@ void runDeep(DeepJob &job, DeepCounters &c)
             return;
         }
 
+    // The lanes as the vectors read them. Lane s's DeepLane is brought up
+    // to date (its d) only when the lane is settled; its m and n move on
+    // with every run of steps.
     alignas(32) double dr[N], di[N], cr[N], ci[N];
+    const DeepEntry *p[N];
+    uint32_t left[N]; // steps lane s may take before it must be settled
+    auto load = [&](int s) {
+        const DeepLane &q = lane[s];
+        dr[s] = q.dr, di[s] = q.di, cr[s] = q.cr, ci[s] = q.ci;
+        p[s] = job.orbit + q.m;
+        const uint32_t toBudget = job.budget - 1 - q.n, toEnd = job.last - q.m;
+        left[s] = toBudget < toEnd ? toBudget : toEnd;
+    };
+    for (int s = 0; s < N; s++)
+        load(s);
     const V four = vfill(V(), 4.0);
     for (;;) {
         uint32_t limit = UINT_MAX;
-        const DeepEntry *p[N];
-        for (int s = 0; s < N; s++) {
-            const DeepLane &q = lane[s];
-            const uint32_t toBudget = job.budget - 1 - q.n, toEnd = job.last - q.m;
-            limit = toBudget < limit ? toBudget : limit;
-            limit = toEnd < limit ? toEnd : limit;
-            p[s] = job.orbit + q.m;
-            dr[s] = q.dr, di[s] = q.di, cr[s] = q.cr, ci[s] = q.ci;
-        }
+        for (int s = 0; s < N; s++)
+            limit = left[s] < limit ? left[s] : limit;
         V vdr[K], vdi[K], vcr[K], vci[K], vzr[K], vzi[K];
         for (int k = 0; k < K; k++) {
             V gate;
@@ -83,24 +90,43 @@ void runDeep(DeepJob &job, DeepCounters &c)
         for (int k = 0; k < K; k++)
             Lanes::put(dr + k * W, vdr[k]), Lanes::put(di + k * W, vdi[k]);
         c.perturbed += static_cast<uint64_t>(t) * N;
-        unsigned done = 0;
+        // The lanes that need settling: those with an event, and those at
+        // their budget or the end of the orbit. Settling any other would
+        // change nothing.
+        unsigned settling = static_cast<unsigned>(events), done = 0;
         for (int s = 0; s < N; s++) {
+            lane[s].m += t, lane[s].n += t;
+            p[s] += t;
+            left[s] -= t;
+            if (left[s] == 0)
+                settling |= 1u << s;
+        }
+        for (int s = 0; s < N; s++) {
+            if (!((settling >> s) & 1))
+                continue;
             DeepLane &q = lane[s];
             q.dr = dr[s], q.di = di[s];
-            q.m += t, q.n += t;
-            if ((events >> s) & 1 || t == limit) {
-                const uint64_t skipped = c.skipped;
-                if (settle(job, q, c) || (c.skipped != skipped && whileSkipping(job, q, c)))
-                    done |= 1u << s;
-            }
+            const uint64_t skipped = c.skipped;
+            if (settle(job, q, c) || (c.skipped != skipped && whileSkipping(job, q, c)))
+                done |= 1u << s;
+            else
+                load(s);
         }
-        for (int s = 0; s < N; s++)
-            if ((done >> s) & 1 && !take(s)) {
-                for (int r = 0; r < N; r++)
-                    if (r < s || (r > s && !((done >> r) & 1)))
-                        finish(job, lane[r], c);
-                return;
+        for (int s = 0; s < N; s++) {
+            if (!((done >> s) & 1))
+                continue;
+            if (take(s)) {
+                load(s);
+                continue;
             }
+            // The work has run out: the lanes still going end one at a time.
+            for (int r = 0; r < N; r++)
+                if (r < s || (r > s && !((done >> r) & 1))) {
+                    lane[r].dr = dr[r], lane[r].di = di[r];
+                    finish(job, lane[r], c);
+                }
+            return;
+        }
     }
 }
 

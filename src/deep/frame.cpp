@@ -123,6 +123,52 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
         t.orbit[1 + j].gate = t.level[1][j].radius;
 }
 
+// Every pixel of a frame starts the same way: d = dc at m = 1, and then,
+// while d is small, the same skip steps, for which d stays a multiple
+// K dc of its dc. So the steps that hold for the largest |dc| of the frame
+// are found once here and composed into K, and each pixel starts after
+// them with one product: rather than settling and searching the table in
+// scalar code at every step, which deep views would otherwise do a few
+// times for every pixel before its first perturbed step. A step is taken
+// only where no pixel of the frame can escape or restart at its end, and
+// while the budget leaves room. Sets the job's lead, 0 when no step holds.
+void leadingSteps(DeepJob &job, double dcSum)
+{
+    job.lead = 0, job.leadRe = 1.0, job.leadIm = 0.0;
+    double kr = 1.0, ki = 0.0;
+    uint32_t m = 1;
+    // Where no pixel, |d| <= size, can escape or restart.
+    auto calm = [&](uint32_t at, double size) {
+        const DeepEntry &z = job.orbit[at];
+        const double most = std::fabs(z.zr) + std::fabs(z.zi), least = std::max(std::fabs(z.zr), std::fabs(z.zi));
+        return most + size < 2.0 && least > 2.0 * size;
+    };
+    // dcSum bounds |Re dc| + |Im dc| over the frame; the margin covers the
+    // rounding of d = K dc.
+    const double bound = dcSum * (1.0 + 0x1p-40);
+    if (job.last < 2 || !calm(1, bound))
+        return;
+    for (;;) {
+        const double size = (std::fabs(kr) + std::fabs(ki)) * bound;
+        if (m + 2 > job.budget)
+            break;
+        const uint32_t j = m - 1, left = job.budget - 2 - m;
+        int k = 0;
+        for (int l = 1; l < job.levels && (1u << l) <= left && j < job.size[l] && size < job.skips[l][j].radius; l++)
+            k = l;
+        if (k < 1)
+            break;
+        const DeepSkip &s = job.skips[k][j];
+        const double nr = (s.ar * kr - s.ai * ki) + s.br, ni = (s.ar * ki + s.ai * kr) + s.bi;
+        if (!calm(m + (1u << k), (std::fabs(nr) + std::fabs(ni)) * bound))
+            break;
+        kr = nr, ki = ni;
+        m += 1u << k;
+    }
+    if (m > 1)
+        job.lead = m, job.leadRe = kr, job.leadIm = ki;
+}
+
 } // namespace
 
 DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts)
@@ -162,10 +208,13 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     }
     job.orbit = table->orbit.data();
     job.last = ref.length();
+    job.loops = ref.loopLength() > 0;
+    job.loopFrom = ref.loopFrom();
     job.skips = table->level.data();
     job.size = table->size.data();
     job.levels = static_cast<int>(table->level.size());
     stats.levels = job.levels;
+    leadingSteps(job, (std::fabs(job.offRe) + hx) + (std::fabs(job.offIm) + hy));
 
     void (*const rows)(DeepJob *, DeepCounters *) = DEEP_ROWS[kernel];
     DeepCounters sum;
@@ -182,11 +231,13 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
             sum.perturbed += mine.perturbed;
             sum.skipped += mine.skipped;
             sum.rebases += mine.rebases;
+            sum.closed += mine.closed;
         }
     }
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
-    stats.skipped = sum.skipped;
+    stats.skipped = sum.skipped + pixels * job.lead;
     stats.rebases = sum.rebases;
+    stats.closed = sum.closed;
     return stats;
 }

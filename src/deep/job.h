@@ -28,12 +28,16 @@ struct DeepSkip {
 };
 
 struct DeepCounters {
-    uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0;
+    uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0, closed = 0;
 };
 
 struct DeepJob {
     const DeepEntry *orbit; // Z_0 .. Z_L
     uint32_t last;          // L
+    // When the orbit has closed, Z_L is Z_F, and a pixel at m = L goes on
+    // at m = F (DeepReference::loopFrom); otherwise it restarts there.
+    bool loops;
+    uint32_t loopFrom;
     uint32_t budget;        // N
     // Level k (1 <= k < levels) holds the steps of 2^k iterations from
     // m = 1 + j, j < size[k]. At a given m their radii never grow with k.
@@ -41,6 +45,11 @@ struct DeepJob {
     const uint32_t *size;
     int levels;
     double offRe, offIm, spacing;
+    // The skip steps every pixel of the frame takes first, composed: each
+    // pixel starts at m = n = lead with d = (leadRe + i leadIm) dc, or at
+    // m = n = 0 with d = 0 when lead is 0 (see leadingSteps in frame.cpp).
+    uint32_t lead;
+    double leadRe, leadIm;
     int width, height;
     uint32_t *counts;
     std::atomic<int> nextRow;
@@ -50,6 +59,11 @@ struct DeepLane {
     double dr, di, cr, ci;
     uint32_t m, n;
     uint32_t *out;
+    // The m and d of the pixel's last restart or loop, of the last one
+    // numbered a power of two, and the number of the next such, to find a
+    // pixel whose orbit has closed (closed()).
+    uint64_t lastRe, lastIm, heldRe, heldIm;
+    uint32_t lastM, heldM, restarts, holdAt;
 };
 
 // The pixels of rows handed out one at a time to whichever thread asks.
@@ -68,10 +82,20 @@ public:
             return false;
         const double dx = (i - 0.5 * job.width) * job.spacing;
         const double dy = (0.5 * job.height - j) * job.spacing;
-        lane->dr = lane->di = 0.0;
         lane->cr = job.offRe + dx;
         lane->ci = job.offIm + dy;
-        lane->m = lane->n = 0;
+        if (job.lead) {
+            lane->dr = job.leadRe * lane->cr - job.leadIm * lane->ci;
+            lane->di = job.leadRe * lane->ci + job.leadIm * lane->cr;
+        } else {
+            lane->dr = lane->di = 0.0;
+        }
+        lane->m = lane->n = job.lead;
+        // A NaN: no d is ever like it.
+        lane->lastRe = lane->lastIm = lane->heldRe = lane->heldIm = ~uint64_t(0);
+        lane->lastM = lane->heldM = 0;
+        lane->restarts = 0;
+        lane->holdAt = 1;
         lane->out = job.counts + static_cast<std::size_t>(j) * job.width + i;
         i++;
         return true;
@@ -131,6 +155,38 @@ inline bool skip(const DeepJob &job, DeepLane &p, DeepCounters &c)
     return true;
 }
 
+// After a restart (m = 0) or a loop (m = F), what the pixel does depends
+// only on m and d (and its own dc) until its budget is nearly spent. So
+// when m and d are bit for bit those of an earlier restart or loop, the
+// pixel goes round the same iterations for ever and never escapes: it is
+// inside, and its count is 0 without iterating to the budget. This finds
+// the pixels inside a minibrot once their orbits have settled on its
+// cycle, whether the reference restarts them each time round (it is not
+// inside) or loops (it is). Each event is compared with the one before
+// it, which finds at once a pixel that comes back to the same place every
+// time round (its cycle has the period of the loop, as in the minibrot's
+// own cardioid), and, for longer cycles, with the one held of the events
+// numbered 1, 2, 4, 8, ... (Brent's way). True when the count is written.
+inline bool closed(const DeepJob &job, DeepLane &p, DeepCounters &c)
+{
+    uint64_t re, im;
+    __builtin_memcpy(&re, &p.dr, sizeof re);
+    __builtin_memcpy(&im, &p.di, sizeof im);
+    const bool again = re == p.lastRe && im == p.lastIm && p.m == p.lastM;
+    if (__builtin_expect(again || (re == p.heldRe && im == p.heldIm && p.m == p.heldM), 0)) {
+        *p.out = 0;
+        c.iterations += job.budget;
+        c.closed++;
+        return true;
+    }
+    p.lastRe = re, p.lastIm = im, p.lastM = p.m;
+    if (++p.restarts == p.holdAt) {
+        p.heldRe = re, p.heldIm = im, p.heldM = p.m;
+        p.holdAt = p.holdAt < (1u << 31) ? 2 * p.holdAt : 0;
+    }
+    return false;
+}
+
 // Settles the pixel after a step; true when its count is written.
 inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
 {
@@ -150,11 +206,15 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
         }
         const double dmag = p.dr * p.dr + p.di * p.di;
         if (mag < dmag || p.m == job.last) {
-            p.dr = xr;
-            p.di = xi;
-            p.m = 0;
-            c.rebases++;
-            return false;
+            if (mag < dmag || !job.loops) {
+                p.dr = xr;
+                p.di = xi;
+                p.m = 0;
+                c.rebases++;
+            } else {
+                p.m = job.loopFrom;
+            }
+            return closed(job, p, c);
         }
         if (!(__builtin_fabs(p.dr) + __builtin_fabs(p.di) < z.gate) || !skip(job, p, c))
             return false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 // About 2^-e is the spacing: e bits below the unit tell pixels apart, and
 // an orbit's error grows about as fast as the pixels' distances do, so 32
@@ -18,6 +19,37 @@ static mpfr_prec_t neededPrecision(double spacing)
 mpfr_prec_t deepPrecision(double spacing)
 {
     return neededPrecision(spacing) + 64;
+}
+
+namespace {
+
+bool same(const DeepPoint &a, const DeepPoint &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// The shortest period P the end of the orbit repeats with, bit for bit,
+// over at least two whole periods, and F, the first index from which it
+// does; false if none. A period is looked for only among the indices
+// whose point is the last one's, which are few unless the orbit has
+// closed.
+static bool findLoop(const std::vector<DeepPoint> &z, uint32_t *from, uint32_t *period)
+{
+    const uint32_t last = static_cast<uint32_t>(z.size() - 1);
+    for (uint32_t p = 1; 2 * p <= last; p++) {
+        if (!same(z[last - p], z[last]))
+            continue;
+        uint32_t f = last - p;
+        while (f > 0 && same(z[f - 1], z[f - 1 + p]))
+            f--;
+        if (last - f >= 2 * p) {
+            *from = f, *period = p;
+            return true;
+        }
+    }
+    return false;
 }
 
 DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
@@ -63,6 +95,10 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     mpfr_clears(x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
     last = n;
     done = escapedAt || n == budget;
+    if (done && !escapedAt && findLoop(points, &from, &period)) {
+        last = from + period;
+        points.resize(static_cast<size_t>(last) + 1);
+    }
     took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -85,7 +121,7 @@ void DeepReference::offset(const DeepView &view, double *re, double *im) const
 
 bool DeepReference::serves(const DeepView &view) const
 {
-    if (!done || prec < neededPrecision(view.spacing) || (!escapedAt && view.budget > maxBudget))
+    if (!done || prec < neededPrecision(view.spacing) || (!escapedAt && !period && view.budget > maxBudget))
         return false;
     double dr, di;
     offset(view, &dr, &di);

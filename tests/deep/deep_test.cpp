@@ -203,6 +203,41 @@ TEST(DeepReferences, AnywhereNearTheViewGiveTheDirectRender)
     }
 }
 
+// Pixels inside a minibrot are found when their orbits close, bit for bit,
+// and get the direct render's 0 without iterating to the budget: with the
+// reference at the minibrot's nucleus, whose orbit closes and loops, and
+// with one outside it, which escapes and restarts the pixels every time
+// round. The minibrot has period 26 and is about 2e-19 across, near i.
+TEST(DeepReferences, LetPixelsInsideAMinibrotEndWhenTheirOrbitsClose)
+{
+    const char *const re = "0.00000000059295831533170646936927892012540460677010894378664";
+    const char *const im = "1.0000000004889769630149607480933875416463412951739";
+    const struct {
+        const char *name;
+        double width, fr, fi;
+        uint32_t loop; // the reference's period, 0 when it escapes
+    } views[] = {{"reference at the nucleus", 6e-19, 0, 0, 26}, {"reference outside", 1.6e-18, 0.25, 0.0625, 0}};
+    for (const auto &v : views) {
+        SCOPED_TRACE(v.name);
+        DeepCentre centre(re, im, v.width, 32, v.fr, v.fi);
+        const DeepView view = deepView(centre, v.width, 32, 24, 10000);
+        const std::vector<uint32_t> direct = directFrame(view);
+        ASSERT_GT(std::count(direct.begin(), direct.end(), 0u), 20) << "pixels inside";
+        DeepReference ref(view.re, view.im, deepPrecision(view.spacing), view.budget);
+        EXPECT_EQ(ref.loopLength(), v.loop);
+        EXPECT_EQ(ref.escaped(), v.loop == 0);
+        for (bool skipping : {false, true}) {
+            SCOPED_TRACE(skipping ? "skipping" : "every step");
+            DeepRenderer renderer;
+            renderer.skipping = skipping;
+            std::vector<uint32_t> counts(direct.size());
+            const DeepStats stats = renderer.draw(ref, view, KERNEL_SSE, counts.data());
+            EXPECT_EQ(differences(counts, direct, view.width), "");
+            EXPECT_GT(stats.closed, 10u);
+        }
+    }
+}
+
 // One reference serves a zoom while the view stays near it and its
 // precision and budget last, and draws the zoomed frames right.
 TEST(DeepReferences, ServeTheFramesOfAZoomUntilTheyMustBeComputedAgain)
@@ -230,11 +265,20 @@ TEST(DeepReferences, ServeTheFramesOfAZoomUntilTheyMustBeComputedAgain)
     DeepCentre far("0", "1", width, 32, 0.37 + 0x1p21 / 32, 0.21);
     EXPECT_FALSE(ref.serves(deepView(far, width, 32, 24, 1000))) << "distance";
 
-    DeepCentre inside("-1", "0.1", width, 32, 0, 0);
+    // -0.75 is inside, where the period-2 disk meets the cardioid, and its
+    // orbit comes nearer its fixed point ever more slowly: it never closes.
+    DeepCentre inside("-0.75", "0", width, 32, 0, 0);
     const DeepView held = deepView(inside, width, 32, 24, 1000);
     DeepReference bounded(held.re, held.im, deepPrecision(held.spacing), held.budget);
     EXPECT_TRUE(bounded.serves(held));
+    EXPECT_EQ(bounded.loopLength(), 0u);
     EXPECT_FALSE(bounded.serves(deepView(inside, width, 32, 24, 1001))) << "budget";
+    // -1 + 0.1i is well inside the period-2 disk: its orbit closes on the
+    // disk's cycle, and then goes on for ever.
+    DeepCentre cycle("-1", "0.1", width, 32, 0, 0);
+    DeepReference closed(cycle.re, cycle.im, deepPrecision(held.spacing), 1000);
+    EXPECT_EQ(closed.loopLength(), 2u);
+    EXPECT_TRUE(closed.serves(deepView(cycle, width, 32, 24, 1000000))) << "an orbit that closed, any budget";
     const bool stop = true;
     DeepReference cancelled(held.re, held.im, deepPrecision(held.spacing), held.budget, &stop);
     EXPECT_FALSE(cancelled.serves(held)) << "cancelled";
