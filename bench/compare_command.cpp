@@ -3,6 +3,7 @@
 #include "deep_tour.h"
 #include "options.h"
 #include "output/outputs.h"
+#include "report/context_differences.h"
 #include "report/escape.h"
 #include "report/wording.h"
 #include "run/system_info.h"
@@ -74,25 +75,7 @@ int compareCommand(int argc, char **argv)
 
 static void printContextDifferences(std::FILE *out, const Comparison &c)
 {
-    std::string same;
-    bool any = false;
-    for (const ContextAspect &a : c.aspects) {
-        if (!a.differs) {
-            if (a.name != "other work")
-                same += (same.empty() ? "" : ", ") + a.name;
-            continue;
-        }
-        if (!any)
-            std::fprintf(out, "\nWhat differs:\n");
-        any = true;
-        for (size_t k = 0; k < a.values.size(); k++)
-            std::fprintf(out, "  %-12s %s: %s\n", k == 0 ? a.name.c_str() : "", c.names[k].c_str(),
-                         escapeTerminal(a.values[k]).c_str());
-    }
-    if (!any)
-        std::fprintf(out, "\nNothing differs in the context.\n");
-    if (!same.empty())
-        std::fprintf(out, "%s\n", wrapText("The same in every report: " + same + ".", 96, 2).c_str());
+    std::fputs(contextDifferencesText(c.names, c.aspects, "report").c_str(), out);
     std::fprintf(out, "Workload: %s.\n", escapeTerminal(describeWorkload(c.reports[0].workload)).c_str());
 }
 

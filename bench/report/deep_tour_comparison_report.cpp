@@ -1,5 +1,6 @@
 #include "report/deep_tour_comparison_report.h"
 
+#include "report/context_differences.h"
 #include "report/escape.h"
 #include "report/report_html.h"
 #include "text.h"
@@ -79,24 +80,7 @@ std::string deepTourComparisonText(const DeepTourComparison &c)
     std::string out;
     for (size_t k = 0; k < c.tours.size(); k++)
         out += escapeTerminal(headerLine(c, k)) + "\n";
-    std::string same;
-    bool any = false;
-    for (const ContextAspect &a : c.aspects) {
-        if (!a.differs) {
-            if (a.name != "other work")
-                same += (same.empty() ? "" : ", ") + a.name;
-            continue;
-        }
-        out += any ? "" : "\nWhat differs:\n";
-        any = true;
-        for (size_t k = 0; k < a.values.size(); k++)
-            out += "  " + padRight(k == 0 ? a.name : "", 13) + " " + c.names[k] + ": " + escapeTerminal(a.values[k]) +
-                   "\n";
-    }
-    if (!any)
-        out += "\nNothing differs in the context.\n";
-    if (!same.empty())
-        out += wrapText("The same in every tour: " + same + ".", 96, 2) + "\n";
+    out += contextDifferencesText(c.names, c.aspects, "tour");
     for (const DeepTourPairing &p : c.pairings) {
         const std::string &a = c.names[0], &b = c.names[p.other];
         out += "\n" + b + " against " + a + ": frames/s stop by stop and over the whole tour, and " + b + " / " + a +
@@ -116,20 +100,7 @@ std::string deepTourComparisonMarkdown(const DeepTourComparison &c)
     std::string out = "## mandel-bench compare: deep tours\n\n";
     for (size_t k = 0; k < c.tours.size(); k++)
         out += "- " + markdownLine(headerLine(c, k)) + "\n";
-    out += "\n### Context\n\n|  |";
-    std::string rule = "|---|";
-    for (const std::string &name : c.names) {
-        out += " " + name + " |";
-        rule += "---|";
-    }
-    out += "\n" + rule + "\n";
-    for (const ContextAspect &a : c.aspects) {
-        out += "| " + (a.differs ? "**" + a.name + "**" : a.name) + " |";
-        for (const std::string &v : a.values)
-            out += " " + markdownCell(v) + " |";
-        out += "\n";
-    }
-    out += "\nAspects in bold differ.\n";
+    out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
     for (const DeepTourPairing &p : c.pairings) {
         out += "\n### " + pairingHeading(c, p) + "\n\n" + markdownTable(deepPairingTable(c, p));
         out += "\n**Summary:** " + markdownLine(deepTourSummary(c, p)) + "\n";

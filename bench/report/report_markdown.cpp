@@ -1,5 +1,7 @@
 #include "report/report_markdown.h"
 
+#include "report/context_differences.h"
+
 #include "record/record_text.h"
 #include "report/wording.h"
 #include "text.h"
@@ -33,20 +35,7 @@ std::string comparisonMarkdown(const Comparison &c)
         out += "| " + c.names[k] + " | " + markdownCell(c.paths[k]) + " | " + markdownCell(c.reports[k].context.date) +
                " | " + markdownCell(c.reports[k].context.version) + " |\n";
 
-    out += "\n### Context\n\n|  |";
-    for (const std::string &name : c.names)
-        out += " " + name + " |";
-    std::string rule = "\n|---|";
-    for (size_t k = 0; k < c.names.size(); k++)
-        rule += "---|";
-    out += rule + "\n";
-    for (const ContextAspect &a : c.aspects) {
-        out += "| " + (a.differs ? "**" + a.name + "**" : a.name) + " |";
-        for (const std::string &v : a.values)
-            out += " " + markdownCell(v) + " |";
-        out += "\n";
-    }
-    out += "\nAspects in bold differ.\n";
+    out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
 
     for (const Pairing &p : c.pairings) {
         const std::string &a = c.names[0], &b = c.names[p.other];

@@ -4,6 +4,7 @@
 #include "score/tally.h"
 
 #include "record/record_text.h"
+#include "report/context_differences.h"
 #include "report/escape.h"
 #include "report/table.h"
 #include "text.h"
@@ -160,21 +161,7 @@ std::string scoreComparisonText(const ScoreComparison &c)
     std::string out;
     for (size_t k = 0; k < c.scores.size(); k++)
         out += escapeTerminal(headerLine(c, k)) + "\n";
-    std::string same;
-    bool any = false;
-    for (const ContextAspect &a : c.aspects) {
-        if (!a.differs) {
-            same += (same.empty() ? "" : ", ") + a.name;
-            continue;
-        }
-        out += any ? "" : "\nWhat differs:\n";
-        any = true;
-        for (size_t k = 0; k < a.values.size(); k++)
-            out += "  " + padRight(k == 0 ? a.name : "", 12) + " " + c.names[k] + ": " + escapeTerminal(a.values[k]) +
-                   "\n";
-    }
-    if (!same.empty())
-        out += wrapText("The same in every score: " + same + ".", 96, 2) + "\n";
+    out += contextDifferencesText(c.names, c.aspects, "score");
     for (const ScorePairing &p : c.pairings) {
         const std::string &a = c.names[0], &b = c.names[p.other];
         out += "\n" + b + " against " + a + ": the scores, and " + b + " / " + a + "\n" + textTable(teamsTable(c, p));
@@ -191,19 +178,7 @@ std::string scoreComparisonMarkdown(const ScoreComparison &c)
     std::string out = "## mandel-bench compare: scores\n\n";
     for (size_t k = 0; k < c.scores.size(); k++)
         out += "- " + markdownLine(headerLine(c, k)) + "\n";
-    out += "\n### Context\n\n|  |";
-    std::string rule = "|---|";
-    for (const std::string &name : c.names) {
-        out += " " + name + " |";
-        rule += "---|";
-    }
-    out += "\n" + rule + "\n";
-    for (const ContextAspect &a : c.aspects) {
-        out += "| " + (a.differs ? "**" + a.name + "**" : a.name) + " |";
-        for (const std::string &v : a.values)
-            out += " " + markdownCell(v) + " |";
-        out += "\n";
-    }
+    out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
     for (const ScorePairing &p : c.pairings) {
         out += "\n### " + c.names[p.other] + " against " + c.names[0] + "\n\n" + markdownTable(teamsTable(c, p));
         out += "\nFrames: " + markdownLine(p.frames) + ".\n\n" + markdownTable(workloadsTable(c, p));
