@@ -186,13 +186,20 @@ std::vector<ContextAspect> contextAspects(const std::vector<ReportRecord> &repor
     return aspects;
 }
 
+std::vector<std::string> comparisonNames(size_t count)
+{
+    std::vector<std::string> names;
+    for (size_t k = 0; k < count; k++)
+        names.push_back(k < 26 ? std::string(1, static_cast<char>('A' + k)) : "R" + std::to_string(k + 1));
+    return names;
+}
+
 Comparison compareReports(const std::vector<std::string> &paths, const std::vector<ReportRecord> &reports)
 {
     Comparison c;
     c.paths = paths;
     c.reports = reports;
-    for (size_t k = 0; k < reports.size(); k++)
-        c.names.push_back(k < 26 ? std::string(1, static_cast<char>('A' + k)) : "R" + std::to_string(k + 1));
+    c.names = comparisonNames(reports.size());
     c.aspects = contextAspects(reports);
     for (size_t k = 1; k < reports.size(); k++) {
         Pairing p;

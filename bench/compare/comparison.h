@@ -62,6 +62,9 @@ struct ContextAspect {
 // only when some report had more than a trace of it).
 std::vector<ContextAspect> contextAspects(const std::vector<ReportRecord> &reports);
 
+// The names reports put side by side go by: A to Z, then R27, R28, ...
+std::vector<std::string> comparisonNames(size_t count);
+
 struct Comparison {
     std::vector<std::string> names; // "A", "B", ...
     std::vector<std::string> paths;

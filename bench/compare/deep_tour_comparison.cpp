@@ -78,8 +78,7 @@ DeepTourComparison compareDeepTours(const std::vector<std::string> &paths, const
     DeepTourComparison c;
     c.paths = paths;
     c.tours = tours;
-    for (size_t k = 0; k < tours.size(); k++)
-        c.names.push_back(k < 26 ? std::string(1, static_cast<char>('A' + k)) : "R" + std::to_string(k + 1));
+    c.names = comparisonNames(tours.size());
     c.aspects = deepTourAspects(tours);
     for (size_t k = 1; k < tours.size(); k++) {
         c.pairings.push_back(pairTours(tours[0], tours[k]));

@@ -96,8 +96,7 @@ ScoreComparison compareScores(const std::vector<std::string> &paths, const std::
     ScoreComparison c;
     c.paths = paths;
     c.scores = scores;
-    for (size_t k = 0; k < scores.size(); k++)
-        c.names.push_back(std::string(1, static_cast<char>('A' + k % 26)) + (k >= 26 ? std::to_string(k / 26) : ""));
+    c.names = comparisonNames(scores.size());
     c.aspects = scoreAspects(scores);
     for (size_t k = 1; k < scores.size(); k++) {
         c.pairings.push_back(pairScores(scores[0], scores[k], c.names[0], c.names[k]));

@@ -5,6 +5,7 @@
 #include "kernel_names.h"
 #include "run_bench.h"
 #include "short_tour.h"
+#include "text_lines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,15 +19,6 @@
 using nlohmann::json;
 
 namespace {
-
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 // The words of a line, or with `bar` its cells between bars, trimmed.
 std::vector<std::string> words(const std::string &line, char bar = 0)

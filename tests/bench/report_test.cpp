@@ -7,6 +7,7 @@
 #include "kernel_names.h"
 #include "run_bench.h"
 #include "short_tour.h"
+#include "text_lines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -243,15 +244,6 @@ TEST(BenchReport, JsonFiguresHoldTogether)
         expectClose(row["scalar_seconds"], scalar.at(name)["seconds"], name + " scalar seconds");
         expectClose(row["speed_up"], row["scalar_seconds"].get<double>() / row["vector_seconds"].get<double>(), "speed-up");
     }
-}
-
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
 }
 
 size_t displayWidth(const std::string &line)
