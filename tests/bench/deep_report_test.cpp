@@ -365,8 +365,11 @@ TEST(BenchDeepReport, AnAtViewsReportCarriesItsDeepLineAndItsCheck)
     const std::string markdown = readFile(a.folder + "/a.md"), page = readFile(a.folder + "/a.html");
     EXPECT_NE(markdown.find(std::string("**Deep:** ") + says), std::string::npos) << markdown;
     EXPECT_NE(page.find(says), std::string::npos);
-    const std::string check = "6 deep frames, 2304 pixels against the direct render: 100.00 % exact";
-    EXPECT_EQ(view["check"]["frames"], 6);
+    // Two frames of every kernel the processor has, each of 24 x 16 pixels.
+    const int checked = 2 * static_cast<int>(view["kernels"].size());
+    const std::string check = std::to_string(checked) + " deep frames, " + std::to_string(checked * 24 * 16) +
+                              " pixels against the direct render: 100.00 % exact";
+    EXPECT_EQ(view["check"]["frames"], checked);
     EXPECT_NE(markdown.find("**Check:** " + check), std::string::npos) << markdown;
     EXPECT_NE(page.find(check), std::string::npos);
     EXPECT_NE(page.find("id=\"last-frame\""), std::string::npos);
