@@ -26,10 +26,12 @@ void runDeep(DeepJob &job, DeepCounters &c)
     DeepWork work(job);
     DeepLane lane[N];
     // The next pixel that is past its first skip steps, in lane s; false
-    // when the work has run out.
+    // when the work has run out. Where the frame has leading steps they
+    // are those, and the pixel goes straight to the vectors, which stop
+    // for it at once if a step of its own holds.
     auto take = [&](int s) {
         while (work.next(&lane[s]))
-            if (!whileSkipping(job, lane[s], c))
+            if (job.lead || !whileSkipping(job, lane[s], c))
                 return true;
         return false;
     };
