@@ -2,6 +2,7 @@
 // counts are the scalar model's (one byte a count up to a budget of 256,
 // two bytes beyond) and whose PNG carries the view the viewer would save.
 #include "kernel_names.h"
+#include "png_reader.h"
 #include "run_bench.h"
 
 #include "explore/frame.h"
@@ -9,7 +10,6 @@
 #include "explore_model.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <map>
@@ -78,41 +78,6 @@ TEST(BenchAt, PgmHoldsTheModelsCountsWithOneAndManyThreads)
     }
 }
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<unsigned char> slots;
-    std::map<std::string, std::string> text;
-};
-
-bool readPng(const std::string &path, Png *out)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out->width = static_cast<int>(png_get_image_width(png, info));
-    out->height = static_cast<int>(png_get_image_height(png, info));
-    const bool palette = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
-    out->slots.assign(static_cast<size_t>(out->width) * out->height, 0);
-    for (int j = 0; palette && j < out->height; j++)
-        png_read_row(png, out->slots.data() + static_cast<size_t>(j) * out->width, nullptr);
-    png_textp chunks = nullptr;
-    const int count = png_get_text(png, info, &chunks, nullptr);
-    for (int k = 0; k < count; k++)
-        out->text[chunks[k].key] = std::string(chunks[k].text, chunks[k].text_length);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return palette;
-}
-
 TEST(BenchAt, PngShowsTheCountsAndCarriesTheView)
 {
     const AtCase &c = CASES[1];
@@ -124,12 +89,12 @@ TEST(BenchAt, PngShowsTheCountsAndCarriesTheView)
                                    std::to_string(c.W), std::to_string(c.H), "--frames", "1", "--png", "f.png"},
                                   2);
     ASSERT_EQ(run.status, 0) << run.err;
-    Png png;
-    ASSERT_TRUE(readPng(folder + "/f.png", &png));
-    ASSERT_EQ(png.slots.size(), counts.size());
+    PngImage png = readPng(folder + "/f.png");
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.indices.size(), counts.size());
     size_t differ = 0;
     for (size_t k = 0; k < counts.size(); k++)
-        differ += png.slots[k] != paletteSlot(counts[k]);
+        differ += png.indices[k] != paletteSlot(counts[k]);
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(png.text["Comment"], std::string("mandel --explore --at ") + c.re + " " + c.im + " " + c.width +
                                        " --iterations " + std::to_string(c.budget));

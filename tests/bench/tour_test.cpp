@@ -1,6 +1,7 @@
 // The tour through the real mandel-bench: its last frame is the model's
 // frame of the view the viewer's zoom steps lead to, the PNG shows it in
 // the viewer's colours, and --window shows the same frames.
+#include "png_reader.h"
 #include "run_bench.h"
 #include "scalar_model.h"
 
@@ -8,7 +9,6 @@
 #include "mandel/globals.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -30,54 +30,6 @@ ModelFrame lastTourFrame(int width, int height, int n)
     for (int k = 0; k < n - 1; k++)
         zoomView(ZOOM_OUT, x, y, &xld, &yld, &xru, &yru);
     return modelFrame(width, height, precisionFor(xld, xru), xld, yld, xru, yru);
-}
-
-struct PngImage {
-    bool ok = false;
-    int width = 0, height = 0, colourType = -1;
-    std::vector<png_color> palette;
-    std::vector<uint8_t> indices;
-};
-
-// Decodes an 8-bit palette PNG; libpng reports errors by longjmp, so
-// nothing here needs cleaning up but its own structures.
-PngImage decodePng(std::FILE *file)
-{
-    PngImage image;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return PngImage();
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    image.width = static_cast<int>(png_get_image_width(png, info));
-    image.height = static_cast<int>(png_get_image_height(png, info));
-    image.colourType = png_get_color_type(png, info);
-    png_colorp colours = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &colours, &count))
-        image.palette.assign(colours, colours + count);
-    if (image.colourType == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8) {
-        image.indices.resize(static_cast<size_t>(image.width) * image.height);
-        for (int j = 0; j < image.height; j++)
-            png_read_row(png, image.indices.data() + static_cast<size_t>(j) * image.width, nullptr);
-        png_read_end(png, nullptr);
-        image.ok = true;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return image;
-}
-
-PngImage readPng(const std::string &path)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return PngImage();
-    const PngImage image = decodePng(file);
-    std::fclose(file);
-    return image;
 }
 
 // The viewer's colour table: eight bands of sixteen, then the same again.

@@ -3,6 +3,7 @@
 // benchmark drawing the saved view again), the zoom paced in time, the
 // rest while nothing moves, and quitting.
 #include "harness.h"
+#include "png_reader.h"
 
 #include "explore/budget.h"
 #include "explore/frame.h"
@@ -13,7 +14,6 @@
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cmath>
@@ -245,40 +245,6 @@ TEST(Explore, ResizingKeepsTheCentreAndThePixelSize)
     }));
 }
 
-struct Png {
-    std::vector<unsigned char> slots;
-    int width = 0, height = 0;
-    std::map<std::string, std::string> text;
-};
-
-bool readPng(const std::string &path, Png *out)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out->width = static_cast<int>(png_get_image_width(png, info));
-    out->height = static_cast<int>(png_get_image_height(png, info));
-    out->slots.assign(static_cast<size_t>(out->width) * out->height, 0);
-    for (int j = 0; j < out->height; j++)
-        png_read_row(png, out->slots.data() + static_cast<size_t>(j) * out->width, nullptr);
-    png_textp chunks = nullptr;
-    const int count = png_get_text(png, info, &chunks, nullptr);
-    for (int k = 0; k < count; k++)
-        out->text[chunks[k].key] = std::string(chunks[k].text, chunks[k].text_length);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return true;
-}
-
 std::string scratchFolder()
 {
     char name[] = "/tmp/mandel-explore-XXXXXX";
@@ -325,8 +291,8 @@ TEST(Explore, SavesThePictureWithItsViewNeverOverAnotherFile)
         taken >> text;
         EXPECT_EQ(text, "taken");
     }
-    Png saved;
-    ASSERT_TRUE(readPng(folder + "/" + name, &saved));
+    PngImage saved = readPng(folder + "/" + name);
+    ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.width, W);
     EXPECT_EQ(saved.text["Comment"], command);
     const std::vector<std::string> args = words(command);
@@ -342,9 +308,9 @@ TEST(Explore, SavesThePictureWithItsViewNeverOverAnotherFile)
                   std::to_string(H), "--frames", "1", "--png", folder + "/bench.png", "--quiet"};
     const Finished f = runToEnd(bench, 120.0);
     ASSERT_EQ(f.status, 0) << f.err;
-    Png again;
-    ASSERT_TRUE(readPng(folder + "/bench.png", &again));
-    EXPECT_TRUE(again.slots == saved.slots) << "mandel-bench --at draws another picture than the one saved";
+    PngImage again = readPng(folder + "/bench.png");
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(again.indices == saved.indices) << "mandel-bench --at draws another picture than the one saved";
     EXPECT_EQ(again.text["Comment"], command);
 
     // With the folder gone a save fails, says so, and the viewer goes on.
