@@ -99,17 +99,7 @@ MeasuredWorkload measure(const SuiteWorkload &sw, int team, int threads, int ker
 
 ContextRecord scoreContext(const SystemInfo &s, int threads, int kernel)
 {
-    ContextRecord c;
-    c.date = s.date;
-    c.version = s.version;
-    c.cpu = s.cpu;
-    c.logical_cpus = s.logicalCpus;
-    c.cores = s.physicalCores;
-    c.compiler = s.compiler;
-    c.build_type = s.buildType;
-    c.flags = s.flags;
-    c.optimised = s.optimised;
-    c.other_busy_cpus = s.busyCpus;
+    ContextRecord c = machineContext(s);
     c.threads = threads;
     c.kernel = kernelName(kernel);
     c.kernels = {c.kernel};
