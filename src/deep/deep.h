@@ -93,11 +93,13 @@ public:
     // it does not). An orbit attracted to a cycle, such as that of a point
     // inside a minibrot near its nucleus, closes once it is as near the
     // cycle as a double tells, and then goes on for ever as Z_F .. Z_(F+P):
-    // past its end it serves any budget.
+    // past its end it serves any budget. An orbit on an attracting cycle is
+    // kept to Z_(F+P), one on a repelling cycle (a Misiurewicz point given
+    // exactly) to its last whole period.
     uint32_t loopFrom() const { return from; }
     uint32_t loopLength() const { return period; }
     // L: the orbit holds Z_0 .. Z_L; L is where it escaped, its budget,
-    // or F + P where it closed.
+    // or, where it closed, F plus a whole number of periods.
     uint32_t length() const { return last; }
     bool escaped() const { return escapedAt; }
     mpfr_prec_t precision() const { return prec; }

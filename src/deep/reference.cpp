@@ -52,6 +52,16 @@ static bool findLoop(const std::vector<DeepPoint> &z, uint32_t *from, uint32_t *
     return false;
 }
 
+// Whether the cycle Z_F .. Z_(F+P-1) attracts: its multiplier, the
+// product of 2 Z_m over it, is below 1 in size.
+static bool attracting(const std::vector<DeepPoint> &z, uint32_t from, uint32_t period)
+{
+    double size = 0; // log2 of the multiplier's size
+    for (uint32_t m = from; m < from + period; m++)
+        size += std::log2(2 * std::hypot(z[m].re, z[m].im));
+    return size < 0;
+}
+
 DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
                              const volatile bool *cancel)
     // The point exactly as given, so that a view at its centre has the
@@ -95,8 +105,13 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     mpfr_clears(x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
     last = n;
     done = escapedAt || n == budget;
+    // On an attracting cycle (a point inside a minibrot) the pixels near
+    // the reference settle on cycles of their own, found where they loop,
+    // so the orbit is cut to one period. On a repelling one (a Misiurewicz
+    // point given exactly, such as i) they leave it, and skip steps along
+    // the cycle reach far: the whole orbit is kept, looping at its end.
     if (done && !escapedAt && findLoop(points, &from, &period)) {
-        last = from + period;
+        last = from + period * (attracting(points, from, period) ? 1 : (n - from) / period);
         points.resize(static_cast<size_t>(last) + 1);
     }
     took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

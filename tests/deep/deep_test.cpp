@@ -238,6 +238,24 @@ TEST(DeepReferences, LetPixelsInsideAMinibrotEndWhenTheirOrbitsClose)
     }
 }
 
+// i is a Misiurewicz point: its orbit closes at once on the repelling
+// cycle -1 + i, -i. Pixels near it leave that cycle, and skip steps along
+// it reach far, so the whole orbit is kept rather than one period of it.
+TEST(DeepReferences, OnARepellingCycleKeepTheWholeOrbit)
+{
+    const double width = 1e-100;
+    DeepCentre at("0", "1", width, 32, 0, 0);
+    const DeepView view = deepView(at, width, 32, 24, 1000);
+    DeepReference ref(view.re, view.im, deepPrecision(view.spacing), 2000);
+    EXPECT_EQ(ref.loopLength(), 2u);
+    EXPECT_GE(ref.length(), 1998u);
+    std::vector<uint32_t> counts(32 * 24);
+    DeepRenderer renderer;
+    const DeepStats stats = renderer.draw(ref, view, KERNEL_SSE, counts.data());
+    EXPECT_EQ(differences(counts, directFrame(view), 32), "");
+    EXPECT_GT(stats.skipped, stats.iterations / 2) << "skip steps along the cycle";
+}
+
 // One reference serves a zoom while the view stays near it and its
 // precision and budget last, and draws the zoomed frames right.
 TEST(DeepReferences, ServeTheFramesOfAZoomUntilTheyMustBeComputedAgain)
@@ -278,6 +296,7 @@ TEST(DeepReferences, ServeTheFramesOfAZoomUntilTheyMustBeComputedAgain)
     DeepCentre cycle("-1", "0.1", width, 32, 0, 0);
     DeepReference closed(cycle.re, cycle.im, deepPrecision(held.spacing), 1000);
     EXPECT_EQ(closed.loopLength(), 2u);
+    EXPECT_EQ(closed.length(), closed.loopFrom() + 2) << "an attracting cycle, kept to one period";
     EXPECT_TRUE(closed.serves(deepView(cycle, width, 32, 24, 1000000))) << "an orbit that closed, any budget";
     const bool stop = true;
     DeepReference cancelled(held.re, held.im, deepPrecision(held.spacing), held.budget, &stop);
