@@ -1,0 +1,34 @@
+// True-colour PNGs of pictures, with the view and the colouring in their
+// text chunks so that the line they carry reopens the same picture; and
+// reading them back (the tests, and anything that reopens a saved view).
+#pragma once
+
+#include "colour/colouring.h"
+#include "explore/view.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+// (keyword, text) pairs, one tEXt chunk each.
+using PngText = std::vector<std::pair<std::string, std::string>>;
+
+// "mandel --explore --at RE IM WIDTH --iterations N" and the colouring's
+// options (colouringArguments).
+std::string reopenCommand(const ExploreView &view, uint32_t budget, const Colouring &colouring);
+
+// Title, Software, Comment (the command above), mandel-re, mandel-im,
+// mandel-width, mandel-iterations, the colouring's keys and
+// mandel-samples.
+PngText pictureText(const ExploreView &view, uint32_t budget, const Colouring &colouring, int samples);
+
+// Writes W x H sRGB pixels (3 bytes each, row by row) as an 8-bit RGB PNG
+// with the text chunks, flushed. False if libpng or the file fails.
+bool writeRgbPng(std::FILE *file, const uint8_t *rgb, int W, int H, const PngText &text);
+
+// Reads any PNG as 8-bit RGB with its text chunks. False with one line in
+// *problem if the file cannot be read or is no PNG.
+bool readRgbPng(const std::string &path, int *W, int *H, std::vector<uint8_t> *rgb, PngText *text,
+                std::string *problem);
