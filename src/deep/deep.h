@@ -148,7 +148,10 @@ public:
     // serve it, on the OpenMP team with the given kernel (KERNEL_SSE,
     // KERNEL_SSE_MULTI or KERNEL_AVX2; AVX2 only where the processor has
     // it). Throws std::bad_alloc if the table cannot be allocated.
-    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts);
+    // When escape is not null it gets W * H pairs (x, y): the escaping
+    // iterate Z_m + d of each pixel that escapes, for its colour value.
+    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
+                   double *escape = nullptr);
 
     // Whether skip-table steps are taken (on by default), and their
     // relative bound: a step starting at Z_m holds while |d| is below

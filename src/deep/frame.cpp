@@ -171,7 +171,8 @@ void leadingSteps(DeepJob &job, double dcSum)
 
 } // namespace
 
-DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts)
+DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
+                             double *escape)
 {
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
@@ -182,6 +183,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.height = view.height;
     job.budget = view.budget;
     job.counts = counts;
+    job.escape = escape;
     job.nextRow.store(0);
 
     DeepStats stats;

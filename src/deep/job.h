@@ -52,6 +52,7 @@ struct DeepJob {
     double leadRe, leadIm;
     int width, height;
     uint32_t *counts;
+    double *escape; // null, or a pair for each pixel: its escaping iterate
     std::atomic<int> nextRow;
 };
 
@@ -196,6 +197,11 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
         const double mag = xr * xr + xi * xi;
         if (!(mag < 4.0)) {
             *p.out = p.n;
+            if (job.escape) {
+                double *e = job.escape + 2 * static_cast<std::size_t>(p.out - job.counts);
+                e[0] = xr;
+                e[1] = xi;
+            }
             c.iterations += p.n;
             return true;
         }

@@ -35,6 +35,8 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 // team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
 // deep engine, and N at most DEEP_MAX_BUDGET.
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+// escape as for drawCounts (explore/frame.h).
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                    double *escape = nullptr);
 
 const DeepFrameNote &lastDeepFrame();

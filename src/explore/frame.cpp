@@ -111,12 +111,13 @@ private:
 };
 
 template <typename T>
-static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, Share share)
+static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, double *escape,
+                      Share share)
 {
     std::vector<T> re, im;
     gridColumns(view, W, &re);
     gridRows(view, W, H, &im);
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, 0, 0};
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, 0, 0, escape};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;
@@ -126,16 +127,16 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
         throw std::bad_alloc();
 }
 
-int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel, double *escape)
 {
     const int engine = engineFor(view, W, H);
     prepareTeam();
     if (engine == ENGINE_FLOAT)
-        drawLanes<float>(view, W, H, budget, counts, FLOAT_SHARES[kernel]);
+        drawLanes<float>(view, W, H, budget, counts, escape, FLOAT_SHARES[kernel]);
     else if (engine == ENGINE_DOUBLE)
-        drawLanes<double>(view, W, H, budget, counts, DOUBLE_SHARES[kernel]);
+        drawLanes<double>(view, W, H, budget, counts, escape, DOUBLE_SHARES[kernel]);
     else if (engine == ENGINE_DEEP)
-        drawDeepCounts(view, W, H, budget, counts, kernel);
+        drawDeepCounts(view, W, H, budget, counts, kernel, escape);
     return engine;
 }
 

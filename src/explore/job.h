@@ -13,6 +13,10 @@ struct ExploreJob {
     uint32_t *counts; // width x height, row by row
     int nextChunk;    // the next chunk of four rows to hand out
     int failed;       // set when a thread could not get its memory
+    // When not null, width x height pairs (x, y): for each pixel that
+    // escapes, the iterate after its escaping one, z_(n+1) for count n,
+    // widened to double (for its colour value); other pixels' are left.
+    double *escape;
 };
 
 // One thread's share of the frame, taking chunks until none is left: the

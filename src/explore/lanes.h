@@ -101,15 +101,23 @@ private:
             return false;
         head = count = 0;
         for (int row = j; row < j + 4 && row < job->height; row++)
-            for (int i = 0; i < job->width; i += K * L)
-                firstRound(row, i);
+            for (int i = 0; i < job->width; i += K * L) {
+                if (job->escape)
+                    firstRound<true>(row, i);
+                else
+                    firstRound<false>(row, i);
+            }
         return true;
     }
 
+    // With Keep, every pass's iterates are kept, so that a pixel that
+    // escapes here has the one after its escaping iterate.
+    template <bool Keep>
     void firstRound(int j, int i0)
     {
         const int n = job->width - i0 < K * L ? job->width - i0 : K * L;
         alignas(64) T lanes[K * L], xs[K * L], ys[K * L], counted[K * L];
+        alignas(64) T keptX[Keep ? FIRST_PASSES : 1][K * L], keptY[Keep ? FIRST_PASSES : 1][K * L];
         for (int l = 0; l < K * L; l++)
             lanes[l] = l < n ? re[i0 + l] : T(0);
         const V one = vfill(V(), 1.0), four = vfill(V(), 4.0), imv = vfill(V(), im[j]);
@@ -127,6 +135,10 @@ private:
                 alive[k] = vand(alive[k], iterate(x[k], y[k], r[k], imv, four));
                 counter[k] = vadd(counter[k], vand(alive[k], one));
                 any |= vmovemask(alive[k]);
+                if constexpr (Keep) {
+                    std::memcpy(keptX[p] + k * L, &x[k], sizeof(V));
+                    std::memcpy(keptY[p] + k * L, &y[k], sizeof(V));
+                }
             });
             if ((p & 3) == 3 && any == 0)
                 break;
@@ -140,9 +152,15 @@ private:
         });
         uint32_t *out = job->counts + static_cast<size_t>(j) * job->width + i0;
         for (int l = 0; l < n; l++) {
-            if (!(aliveBits >> l & 1))
-                out[l] = static_cast<uint32_t>(counted[l]);
-            else if (passes == job->budget)
+            if (!(aliveBits >> l & 1)) {
+                const uint32_t c = static_cast<uint32_t>(counted[l]);
+                out[l] = c;
+                if constexpr (Keep) {
+                    double *e = job->escape + 2 * (static_cast<size_t>(j) * job->width + i0 + l);
+                    e[0] = keptX[c][l];
+                    e[1] = keptY[c][l];
+                }
+            } else if (passes == job->budget)
                 out[l] = 0;
             else
                 kept[count++] = Survivor<T>{out + l, lanes[l], im[j], xs[l], ys[l], passes};
@@ -237,6 +255,11 @@ void runLanes(ExploreJob *job)
         for (uint32_t out_ = ~inside & ALL_INSIDE; out_ != 0; out_ &= out_ - 1) {
             const int l = __builtin_ctz(out_);
             *out[l] = static_cast<uint32_t>(pass - start[l] - 1);
+            if (job->escape) {
+                double *e = job->escape + 2 * static_cast<size_t>(out[l] - job->counts);
+                e[0] = xs[l];
+                e[1] = ys[l];
+            }
             live--;
             fill(l);
         }

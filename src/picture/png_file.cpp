@@ -1,0 +1,143 @@
+#include "picture/png_file.h"
+
+#include "explore/save.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+
+std::string reopenCommand(const ExploreView &view, uint32_t budget, const Colouring &colouring)
+{
+    return reopenCommand(view, budget) + colouringArguments(colouring);
+}
+
+PngText pictureText(const ExploreView &view, uint32_t budget, const Colouring &colouring, int samples)
+{
+    PngText text = viewText(view, budget);
+    for (auto &chunk : text)
+        if (chunk.first == "Comment")
+            chunk.second = reopenCommand(view, budget, colouring);
+    for (auto &chunk : colouringText(colouring))
+        text.push_back(chunk);
+    text.push_back({"mandel-samples", std::to_string(samples)});
+    return text;
+}
+
+namespace {
+
+// libpng's part, with nothing in its frame that a longjmp could leave
+// half made.
+bool encode(std::FILE *file, const uint8_t *rgb, int W, int H, png_text *chunks, int count)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // The pixels are sRGB.
+    png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (count > 0)
+        png_set_text(png, info, chunks, count);
+    png_write_info(png, info);
+    for (int j = 0; j < H; j++)
+        png_write_row(png, const_cast<uint8_t *>(rgb) + 3 * static_cast<size_t>(j) * W);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+struct Reading {
+    int width = 0, height = 0;
+    std::vector<uint8_t> *rgb;
+    PngText *text;
+};
+
+bool decode(std::FILE *file, Reading *r)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    const png_uint_32 W = png_get_image_width(png, info), H = png_get_image_height(png, info);
+    r->rgb->resize(3 * static_cast<size_t>(W) * H);
+    for (png_uint_32 j = 0; j < H; j++)
+        png_read_row(png, r->rgb->data() + 3 * static_cast<size_t>(j) * W, nullptr);
+    png_read_end(png, info);
+    png_textp chunks = nullptr;
+    const int count = png_get_text(png, info, &chunks, nullptr);
+    for (int k = 0; k < count; k++)
+        r->text->push_back({chunks[k].key, std::string(chunks[k].text, chunks[k].text_length)});
+    r->width = static_cast<int>(W);
+    r->height = static_cast<int>(H);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool writeRgbPng(std::FILE *file, const uint8_t *rgb, int W, int H, const PngText &text)
+{
+    std::vector<png_text> chunks(text.size());
+    for (size_t k = 0; k < text.size(); k++) {
+        chunks[k] = png_text();
+        chunks[k].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[k].key = const_cast<char *>(text[k].first.c_str());
+        chunks[k].text = const_cast<char *>(text[k].second.c_str());
+        chunks[k].text_length = text[k].second.size();
+    }
+    return encode(file, rgb, W, H, chunks.data(), static_cast<int>(chunks.size())) && std::fflush(file) == 0;
+}
+
+bool readRgbPng(const std::string &path, int *W, int *H, std::vector<uint8_t> *rgb, PngText *text,
+                std::string *problem)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *problem = "cannot open '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    unsigned char signature[8];
+    const bool png = std::fread(signature, 1, 8, file) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+    std::rewind(file);
+    Reading r;
+    r.rgb = rgb;
+    r.text = text;
+    rgb->clear();
+    text->clear();
+    const bool read = png && decode(file, &r);
+    std::fclose(file);
+    if (!read) {
+        *problem = "'" + path + "' is " + (png ? "a damaged PNG" : "not a PNG");
+        return false;
+    }
+    *W = r.width;
+    *H = r.height;
+    return true;
+}

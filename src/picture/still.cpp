@@ -1,0 +1,99 @@
+#include "picture/still.h"
+
+#include "explore/frame.h"
+#include "picture/colour_values.h"
+
+namespace {
+
+// The radical inverse of k in base b: its digits mirrored about the point.
+double radicalInverse(int k, int b)
+{
+    double v = 0, unit = 1.0 / b;
+    for (; k > 0; k /= b, unit /= b)
+        v += (k % b) * unit;
+    return v;
+}
+
+// x moved by half a cycle, then centred on 0: [0, 1) to [-0.5, 0.5) with 0
+// going to 0.
+double centred(double x)
+{
+    const double y = x + 0.5;
+    return (y >= 1 ? y - 1 : y) - 0.5;
+}
+
+} // namespace
+
+void sampleOffset(int k, double *dx, double *dy)
+{
+    // The Halton points of bases 2 and 3, turned by half a cycle so that
+    // the first lies on the pixel's point: every prefix spreads over the
+    // square about as evenly as a jittered grid of its size.
+    *dx = centred(radicalInverse(k, 2));
+    *dy = centred(radicalInverse(k, 3));
+}
+
+ExploreView shiftedView(const ExploreView &view, int W, double dx, double dy)
+{
+    ExploreView moved = view;
+    const double s = pixelSpacing(view.width, W);
+    exactSum(moved.re.get(), view.re.get(), dx * s);
+    exactSum(moved.im.get(), view.im.get(), -dy * s);
+    return moved;
+}
+
+SampleSum::SampleSum(int W, int H)
+    : width(W), height(H), sum(3 * static_cast<size_t>(W) * H, 0.0f), counts(static_cast<size_t>(W) * H),
+      values(static_cast<size_t>(W) * H)
+{
+}
+
+int SampleSum::addSample(const ExploreView &view, uint32_t budget, const ColourMap &colours, int kernel)
+{
+    double dx, dy;
+    sampleOffset(count, &dx, &dy);
+    const ExploreView moved = count == 0 ? view : shiftedView(view, width, dx, dy);
+    const int engine = drawColourValues(moved, width, height, budget, kernel, counts.data(), values.data());
+    if (engine != ENGINE_NONE)
+        add(counts.data(), values.data(), colours);
+    return engine;
+}
+
+void SampleSum::add(const uint32_t *c, const double *v, const ColourMap &colours)
+{
+    const long pixels = static_cast<long>(width) * height;
+#pragma omp parallel for schedule(static)
+    for (long at = 0; at < pixels; at++) {
+        const LinearRgb x = colours.colour(c[at], v[at]);
+        float *s = &sum[3 * static_cast<size_t>(at)];
+        s[0] += x.r;
+        s[1] += x.g;
+        s[2] += x.b;
+    }
+    count++;
+}
+
+void SampleSum::toRgb(std::vector<uint8_t> *rgb) const
+{
+    rgb->resize(sum.size());
+    const float scale = count > 0 ? 1.0f / count : 0.0f;
+    const long n = static_cast<long>(sum.size());
+#pragma omp parallel for schedule(static)
+    for (long k = 0; k < n; k++)
+        (*rgb)[static_cast<size_t>(k)] = srgbFromLinear(count == 1 ? sum[static_cast<size_t>(k)] : sum[static_cast<size_t>(k)] * scale);
+}
+
+int drawStill(const ExploreView &view, int W, int H, uint32_t budget, const Colouring &colouring, int samples,
+              int kernel, std::vector<uint8_t> *rgb, const std::function<void(int, int)> &progress)
+{
+    const ColourMap colours(colouring);
+    SampleSum sum(W, H);
+    for (int k = 0; k < samples; k++) {
+        if (sum.addSample(view, budget, colours, kernel) == ENGINE_NONE)
+            return ENGINE_NONE;
+        if (progress)
+            progress(k + 1, samples);
+    }
+    sum.toRgb(rgb);
+    return engineFor(view, W, H);
+}
