@@ -16,6 +16,8 @@
 #include "explore/save.h"
 #include "mandel/load.h"
 #include "mandel/team.h"
+#include "picture/png_file.h"
+#include "picture/still.h"
 #include "render/kernel_choice.h"
 
 #include <algorithm>
@@ -97,15 +99,31 @@ void printFigures(std::FILE *to, const AtViewRecord &record, const DeepCheck &ch
     std::fflush(to);
 }
 
-// The last frame as the viewer saves it, in memory, for the page.
-std::vector<unsigned char> pngBytes(const std::vector<unsigned char> &slots, const AtFrame &f, const PngText &text)
+// The picture as explore mode saves it, with its samples, a progress line
+// for them when there is more than one.
+std::vector<uint8_t> picture(const BenchOptions &o, const AtFrame &f)
+{
+    Progress progress(progressWanted(o.quiet) && o.samples > 1);
+    progress.startStage(std::to_string(o.samples) + " samples a pixel");
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> rgb;
+    drawStill(o.at, f.width, f.height, f.budget, o.colouring, o.samples, f.kernel, &rgb, [&](int done, int of) {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        progress.frameDone(-1, done, of, elapsed.count());
+    });
+    progress.clear();
+    return rgb;
+}
+
+// The picture as PNG, in memory, for the page.
+std::vector<unsigned char> pngBytes(const std::vector<uint8_t> &rgb, const AtFrame &f, const PngText &text)
 {
     char *data = nullptr;
     size_t size = 0;
     std::FILE *memory = open_memstream(&data, &size);
     if (memory == nullptr)
         return {};
-    const bool written = writeSlotsPng(memory, slots.data(), f.width, f.height, text);
+    const bool written = writeRgbPng(memory, rgb.data(), f.width, f.height, text);
     std::fclose(memory);
     std::vector<unsigned char> bytes;
     if (written)
@@ -116,15 +134,14 @@ std::vector<unsigned char> pngBytes(const std::vector<unsigned char> &slots, con
 
 bool writeFiles(const BenchOptions &o, const AtFrame &f, const AtViewRecord &record, Outputs *outputs)
 {
-    std::vector<unsigned char> slots(f.counts.size());
-    countsToSlots(f.counts.data(), f.counts.size(), slots.data());
-    const PngText text = viewText(o.at, f.budget);
+    const std::vector<uint8_t> rgb = outputs->png.file || outputs->html.file ? picture(o, f) : std::vector<uint8_t>();
+    const PngText text = pictureText(o.at, f.budget, o.colouring, o.samples);
     bool ok = writeImageFiles(
         outputs, [&](std::FILE *file) { return writeCountsPgm(file, f.counts.data(), f.width, f.height, f.budget); },
-        [&](std::FILE *file) { return writeSlotsPng(file, slots.data(), f.width, f.height, text); });
+        [&](std::FILE *file) { return writeRgbPng(file, rgb.data(), f.width, f.height, text); });
     if (outputs->json.file || outputs->markdown.file || outputs->html.file)
         ok &= writeTextOutputs(outputs, atViewToJson(record).dump(2) + "\n", atViewMarkdown(record),
-                               outputs->html.file ? atViewHtml(record, pngBytes(slots, f, text)) : "");
+                               outputs->html.file ? atViewHtml(record, pngBytes(rgb, f, text)) : "");
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include "explore/image_files.h"
 #include "mandel/threads.h"
 #include "mandel/version.h"
+#include "picture/still.h"
 
 #include <cctype>
 #include <cerrno>
@@ -99,8 +100,19 @@ static const char HELP[] =
     "                       (with --at: 16-bit when the budget is above 256, and\n"
     "                       for budgets up to 65536)\n"
     "  --png FILE           write the last frame in the viewer's palette as PNG\n"
-    "                       (with --at: the view in its text chunks, as the\n"
-    "                       viewer saves it)\n"
+    "                       (with --at: the picture in true colour, with the view\n"
+    "                       and its colouring in its text chunks, as explore mode\n"
+    "                       saves it)\n"
+    "  --samples N          with --at: samples a pixel of --png, 1 to 1024,\n"
+    "                       averaged in linear light (default 1)\n"
+    "  --palette NAME|FILE  with --at: the palette of --png: azure (the default),\n"
+    "                       fire, ice, forest, grey, classic (the speed test's), or\n"
+    "                       a palette file (see the explore mode manual)\n"
+    "  --density D          with --at: counts a cycle of the palette (default 32)\n"
+    "  --offset F           with --at: where the palette starts, a fraction of a\n"
+    "                       cycle (default 0)\n"
+    "  --log-density        with --at: lay the palette on a logarithmic scale\n"
+    "  --inside #RRGGBB     with --at: the colour inside the set (default #000000)\n"
     "  --quiet              no progress line on standard error\n"
     "  --wide               every column of the figures table (it fits 100 columns\n"
     "                       without)\n"
@@ -351,6 +363,9 @@ static int takeAt(int argc, char **argv, int *i, BenchOptions *o)
 static int checkAt(BenchOptions *o)
 {
     if (!o->haveAt) {
+        if (o->colouringGiven || o->samplesGiven)
+            return usageError("--palette, --density, --offset, --log-density, --inside and --samples go with --at: "
+                              "the other frames are coloured as the speed test colours them");
         if (o->iterations > 0)
             return usageError("--iterations goes with --at: the other frames have a budget of their own");
         if (o->width % 16 != 0)
@@ -523,8 +538,17 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takePath(argc, argv, &i, &o->htmlPath);
         } else if (std::strcmp(opt, "--wide") == 0) {
             o->wide = true;
+        } else if (std::strcmp(opt, "--samples") == 0) {
+            status = takeCount(argc, argv, &i, 1, MOST_SAMPLES, &o->samples);
+            o->samplesGiven = true;
         } else {
-            return usageError("unknown option '%s'", opt);
+            std::string problem;
+            const int took = parseColouringOption(argc, argv, &i, &o->colouring, &problem);
+            if (took < 0)
+                return usageError("%s", problem.c_str());
+            if (took == 0)
+                return usageError("unknown option '%s'", opt);
+            o->colouringGiven = true;
         }
         if (status >= 0)
             return status;

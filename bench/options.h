@@ -1,6 +1,7 @@
 // Command line of mandel-bench.
 #pragma once
 
+#include "colour/colouring.h"
 #include "explore/view.h"
 #include "render/kernel_choice.h"
 
@@ -24,6 +25,10 @@ struct BenchOptions {
     bool haveAt = false;   // --at: an explore view instead of the tour or --view
     ExploreView at;
     uint32_t iterations = 0; // --iterations with --at; 0 for the automatic budget
+    Colouring colouring = defaultColouring(); // of --at's --png, as explore mode colours it
+    bool colouringGiven = false;
+    int samples = 1;         // --samples: a pixel's samples in --at's --png
+    bool samplesGiven = false;
     int precision = -1;    // -1 auto, else PRECISION_FLOAT or PRECISION_DOUBLE
     int frames = 0;        // 0: the default, 100 of a fixed view or 1400 per tour phase
     int warmup = 20;       // untimed frames before the first timed one
