@@ -5,6 +5,7 @@
 #include "png_reader.h"
 #include "run_bench.h"
 
+#include "colour/classic.h"
 #include "explore/frame.h"
 #include "explore/view.h"
 #include "explore_model.h"
@@ -78,7 +79,7 @@ TEST(BenchAt, PgmHoldsTheModelsCountsWithOneAndManyThreads)
     }
 }
 
-TEST(BenchAt, PngShowsTheCountsAndCarriesTheView)
+TEST(BenchAt, ClassicPngShowsTheCountsInTheSpeedTestsColoursAndCarriesTheView)
 {
     const AtCase &c = CASES[1];
     ExploreView view;
@@ -86,18 +87,23 @@ TEST(BenchAt, PngShowsTheCountsAndCarriesTheView)
     const std::string folder = makeScratchFolder();
     const BenchRun run = runBench(folder,
                                   {"--at", c.re, c.im, c.width, "--iterations", std::to_string(c.budget), "--size",
-                                   std::to_string(c.W), std::to_string(c.H), "--frames", "1", "--png", "f.png"},
+                                   std::to_string(c.W), std::to_string(c.H), "--frames", "1", "--png", "f.png",
+                                   "--palette", "classic"},
                                   2);
     ASSERT_EQ(run.status, 0) << run.err;
     PngImage png = readPng(folder + "/f.png");
     ASSERT_TRUE(png.ok);
-    ASSERT_EQ(png.indices.size(), counts.size());
+    EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_RGB);
+    ASSERT_EQ(png.rgb.size(), 3 * counts.size());
     size_t differ = 0;
-    for (size_t k = 0; k < counts.size(); k++)
-        differ += png.indices[k] != paletteSlot(counts[k]);
+    for (size_t k = 0; k < counts.size(); k++) {
+        const Rgb8 want = classicSlotColour(paletteSlot(counts[k]));
+        differ += png.rgb[3 * k] != want.r || png.rgb[3 * k + 1] != want.g || png.rgb[3 * k + 2] != want.b;
+    }
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(png.text["Comment"], std::string("mandel --explore --at ") + c.re + " " + c.im + " " + c.width +
-                                       " --iterations " + std::to_string(c.budget));
+                                       " --iterations " + std::to_string(c.budget) + " --palette classic");
+    EXPECT_EQ(png.text["mandel-palette"], "classic");
     EXPECT_EQ(png.text["mandel-re"], c.re);
     EXPECT_EQ(png.text["mandel-width"], c.width);
     EXPECT_EQ(png.text["mandel-iterations"], std::to_string(c.budget));

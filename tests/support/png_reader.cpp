@@ -34,6 +34,16 @@ PngImage decode(std::FILE *file)
             png_read_row(png, image.indices.data() + static_cast<size_t>(j) * image.width, nullptr);
         png_read_end(png, nullptr);
         image.ok = true;
+        for (unsigned char slot : image.indices) {
+            const png_color c = slot < image.palette.size() ? image.palette[slot] : png_color{0, 0, 0};
+            image.rgb.insert(image.rgb.end(), {c.red, c.green, c.blue});
+        }
+    } else if (image.colourType == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
+        image.rgb.resize(3 * static_cast<size_t>(image.width) * image.height);
+        for (int j = 0; j < image.height; j++)
+            png_read_row(png, image.rgb.data() + 3 * static_cast<size_t>(j) * image.width, nullptr);
+        png_read_end(png, nullptr);
+        image.ok = true;
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return image;

@@ -8,10 +8,11 @@
 #include <vector>
 
 struct PngImage {
-    bool ok = false; // read, and an 8-bit palette image
+    bool ok = false; // read, and an 8-bit palette or RGB image
     int width = 0, height = 0, colourType = -1;
     std::vector<png_color> palette;
-    std::vector<unsigned char> indices; // a palette slot a pixel, row by row
+    std::vector<unsigned char> indices; // a palette slot a pixel, row by row (palette images)
+    std::vector<unsigned char> rgb;     // red, green, blue a pixel, row by row (both kinds)
     std::map<std::string, std::string> text;
 };
 
