@@ -109,6 +109,9 @@ int parseExploreOptions(int argc, char *argv[], ExploreOptions *o)
         } else if (std::strcmp(arg, "--iterations") == 0) {
             status = takeCount(argc, argv, &k, 1, MOST_BUDGET, &value);
             o->iterations = static_cast<uint32_t>(value);
+        } else if (std::strcmp(arg, "--samples") == 0) {
+            status = takeCount(argc, argv, &k, 1, MOST_REST_SAMPLES, &value);
+            o->samples = static_cast<int>(value);
         } else if (std::strcmp(arg, "--fps") == 0) {
             status = takeCount(argc, argv, &k, 0, MOST_FPS, &value);
             o->fps = static_cast<int>(value);
@@ -116,7 +119,12 @@ int parseExploreOptions(int argc, char *argv[], ExploreOptions *o)
             status = takeSize(argc, argv, &k, o);
             sized = true;
         } else {
-            return refuse("'%s' is not an option of --explore", arg);
+            std::string problem;
+            const int took = parseColouringOption(argc, argv, &k, &o->colouring, &problem);
+            if (took < 0)
+                return refuse("%s", problem.c_str());
+            if (took == 0)
+                return refuse("'%s' is not an option of --explore", arg);
         }
         if (status >= 0)
             return status;

@@ -3,6 +3,7 @@
 // --explore may stand anywhere; W and H are the window's size in pixels.
 #pragma once
 
+#include "colour/colouring.h"
 #include "explore/view.h"
 
 #include <cstdint>
@@ -13,7 +14,12 @@ struct ExploreOptions {
     ExploreView view;
     uint32_t iterations = 0; // 0: automatic
     int fps = 240;           // the most frames a second; 0 for no cap
+    Colouring colouring = defaultColouring();
+    int samples = 16; // a pixel's samples at rest, the refinement's last pass
 };
+
+// The most samples a pixel at rest.
+constexpr int MOST_REST_SAMPLES = 1024;
 
 // The window's sides: 16 to 65535 pixels each (X's limit), any number in
 // between, with at most 2^31 - 1 pixels.

@@ -38,6 +38,14 @@ std::string saveName(std::time_t when, int n)
 std::string saveView(const std::string &folder, std::time_t when, const ExploreView &view, uint32_t budget,
                      const unsigned char *slots, int W, int H, std::string *problem)
 {
+    return saveFile(
+        folder, when, [&](std::FILE *file) { return writeSlotsPng(file, slots, W, H, viewText(view, budget)); },
+        problem);
+}
+
+std::string saveFile(const std::string &folder, std::time_t when, const std::function<bool(std::FILE *)> &write,
+                     std::string *problem)
+{
     const std::string prefix = folder.empty() || folder == "." ? "" : folder + "/";
     for (int n = 1; n < 10000; n++) {
         const std::string name = saveName(when, n);
@@ -57,7 +65,7 @@ std::string saveView(const std::string &folder, std::time_t when, const ExploreV
             unlink(path.c_str());
             return "";
         }
-        const bool written = writeSlotsPng(file, slots, W, H, viewText(view, budget));
+        const bool written = write(file);
         const int error = errno;
         const bool closed = std::fclose(file) == 0;
         if (!written || !closed) {

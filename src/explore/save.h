@@ -6,7 +6,9 @@
 #include "explore/image_files.h"
 #include "explore/view.h"
 
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 
 // "mandel --explore --at RE IM WIDTH --iterations N".
@@ -25,3 +27,7 @@ std::string saveName(std::time_t when, int n);
 // text and what went wrong in *problem (nothing is left behind).
 std::string saveView(const std::string &folder, std::time_t when, const ExploreView &view, uint32_t budget,
                      const unsigned char *slots, int W, int H, std::string *problem);
+
+// The same for any picture: write(file) writes it, true if all went well.
+std::string saveFile(const std::string &folder, std::time_t when, const std::function<bool(std::FILE *)> &write,
+                     std::string *problem);

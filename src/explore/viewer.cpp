@@ -10,6 +10,9 @@
 #include "mandel/startup.h"
 #include "mandel/team.h"
 #include "mandel/termination.h"
+#include "picture/colour_values.h"
+#include "picture/png_file.h"
+#include "picture/still.h"
 #include "render/kernel_choice.h"
 
 #include <SDL.h>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <new>
 #include <thread>
 #include <vector>
@@ -41,6 +45,8 @@ constexpr double START_DOUBLINGS = 1.0, LEAST_DOUBLINGS = 1.0 / 16, MOST_DOUBLIN
 constexpr double WHEEL_DOUBLINGS = 0.5;
 // How often the caption's frame rate is brought up to date while drawing.
 constexpr double CAPTION_SECONDS = 0.25;
+// Colour cycling: cycles of the palette a second.
+constexpr double CYCLES_A_SECOND = 0.25;
 
 struct Explorer {
     SDL_Surface *surface = nullptr;
@@ -59,8 +65,19 @@ struct Explorer {
     bool dirty = true, stuck = false, deepest = false, quit = false;
     bool awaitingOrbit = false; // a deep view waits for its reference orbit
 
+    Colouring colouring;
+    int mostSamples = 16; // a pixel's samples once the refinement at rest is done
+    std::unique_ptr<ColourMap> colours;
+    bool recolour = false; // the colouring changed, the view did not
+    bool cycling = false;  // the palette's offset moves on by itself
+    Clock::time_point lastCycle;
+    // The one sample a pixel drawn first (its counts and colour values), the
+    // sum of the samples so far and the picture on screen.
     std::vector<uint32_t> counts;
-    std::vector<unsigned char> slots;
+    std::vector<double> values;
+    std::unique_ptr<SampleSum> sum;
+    std::vector<uint8_t> rgb;
+    int shownSamples = 0;
     ExploreView shown;
     uint32_t shownBudget = 0;
     int shownEngine = ENGINE_FLOAT;
@@ -126,6 +143,16 @@ void zoomStep(Explorer *e)
     e->stuck = !zoomBy(e, doublings, e->cursorX, e->cursorY);
 }
 
+void allocatePicture(Explorer *e)
+{
+    const size_t pixels = static_cast<size_t>(e->W) * e->H;
+    e->counts.assign(pixels, 0);
+    e->values.assign(pixels, 0.0);
+    e->rgb.assign(3 * pixels, 0);
+    e->sum.reset();
+    e->shownSamples = 0;
+}
+
 void resize(Explorer *e, int W, int H)
 {
     W = std::clamp(W, LEAST_SIDE, MOST_SIDE);
@@ -136,22 +163,45 @@ void resize(Explorer *e, int W, int H)
     e->view.width = s * W;
     settleCentre(&e->view);
     e->surface = openExploreWindow(W, H);
-    e->counts.assign(static_cast<size_t>(W) * H, 0);
-    e->slots.assign(e->counts.size(), 0);
+    allocatePicture(e);
     e->dirty = true;
 }
 
+// The most refined picture there is.
 void save(const Explorer &e)
 {
     std::string problem;
-    const std::string name = saveView(".", std::time(nullptr), e.shown, e.shownBudget, e.slots.data(), e.W, e.H,
-                                      &problem);
+    const std::string name = savePicture(".", std::time(nullptr), e.shown, e.shownBudget, e.colouring,
+                                         e.shownSamples, e.rgb.data(), e.W, e.H, &problem);
     if (name.empty()) {
         std::fprintf(stderr, "mandel: the picture was not saved: %s\n", problem.c_str());
         return;
     }
-    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget).c_str());
+    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget, e.colouring).c_str());
     std::fflush(stdout);
+}
+
+// The colouring keys: p and Shift+p the next and previous palette, d and
+// Shift+d twice and half the counts a cycle, o and Shift+o the offset on
+// and back by a sixteenth of a cycle, l logarithmic spacing on or off, c
+// colour cycling on or off. True when the key was one of them.
+bool onColourKey(Explorer *e, const SDL_keysym &key)
+{
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    switch (key.sym) {
+    case SDLK_p: stepPalette(&e->colouring, shift ? -1 : 1); break;
+    case SDLK_d: scaleDensity(&e->colouring, shift ? 0.5 : 2.0); break;
+    case SDLK_o: shiftOffset(&e->colouring, shift ? -1.0 / 16 : 1.0 / 16); break;
+    case SDLK_l: e->colouring.logarithmic = !e->colouring.logarithmic; break;
+    case SDLK_c:
+        e->cycling = !e->cycling;
+        e->lastCycle = Clock::now();
+        break;
+    default: return false;
+    }
+    e->colours = std::make_unique<ColourMap>(e->colouring);
+    e->recolour = true;
+    return true;
 }
 
 void changeBudget(Explorer *e, bool up)
@@ -222,7 +272,8 @@ void onEvent(Explorer *e, const SDL_Event &event)
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT)
             e->shiftKeys |= event.key.keysym.sym == SDLK_LSHIFT ? 1 : 2;
-        onKey(e, event.key.keysym.sym);
+        if (!onColourKey(e, event.key.keysym))
+            onKey(e, event.key.keysym.sym);
         break;
     case SDL_KEYUP:
         if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT)
@@ -259,7 +310,15 @@ std::string caption(const Explorer &e)
     std::snprintf(fps, sizeof fps, "%.0f", e.shownFps);
     std::string text = "mandel: width " + widthText(e.shown.width) + ", " + std::to_string(e.shownBudget) +
                        " iterations" + (e.manualBudget == 0 ? " (auto)" : "") + ", zoom x" + rate + "/s, " + fps +
-                       " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine);
+                       " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine) + ", palette " +
+                       (e.colouring.paletteArgument.empty() ? e.colouring.palette.name : e.colouring.paletteArgument);
+    char colouring[96];
+    std::snprintf(colouring, sizeof colouring, ", density %g%s, offset %g, %d sample%s", e.colouring.density,
+                  e.colouring.logarithmic ? " (log)" : "", e.colouring.offset, e.shownSamples,
+                  e.shownSamples == 1 ? "" : "s");
+    text += colouring;
+    if (e.cycling)
+        text += ", cycling";
     if (e.deepest)
         text += ", the deepest view this program draws";
     if (e.awaitingOrbit)
@@ -282,15 +341,72 @@ bool readyToDraw(Explorer *e, uint32_t budget)
     return ready;
 }
 
+// Shows the picture of the first sample alone, in the colouring of the
+// moment, and starts the refinement again from it.
+void showFirstSample(Explorer *e)
+{
+    e->sum = std::make_unique<SampleSum>(e->W, e->H);
+    e->sum->add(e->counts.data(), e->values.data(), *e->colours);
+    e->sum->toRgb(&e->rgb);
+    e->shownSamples = 1;
+    showRgb(e->surface, e->rgb.data(), e->W, e->H);
+    e->recolour = false;
+}
+
+bool interrupted(const Explorer &e)
+{
+    return e.dirty || holdingZoom(e) || e.recolour || e.cycling || e.quit || terminationRequested();
+}
+
+// Whether the picture at rest can be refined further.
+bool refining(const Explorer &e)
+{
+    return e.sum && !interrupted(e) && !e.awaitingOrbit && e.shownSamples < e.mostSamples;
+}
+
+// The next pass of the refinement, sample by sample, reading input between
+// samples: input that changes the picture drops the pass at once (the
+// samples already summed are kept only while the view and colouring stay).
+void refine(Explorer *e)
+{
+    // Passes of 4, 16, 64, ... samples a pixel in all, up to the most.
+    int target = 4;
+    while (target <= e->shownSamples)
+        target *= 4;
+    target = std::min(target, e->mostSamples);
+    SDL_Event event;
+    while (e->sum->samples() < target) {
+        e->sum->addSample(e->shown, e->shownBudget, *e->colours, e->kernel);
+        while (SDL_PollEvent(&event))
+            onEvent(e, event);
+        if (interrupted(*e))
+            return;
+    }
+    e->sum->toRgb(&e->rgb);
+    e->shownSamples = target;
+    showRgb(e->surface, e->rgb.data(), e->W, e->H);
+    setExploreCaption(caption(*e));
+}
+
+// Colour cycling: the offset moves on with the time, and the first
+// sample's values are coloured again.
+void cycleColours(Explorer *e)
+{
+    const Clock::time_point now = Clock::now();
+    shiftOffset(&e->colouring, CYCLES_A_SECOND * secondsBetween(e->lastCycle, now));
+    e->lastCycle = now;
+    e->colours = std::make_unique<ColourMap>(e->colouring);
+    e->recolour = true;
+}
+
 void draw(Explorer *e)
 {
     const Clock::time_point start = Clock::now();
     const uint32_t budget = budgetOf(*e);
     if (!readyToDraw(e, budget))
         return;
-    e->shownEngine = drawCounts(e->view, e->W, e->H, budget, e->counts.data(), e->kernel);
-    countsToSlots(e->counts.data(), e->counts.size(), e->slots.data());
-    showSlots(e->surface, e->slots.data(), e->W, e->H);
+    e->shownEngine = drawColourValues(e->view, e->W, e->H, budget, e->kernel, e->counts.data(), e->values.data());
+    showFirstSample(e);
     const bool captionChanged = e->shownBudget != budget || e->frames == 0;
     e->shown = e->view;
     e->shownBudget = budget;
@@ -323,7 +439,7 @@ void run(Explorer *e)
     e->wokeAt = e->lastFrameEnd = e->captionAt = e->lastZoom = Clock::now();
     SDL_Event event;
     while (!e->quit) {
-        if (!e->dirty && !holdingZoom(*e)) {
+        if (!e->dirty && !holdingZoom(*e) && !e->recolour && !e->cycling && !refining(*e)) {
             // The caption's last word on the frame that stays up.
             setExploreCaption(caption(*e));
             if (!waitForEvent(&event))
@@ -338,8 +454,18 @@ void run(Explorer *e)
             break;
         if (holdingZoom(*e))
             zoomStep(e);
-        if (e->dirty)
+        if (e->cycling && !e->dirty)
+            cycleColours(e);
+        if (e->dirty) {
             draw(e);
+        } else if (e->recolour && e->sum) {
+            showFirstSample(e);
+            setExploreCaption(caption(*e));
+            if (e->cycling && e->fps > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / e->fps));
+        } else if (refining(*e)) {
+            refine(e);
+        }
     }
 }
 
@@ -365,9 +491,11 @@ int exploreMain(int argc, char *argv[])
     e.view = options.view;
     e.W = options.width;
     e.H = options.height;
+    e.colouring = options.colouring;
+    e.mostSamples = options.samples;
+    e.colours = std::make_unique<ColourMap>(e.colouring);
     e.surface = openExploreWindow(e.W, e.H);
-    e.counts.assign(static_cast<size_t>(e.W) * e.H, 0);
-    e.slots.assign(e.counts.size(), 0);
+    allocatePicture(&e);
     SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
     if (!environmentFixesTeam())
         startTeam();

@@ -1,7 +1,6 @@
 #include "explore/window.h"
 
 #include "display/display.h"
-#include "display/palette.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -22,23 +21,29 @@ SDL_Surface *openExploreWindow(int W, int H)
         std::atexit(SDL_Quit);
         started = true;
     }
-    SDL_Surface *surface = SDL_SetVideoMode(W, H, 8, SDL_HWSURFACE | SDL_HWPALETTE | SDL_RESIZABLE);
+    SDL_Surface *surface = SDL_SetVideoMode(W, H, 32, SDL_SWSURFACE | SDL_RESIZABLE);
     if (surface == nullptr)
         panic("Couldn't set video mode: %s\n", SDL_GetError());
-    SDL_Color palette[256];
-    fillPalette(palette);
-    SDL_SetColors(surface, palette, 0, 256);
     return surface;
 }
 
-void showSlots(SDL_Surface *surface, const unsigned char *slots, int W, int H)
+void showRgb(SDL_Surface *surface, const uint8_t *rgb, int W, int H)
 {
+    if (surface->format->BytesPerPixel != 4)
+        return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0)
         return;
-    unsigned char *pixels = static_cast<unsigned char *>(surface->pixels);
-    for (int j = 0; j < H && j < surface->h; j++)
-        std::memcpy(pixels + static_cast<size_t>(j) * surface->pitch, slots + static_cast<size_t>(j) * W,
-                    static_cast<size_t>(W < surface->w ? W : surface->w));
+    const SDL_PixelFormat *f = surface->format;
+    const int w = W < surface->w ? W : surface->w, h = H < surface->h ? H : surface->h;
+    auto *pixels = static_cast<unsigned char *>(surface->pixels);
+#pragma omp parallel for schedule(static)
+    for (int j = 0; j < h; j++) {
+        auto *row = reinterpret_cast<Uint32 *>(pixels + static_cast<size_t>(j) * surface->pitch);
+        const uint8_t *p = rgb + 3 * static_cast<size_t>(j) * W;
+        for (int i = 0; i < w; i++, p += 3)
+            row[i] = static_cast<Uint32>(p[0]) << f->Rshift | static_cast<Uint32>(p[1]) << f->Gshift |
+                     static_cast<Uint32>(p[2]) << f->Bshift;
+    }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     SDL_UpdateRect(surface, 0, 0, 0, 0);

@@ -1,18 +1,19 @@
-// Explore mode's window: an 8-bit palette surface that can be resized,
-// the viewer's colours, and the caption.
+// Explore mode's window: a true-colour surface that can be resized, and
+// the caption.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct SDL_Surface;
 
-// Opens (or, after a resize, sets again) a resizable W x H window in the
-// viewer's palette. Does not return if the display fails.
+// Opens (or, after a resize, sets again) a resizable W x H window of 32
+// bits a pixel. Does not return if the display fails.
 SDL_Surface *openExploreWindow(int W, int H);
 
-// Copies W x H palette slots into the surface, row by row at its pitch,
-// and shows them.
-void showSlots(SDL_Surface *surface, const unsigned char *slots, int W, int H);
+// Copies W x H pixels (red, green, blue, row by row) into the surface in
+// its own format, and shows them.
+void showRgb(SDL_Surface *surface, const uint8_t *rgb, int W, int H);
 
 void setExploreCaption(const std::string &text);
 

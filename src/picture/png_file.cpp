@@ -141,3 +141,12 @@ bool readRgbPng(const std::string &path, int *W, int *H, std::vector<uint8_t> *r
     *H = r.height;
     return true;
 }
+
+std::string savePicture(const std::string &folder, std::time_t when, const ExploreView &view, uint32_t budget,
+                        const Colouring &colouring, int samples, const uint8_t *rgb, int W, int H,
+                        std::string *problem)
+{
+    const PngText text = pictureText(view, budget, colouring, samples);
+    return saveFile(
+        folder, when, [&](std::FILE *file) { return writeRgbPng(file, rgb, W, H, text); }, problem);
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,3 +33,10 @@ bool writeRgbPng(std::FILE *file, const uint8_t *rgb, int W, int H, const PngTex
 // *problem if the file cannot be read or is no PNG.
 bool readRgbPng(const std::string &path, int *W, int *H, std::vector<uint8_t> *rgb, PngText *text,
                 std::string *problem);
+
+// Saves the picture as explore mode does (explore/save.h): in `folder`,
+// under the first free name of `when`, never over a file. Returns the
+// name, or "" with what went wrong in *problem.
+std::string savePicture(const std::string &folder, std::time_t when, const ExploreView &view, uint32_t budget,
+                        const Colouring &colouring, int samples, const uint8_t *rgb, int W, int H,
+                        std::string *problem);

@@ -41,12 +41,16 @@ struct Explore {
     XServer x;
     std::unique_ptr<Viewer> viewer;
     Window window = 0;
+    // The speed test's colours by count, one sample a pixel, so that the
+    // window shows the counts themselves.
+    std::vector<std::string> colouring = {"--palette", "classic", "--samples", "1"};
 
     void start(const std::vector<std::string> &arguments, const std::vector<std::string> &env = {},
                const std::string &folder = "")
     {
         ASSERT_TRUE(x.ok());
         std::vector<std::string> args = {"--explore"};
+        args.insert(args.end(), colouring.begin(), colouring.end());
         args.insert(args.end(), arguments.begin(), arguments.end());
         viewer = std::make_unique<Viewer>(x.name(), args, env, folder);
         window = waitForViewerWindow(x.display, 30.0);
@@ -296,8 +300,9 @@ TEST(Explore, SavesThePictureWithItsViewNeverOverAnotherFile)
     EXPECT_EQ(saved.width, W);
     EXPECT_EQ(saved.text["Comment"], command);
     const std::vector<std::string> args = words(command);
-    ASSERT_EQ(args.size(), 8u) << command;
-    ASSERT_EQ(args[0] + " " + args[1] + " " + args[2] + " " + args[6], "mandel --explore --at --iterations");
+    ASSERT_EQ(args.size(), 10u) << command;
+    ASSERT_EQ(args[0] + " " + args[1] + " " + args[2] + " " + args[6] + " " + args[8] + " " + args[9],
+              "mandel --explore --at --iterations --palette classic");
     EXPECT_EQ(saved.text["mandel-re"], args[3]);
     EXPECT_EQ(saved.text["mandel-width"], args[5]);
 
@@ -305,12 +310,12 @@ TEST(Explore, SavesThePictureWithItsViewNeverOverAnotherFile)
     Launch bench;
     bench.program = MANDEL_BENCH_BINARY;
     bench.args = {"--at", args[3], args[4], args[5], "--iterations", args[7], "--size", std::to_string(W),
-                  std::to_string(H), "--frames", "1", "--png", folder + "/bench.png", "--quiet"};
+                  std::to_string(H), "--frames", "1", "--png", folder + "/bench.png", "--quiet", "--palette", "classic"};
     const Finished f = runToEnd(bench, 120.0);
     ASSERT_EQ(f.status, 0) << f.err;
     PngImage again = readPng(folder + "/bench.png");
     ASSERT_TRUE(again.ok);
-    EXPECT_TRUE(again.indices == saved.indices) << "mandel-bench --at draws another picture than the one saved";
+    EXPECT_TRUE(again.rgb == saved.rgb) << "mandel-bench --at draws another picture than the one saved";
     EXPECT_EQ(again.text["Comment"], command);
 
     // With the folder gone a save fails, says so, and the viewer goes on.
