@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-uint32_t deepDirectCount(const DeepView &view, int i, int j)
+uint32_t deepDirectCount(const DeepView &view, int i, int j, double *zx, double *zy)
 {
     // Enough bits for the centre as given and for the offsets below it.
     mpfr_prec_t prec = deepPrecision(view.spacing) + 64;
@@ -30,6 +30,10 @@ uint32_t deepDirectCount(const DeepView &view, int i, int j)
         mpfr_add(t, xx, yy, MPFR_RNDN);
         if (mpfr_cmp_ui(t, 4) >= 0) {
             count = n;
+            if (zx && zy) {
+                *zx = mpfr_get_d(x, MPFR_RNDN);
+                *zy = mpfr_get_d(y, MPFR_RNDN);
+            }
             break;
         }
     }

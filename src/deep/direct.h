@@ -6,5 +6,7 @@
 
 #include "deep/deep.h"
 
-// The count of pixel (i, j) of the view (the grid of deep/deep.h).
-uint32_t deepDirectCount(const DeepView &view, int i, int j);
+// The count of pixel (i, j) of the view (the grid of deep/deep.h); when x
+// and y are given, the escaping iterate z_n rounded to double (left as
+// they are for a pixel that does not escape).
+uint32_t deepDirectCount(const DeepView &view, int i, int j, double *x = nullptr, double *y = nullptr);

@@ -15,6 +15,14 @@
 constexpr double VALUE_RADIUS = 256.0;
 constexpr int MOST_EXTRA_ITERATIONS = 64;
 
+// How far a deep view's values may be from those of the direct MPFR
+// render of the same pixels, where the counts agree: every pixel, and 99 %
+// of them (the tests hold them to it; docs/explore.md gives the
+// measurements). Orbits of thousands of iterations beside a minibrot
+// carry the perturbation's rounding furthest.
+constexpr double DEEP_VALUE_BOUND = 0.25;
+constexpr double DEEP_VALUE_MOST_BOUND = 1e-4;
+
 // The value of an escaping pixel of point c whose count is n, from its
 // iterate z_(n+1) = x + y i (each lane type's own, widened to double).
 double colourValue(uint32_t count, double x, double y, double cre, double cim);

@@ -3,15 +3,27 @@
 #include "explore/frame.h"
 #include "picture/colour_values.h"
 
+#include <cmath>
+
 namespace {
 
-// The radical inverse of k in base b: its digits mirrored about the point.
-double radicalInverse(int k, int b)
+// The first two dimensions of Sobol's sequence as 32-bit fractions: the
+// bits of k mirrored, and the sum (exclusive or) of the direction numbers
+// m_i / 2^i, m_1 = 1, m_i = m_(i-1) xor 2 m_(i-1), of the bits set in k.
+// Every prefix of 4^n points has one point in each cell of any dyadic grid
+// of 4^n cells (2^a by 2^b, a + b = 2n): 4 points one in each quadrant,
+// 16 one in each cell of the 4 x 4 grid, and so on.
+void sobol(uint32_t k, uint32_t *x, uint32_t *y)
 {
-    double v = 0, unit = 1.0 / b;
-    for (; k > 0; k /= b, unit /= b)
-        v += (k % b) * unit;
-    return v;
+    *x = *y = 0;
+    uint32_t direction = 1u << 31;
+    for (int i = 0; i < 32; i++, k >>= 1) {
+        if (k & 1) {
+            *x ^= 1u << (31 - i);
+            *y ^= direction;
+        }
+        direction ^= direction >> 1;
+    }
 }
 
 // x moved by half a cycle, then centred on 0: [0, 1) to [-0.5, 0.5) with 0
@@ -26,11 +38,12 @@ double centred(double x)
 
 void sampleOffset(int k, double *dx, double *dy)
 {
-    // The Halton points of bases 2 and 3, turned by half a cycle so that
-    // the first lies on the pixel's point: every prefix spreads over the
-    // square about as evenly as a jittered grid of its size.
-    *dx = centred(radicalInverse(k, 2));
-    *dy = centred(radicalInverse(k, 3));
+    // Turned by half a cycle, which keeps the dyadic cells, so that the
+    // first lies on the pixel's point.
+    uint32_t x, y;
+    sobol(static_cast<uint32_t>(k), &x, &y);
+    *dx = centred(std::ldexp(x, -32));
+    *dy = centred(std::ldexp(y, -32));
 }
 
 ExploreView shiftedView(const ExploreView &view, int W, double dx, double dy)

@@ -43,6 +43,13 @@ const Refusal REFUSALS[] = {
     {"explore: a side too small", {"--explore", "15", "480"}, {}, 2, "mandel: ", "'15'"},
     {"explore: an unknown option", {"--explore", "--zoom"}, {}, 2, "mandel: ", "'--zoom'"},
     {"explore: a negative frame cap", {"--explore", "--fps", "-1"}, {}, 2, "mandel: ", "--fps"},
+    {"explore: an unknown palette", {"--explore", "--palette", "sunrise"}, {}, 2, "mandel: ", "'sunrise'"},
+    {"explore: a missing palette file", {"--explore", "--palette", "/no/such.txt"}, {}, 2, "mandel: ",
+     "'/no/such.txt': No such file"},
+    {"explore: a density of 0", {"--explore", "--density", "0"}, {}, 2, "mandel: ", "--density '0'"},
+    {"explore: a density that is no number", {"--explore", "--density", "nan"}, {}, 2, "mandel: ", "'nan'"},
+    {"explore: no samples", {"--explore", "--samples", "0"}, {}, 2, "mandel: ", "--samples '0'"},
+    {"explore: too many samples", {"--explore", "--samples", "1025"}, {}, 2, "mandel: ", "1 to 1024"},
     {"no display at all", {}, {"DISPLAY"}, 1, "Couldn't initialize SDL: ", "DISPLAY is not set"},
     {"a display that does not answer", {}, {"DISPLAY=:32761"}, 1, "Couldn't initialize SDL: ", "':32761'"},
 };
