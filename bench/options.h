@@ -2,8 +2,8 @@
 #pragma once
 
 #include "colour/colouring.h"
-#include "explore/view.h"
 #include "render/kernel_choice.h"
+#include "view/view.h"
 
 #include <cstdint>
 

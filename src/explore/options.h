@@ -4,7 +4,7 @@
 #pragma once
 
 #include "colour/colouring.h"
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "picture/colour_values.h"
 
-#include "explore/frame.h"
+#include "counts/frame.h"
 
 #include <cmath>
 #include <vector>

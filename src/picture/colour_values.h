@@ -6,7 +6,7 @@
 // drawCounts (explore/frame.h); the extra iterations are not counts.
 #pragma once
 
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <cstdint>
 

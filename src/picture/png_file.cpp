@@ -1,6 +1,6 @@
 #include "picture/png_file.h"
 
-#include "explore/save.h"
+#include "picture/save.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
 #include "picture/still.h"
 
-#include "explore/frame.h"
+#include "counts/frame.h"
 #include "picture/colour_values.h"
 
 #include <cmath>

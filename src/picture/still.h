@@ -10,7 +10,7 @@
 #pragma once
 
 #include "colour/colouring.h"
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <cstdint>
 #include <functional>

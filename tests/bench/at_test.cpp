@@ -6,9 +6,9 @@
 #include "run_bench.h"
 
 #include "colour/classic.h"
-#include "explore/frame.h"
-#include "explore/view.h"
+#include "counts/frame.h"
 #include "explore_model.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 

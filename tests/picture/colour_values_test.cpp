@@ -3,8 +3,8 @@
 // measured bound of the direct MPFR render's on deep views; and smooth
 // where the counts step.
 #include "deep/direct.h"
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
+#include "deep/deep_counts.h"
+#include "counts/frame.h"
 #include "explore_model.h"
 #include "kernel_fixture.h"
 #include "picture/colour_values.h"

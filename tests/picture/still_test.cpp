@@ -3,7 +3,7 @@
 // over its square; more samples come closer to the converged picture; and
 // the PNG carries the view and the colouring that reopen it.
 #include "colour/classic.h"
-#include "explore/frame.h"
+#include "counts/frame.h"
 #include "picture/png_file.h"
 #include "picture/still.h"
 #include "render/kernel_choice.h"
