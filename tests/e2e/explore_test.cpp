@@ -80,6 +80,15 @@ ExploreView viewOf(const char *re, const char *im, const char *width)
     return v;
 }
 
+// A PNG's pixels as the window's are read: 0xRRGGBB.
+std::vector<uint32_t> pngPixels(const PngImage &png)
+{
+    std::vector<uint32_t> pixels(png.rgb.size() / 3);
+    for (size_t k = 0; k < pixels.size(); k++)
+        pixels[k] = uint32_t(png.rgb[3 * k]) << 16 | uint32_t(png.rgb[3 * k + 1]) << 8 | png.rgb[3 * k + 2];
+    return pixels;
+}
+
 // The picture the model draws for a view, in the palette's colours.
 std::vector<uint32_t> modelPicture(const ExploreView &v, int w, int h, uint32_t budget)
 {
@@ -416,6 +425,91 @@ TEST(Explore, EscapeOrClosingQuitsAndPrintsTheFrameRate)
         EXPECT_EQ(out.rfind("Frames/sec: ", 0), 0u) << out;
         EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
     }
+}
+
+// The picture as mandel-bench --at draws it with the options given.
+std::vector<uint32_t> benchPicture(const std::string &folder, std::vector<std::string> args)
+{
+    Launch bench;
+    bench.program = MANDEL_BENCH_BINARY;
+    bench.args = std::move(args);
+    const std::vector<std::string> more = {"--size", std::to_string(W), std::to_string(H), "--frames", "1",
+                                           "--png", folder + "/bench.png", "--quiet"};
+    bench.args.insert(bench.args.end(), more.begin(), more.end());
+    const Finished f = runToEnd(bench, 120.0);
+    EXPECT_EQ(f.status, 0) << f.err;
+    return pngPixels(readPng(folder + "/bench.png"));
+}
+
+// At rest the picture refines to 4, then 16 samples a pixel, the one
+// mandel-bench draws with --samples 16.
+TEST(Explore, PictureRefinesAtRestToTheStillOfItsSamples)
+{
+    const std::string folder = scratchFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::vector<std::string> view = {"--at", "-0.7435669", "0.1314023", "0.004", "--iterations", "1000"};
+    std::vector<std::string> sixteen = view, one = view;
+    sixteen.insert(sixteen.end(), {"--samples", "16"});
+    const std::vector<uint32_t> refined = benchPicture(folder, sixteen);
+    const std::vector<uint32_t> single = benchPicture(folder, one);
+    ASSERT_FALSE(refined.empty());
+    ASSERT_NE(refined, single);
+
+    Explore s;
+    s.colouring = {};
+    std::vector<std::string> args = {std::to_string(W), std::to_string(H)};
+    args.insert(args.end(), view.begin(), view.end());
+    s.start(args, {}, folder);
+    ASSERT_TRUE(s.captionSays(", 16 samples")) << s.title();
+    EXPECT_TRUE(pollUntil(20.0, [&] { return s.picture() == refined; })) << "the refined picture is not the still's";
+}
+
+// By the cusp of the cardioid every sample takes thousands of iterations a
+// pixel: refining to 1024 samples would take minutes. A key that changes
+// the colours drops it at once and shows one sample in the new colours,
+// then the refinement starts again; s saves the most refined picture, and
+// the line it prints draws it again.
+TEST(Explore, AKeyStopsTheRefinementAtOnceAndSSavesTheMostRefinedPicture)
+{
+    const std::string folder = scratchFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::vector<std::string> view = {"--at", "0.25", "0.000001", "2e-7", "--iterations", "20000"};
+    std::vector<std::string> one = view;
+    one.insert(one.end(), {"--offset", "0.0625"});
+    const std::vector<uint32_t> moved = benchPicture(folder, one);
+
+    Explore s;
+    s.colouring = {};
+    std::vector<std::string> args = {std::to_string(W), std::to_string(H), "--samples", "1024"};
+    args.insert(args.end(), view.begin(), view.end());
+    s.start(args, {}, folder);
+    ASSERT_TRUE(s.captionSays(", 4 samples")) << s.title();
+    s.key(XK_o);
+    ASSERT_TRUE(s.captionSays("offset 0.0625, 1 sample")) << s.title();
+    EXPECT_TRUE(pollUntil(20.0, [&] { return s.picture() == moved; })) << "the one sample in the new colours";
+    ASSERT_TRUE(s.captionSays("offset 0.0625, 4 samples")) << "the refinement starts again: " << s.title();
+
+    const std::vector<uint32_t> shown = s.picture();
+    s.key(XK_s);
+    ASSERT_TRUE(pollUntil(20.0, [&] { return s.viewer->out().find('\n') != std::string::npos; })) << s.viewer->err();
+    const std::string line = s.viewer->out().substr(0, s.viewer->out().find('\n'));
+    const size_t colon = line.find(": ");
+    ASSERT_NE(colon, std::string::npos) << line;
+    const PngImage saved = readPng(folder + "/" + line.substr(6, colon - 6));
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.text.count("mandel-samples"), 1u);
+    const std::string samples = saved.text.at("mandel-samples");
+    EXPECT_GE(std::atoi(samples.c_str()), 4);
+    if (s.picture() == shown) // no pass ended while saving
+        EXPECT_EQ(pngPixels(saved), shown) << "the saved picture is not the one shown";
+    std::vector<std::string> again = words(line.substr(colon + 2));
+    ASSERT_GT(again.size(), 2u);
+    again.erase(again.begin(), again.begin() + 2); // mandel --explore
+    std::vector<std::string> expected = view;
+    expected.insert(expected.end(), {"--offset", "0.0625"});
+    EXPECT_EQ(again, expected);
+    again.insert(again.end(), {"--samples", samples});
+    EXPECT_EQ(benchPicture(folder, again), pngPixels(saved)) << "the line reopens another picture";
 }
 
 } // namespace
