@@ -14,6 +14,7 @@
 #include "picture/image_files.h"
 #include "picture/png_file.h"
 #include "picture/save.h"
+#include "picture/colour_values.h"
 #include "picture/still.h"
 #include "render/kernel_choice.h"
 #include "shared/load.h"
@@ -35,13 +36,32 @@ struct AtFrame {
     int width, height;
     uint32_t budget;
     std::vector<uint32_t> counts;
+    // With --picture: each frame is the picture explore mode shows, its
+    // samples coloured and summed, then made sRGB.
+    const ColourMap *colours = nullptr;
+    int samples = 1;
+    std::vector<double> values;
+    std::vector<uint8_t> rgb;
 };
 
 // One frame, timed.
 double timedFrame(const ExploreView &view, AtFrame *f)
 {
     const auto start = std::chrono::steady_clock::now();
-    drawCounts(view, f->width, f->height, f->budget, f->counts.data(), f->kernel);
+    if (f->colours) {
+        drawColourValues(view, f->width, f->height, f->budget, f->kernel, f->counts.data(), f->values.data());
+        if (f->samples == 1) {
+            colourPixels(f->counts.data(), f->values.data(), f->counts.size(), *f->colours, f->rgb.data());
+        } else {
+            SampleSum sum(f->width, f->height);
+            sum.add(f->counts.data(), f->values.data(), *f->colours);
+            for (int k = 1; k < f->samples; k++)
+                sum.addSample(view, f->budget, *f->colours, f->kernel);
+            sum.toRgb(&f->rgb);
+        }
+    } else {
+        drawCounts(view, f->width, f->height, f->budget, f->counts.data(), f->kernel);
+    }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
 }
@@ -190,6 +210,13 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     f.height = o.height;
     f.budget = o.iterations > 0 ? o.iterations : automaticBudget(o.at.width);
     f.counts.assign(static_cast<size_t>(f.width) * f.height, 0);
+    const ColourMap colours(o.colouring);
+    if (o.picture) {
+        f.colours = &colours;
+        f.samples = o.samples;
+        f.values.assign(f.counts.size(), 0.0);
+        f.rgb.assign(3 * f.counts.size(), 0);
+    }
     if (!o.pgmPath.empty() && f.budget > MOST_PGM_BUDGET) {
         std::fprintf(stderr, "mandel-bench: --pgm: the automatic budget of %u is more than a PGM holds; give "
                              "--iterations %u or less\n",

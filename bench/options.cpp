@@ -113,6 +113,9 @@ static const char HELP[] =
     "                       cycle (default 0)\n"
     "  --log-density        with --at: lay the palette on a logarithmic scale\n"
     "  --inside #RRGGBB     with --at: the colour inside the set (default #000000)\n"
+    "  --picture            with --at: time each frame as explore mode shows it:\n"
+    "                       the colour values, coloured, with --samples samples a\n"
+    "                       pixel, in sRGB (without: the counts alone)\n"
     "  --quiet              no progress line on standard error\n"
     "  --wide               every column of the figures table (it fits 100 columns\n"
     "                       without)\n"
@@ -364,7 +367,8 @@ static int checkAt(BenchOptions *o)
 {
     if (!o->haveAt) {
         if (o->colouringGiven || o->samplesGiven)
-            return usageError("--palette, --density, --offset, --log-density, --inside and --samples go with --at: "
+            return usageError("--palette, --density, --offset, --log-density, --inside, --samples and --picture go "
+                              "with --at: "
                               "the other frames are coloured as the speed test colours them");
         if (o->iterations > 0)
             return usageError("--iterations goes with --at: the other frames have a budget of their own");
@@ -538,6 +542,9 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takePath(argc, argv, &i, &o->htmlPath);
         } else if (std::strcmp(opt, "--wide") == 0) {
             o->wide = true;
+        } else if (std::strcmp(opt, "--picture") == 0) {
+            o->picture = true;
+            o->colouringGiven = true;
         } else if (std::strcmp(opt, "--samples") == 0) {
             status = takeCount(argc, argv, &i, 1, MOST_SAMPLES, &o->samples);
             o->samplesGiven = true;

@@ -29,6 +29,7 @@ struct BenchOptions {
     bool colouringGiven = false;
     int samples = 1;         // --samples: a pixel's samples in --at's --png
     bool samplesGiven = false;
+    bool picture = false;    // --picture: time the frames as explore mode shows them, coloured
     int precision = -1;    // -1 auto, else PRECISION_FLOAT or PRECISION_DOUBLE
     int frames = 0;        // 0: the default, 100 of a fixed view or 1400 per tour phase
     int warmup = 20;       // untimed frames before the first timed one

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int TABLE = 4096;
+constexpr int TABLE = ColourMap::TABLE;
 
 std::string shortest(double v)
 {
@@ -229,10 +229,13 @@ void shiftOffset(Colouring *c, double by)
     c->offset = o;
 }
 
-ColourMap::ColourMap(const Colouring &colouring) : c(colouring), inside(linear(colouring.inside))
+ColourMap::ColourMap(const Colouring &colouring)
+    : c(colouring), perCount(1.0 / colouring.density), inside(linear(colouring.inside)), insideSrgb(colouring.inside)
 {
-    for (int slot = 0; slot < 256; slot++)
-        classic[slot] = linear(classicSlotColour(slot));
+    for (int slot = 0; slot < 256; slot++) {
+        classicSrgb[slot] = classicSlotColour(slot);
+        classic[slot] = linear(classicSrgb[slot]);
+    }
     if (c.palette.classic || c.palette.stops.size() < 2)
         return;
     const std::vector<PaletteStop> &stops = c.palette.stops;
@@ -248,17 +251,12 @@ ColourMap::ColourMap(const Colouring &colouring) : c(colouring), inside(linear(c
         const LinearRgb x = linear(a.colour), y = linear(b.colour);
         table[q] = {x.r + f * (y.r - x.r), x.g + f * (y.g - x.g), x.b + f * (y.b - x.b)};
     }
+    srgbTable.resize(TABLE);
+    for (int q = 0; q < TABLE; q++)
+        srgbTable[q] = {srgbFromLinear(table[q].r), srgbFromLinear(table[q].g), srgbFromLinear(table[q].b)};
 }
 
-LinearRgb ColourMap::colour(uint32_t count, double value) const
+double ColourMap::logPosition(double value) const
 {
-    if (count == 0)
-        return inside;
-    if (table.empty())
-        return classic[classicSlot(count)];
-    const double x = c.logarithmic ? std::log2(1.0 + std::max(0.0, value) / c.density) : value / c.density;
-    double t = x + c.offset;
-    t -= std::floor(t);
-    const int q = static_cast<int>(t * TABLE);
-    return table[static_cast<size_t>(q < 0 ? 0 : q >= TABLE ? TABLE - 1 : q)];
+    return std::log2(1.0 + std::max(0.0, value) * perCount);
 }

@@ -10,6 +10,7 @@
 // indexed by the count alone, exactly as the viewer showed it before.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -109,11 +110,34 @@ public:
 
     // The colour of a pixel with this count and colour value (count 0:
     // the inside colour; classic: by count alone).
-    LinearRgb colour(uint32_t count, double value) const;
+    LinearRgb colour(uint32_t count, double value) const
+    {
+        return count == 0 ? inside : table.empty() ? classic[classicIndex(count)] : table[entry(value)];
+    }
+    // The same colour in sRGB: a picture of one sample a pixel.
+    Rgb8 srgb(uint32_t count, double value) const
+    {
+        return count == 0 ? insideSrgb : table.empty() ? classicSrgb[classicIndex(count)] : srgbTable[entry(value)];
+    }
+
+    static constexpr int TABLE = 4096;
 
 private:
+    static unsigned classicIndex(uint32_t count) { return count == 0 ? 0 : 1 + (count - 1) % 255; }
+    // The entry of the table for a value.
+    size_t entry(double value) const
+    {
+        double t = (c.logarithmic ? logPosition(value) : value * perCount) + c.offset;
+        t -= std::floor(t);
+        const int q = static_cast<int>(t * TABLE);
+        return static_cast<size_t>(q < 0 ? 0 : q >= TABLE ? TABLE - 1 : q);
+    }
+    double logPosition(double value) const;
+
     Colouring c;
+    double perCount;              // 1 / density
     std::vector<LinearRgb> table; // TABLE entries a cycle
-    LinearRgb classic[256];
-    LinearRgb inside;
+    std::vector<Rgb8> srgbTable;  // the same in sRGB
+    LinearRgb classic[256], inside;
+    Rgb8 classicSrgb[256], insideSrgb;
 };

@@ -345,9 +345,8 @@ bool readyToDraw(Explorer *e, uint32_t budget)
 // moment, and starts the refinement again from it.
 void showFirstSample(Explorer *e)
 {
-    e->sum = std::make_unique<SampleSum>(e->W, e->H);
-    e->sum->add(e->counts.data(), e->values.data(), *e->colours);
-    e->sum->toRgb(&e->rgb);
+    e->sum.reset(); // made when the refinement starts
+    colourPixels(e->counts.data(), e->values.data(), e->counts.size(), *e->colours, e->rgb.data());
     e->shownSamples = 1;
     showRgb(e->surface, e->rgb.data(), e->W, e->H);
     e->recolour = false;
@@ -361,7 +360,7 @@ bool interrupted(const Explorer &e)
 // Whether the picture at rest can be refined further.
 bool refining(const Explorer &e)
 {
-    return e.sum && !interrupted(e) && !e.awaitingOrbit && e.shownSamples < e.mostSamples;
+    return e.shownSamples > 0 && !interrupted(e) && !e.awaitingOrbit && e.shownSamples < e.mostSamples;
 }
 
 // The next pass of the refinement, sample by sample, reading input between
@@ -374,6 +373,10 @@ void refine(Explorer *e)
     while (target <= e->shownSamples)
         target *= 4;
     target = std::min(target, e->mostSamples);
+    if (!e->sum) {
+        e->sum = std::make_unique<SampleSum>(e->W, e->H);
+        e->sum->add(e->counts.data(), e->values.data(), *e->colours);
+    }
     SDL_Event event;
     while (e->sum->samples() < target) {
         e->sum->addSample(e->shown, e->shownBudget, *e->colours, e->kernel);
@@ -458,7 +461,7 @@ void run(Explorer *e)
             cycleColours(e);
         if (e->dirty) {
             draw(e);
-        } else if (e->recolour && e->sum) {
+        } else if (e->recolour && e->shownSamples > 0) {
             showFirstSample(e);
             setExploreCaption(caption(*e));
             if (e->cycling && e->fps > 0)

@@ -1,7 +1,9 @@
 // The continuous colour value of every pixel of a view, from the same
 // orbit as its count: the engines hand out the iterate past the escape,
 // and a few more iterations in double at a larger radius give
-//   value = m + 1 - log2(log2 |z_m|),   m the first index with |z_m| >= RADIUS
+//   value = m + 1 - log2(log2 |z_m|),
+// m = n + 5, four iterations after z_(n+1), or the first index beyond with
+// |z_m| >= RADIUS
 // (count 0 stays inside; value 0). Counts are exactly those of
 // drawCounts (explore/frame.h); the extra iterations are not counts.
 #pragma once

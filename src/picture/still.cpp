@@ -55,14 +55,26 @@ ExploreView shiftedView(const ExploreView &view, int W, double dx, double dy)
     return moved;
 }
 
-SampleSum::SampleSum(int W, int H)
-    : width(W), height(H), sum(3 * static_cast<size_t>(W) * H, 0.0f), counts(static_cast<size_t>(W) * H),
-      values(static_cast<size_t>(W) * H)
+void colourPixels(const uint32_t *counts, const double *values, size_t pixels, const ColourMap &colours,
+                  uint8_t *rgb)
 {
+    const long n = static_cast<long>(pixels);
+#pragma omp parallel for schedule(static)
+    for (long at = 0; at < n; at++) {
+        const Rgb8 x = colours.srgb(counts[at], values[at]);
+        uint8_t *p = rgb + 3 * static_cast<size_t>(at);
+        p[0] = x.r;
+        p[1] = x.g;
+        p[2] = x.b;
+    }
 }
+
+SampleSum::SampleSum(int W, int H) : width(W), height(H), sum(3 * static_cast<size_t>(W) * H, 0.0f) {}
 
 int SampleSum::addSample(const ExploreView &view, uint32_t budget, const ColourMap &colours, int kernel)
 {
+    counts.resize(static_cast<size_t>(width) * height);
+    values.resize(counts.size());
     double dx, dy;
     sampleOffset(count, &dx, &dy);
     const ExploreView moved = count == 0 ? view : shiftedView(view, width, dx, dy);

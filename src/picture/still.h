@@ -24,6 +24,11 @@ void sampleOffset(int k, double *dx, double *dy);
 // The view moved by (dx, dy) pixels of a W-pixel window, exactly.
 ExploreView shiftedView(const ExploreView &view, int W, double dx, double dy);
 
+// One sample a pixel straight to sRGB (3 bytes a pixel): the picture of
+// counts and values, as SampleSum would give it for them alone.
+void colourPixels(const uint32_t *counts, const double *values, size_t pixels, const ColourMap &colours,
+                  uint8_t *rgb);
+
 // The sums of samples in linear light, pass by pass: explore mode's
 // refinement and the stills both add to one.
 class SampleSum {
@@ -41,7 +46,7 @@ public:
 private:
     int width, height, count = 0;
     std::vector<float> sum; // 3 a pixel
-    std::vector<uint32_t> counts;
+    std::vector<uint32_t> counts; // of the samples addSample draws, once it has
     std::vector<double> values;
 };
 

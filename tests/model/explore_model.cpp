@@ -1,7 +1,5 @@
 #include "explore_model.h"
 
-#include <cmath>
-
 namespace {
 
 template <typename T>
@@ -43,24 +41,8 @@ float pointFloat(mpfr_srcptr centre, double offset)
     return v;
 }
 
-// In double from z_(n+1) to the radius of the colour value.
-double valueFrom(uint32_t m, double x, double y, double re, double im)
-{
-    double mag = x * x + y * y;
-    for (int extra = 0; extra < 64 && mag < 65536.0; extra++) {
-        const double t = x * y;
-        const double xx = x * x;
-        const double yy = y * y;
-        x = (xx - yy) + re;
-        y = (t + t) + im;
-        mag = x * x + y * y;
-        m++;
-    }
-    return m + 1.0 - std::log2(0.5 * std::log2(mag));
-}
-
 template <typename T>
-double valueOf(T re, T im, uint32_t budget, uint32_t *count)
+uint32_t escapeOf(T re, T im, uint32_t budget, double *ex, double *ey)
 {
     T x = 0, y = 0;
     for (uint32_t n = 0; n < budget; n++) {
@@ -71,51 +53,48 @@ double valueOf(T re, T im, uint32_t budget, uint32_t *count)
         x = (xx - yy) + re;
         y = (t + t) + im;
         if (!(m < T(4))) {
-            *count = n;
-            return valueFrom(n + 1, x, y, re, im);
+            *ex = x;
+            *ey = y;
+            return n;
         }
     }
-    *count = 0;
     return 0;
 }
 
 } // namespace
 
-double modelExploreValue(float re, float im, uint32_t budget, uint32_t *count)
+uint32_t modelExploreEscape(float re, float im, uint32_t budget, double *x, double *y)
 {
-    return valueOf(re, im, budget, count);
+    return escapeOf(re, im, budget, x, y);
 }
 
-double modelExploreValue(double re, double im, uint32_t budget, uint32_t *count)
+uint32_t modelExploreEscape(double re, double im, uint32_t budget, double *x, double *y)
 {
-    return valueOf(re, im, budget, count);
+    return escapeOf(re, im, budget, x, y);
 }
 
-double modelValueFromEscape(uint32_t count, double x, double y, double re, double im)
-{
-    const double t = x * y;
-    const double xx = x * x;
-    const double yy = y * y;
-    return valueFrom(count + 1, (xx - yy) + re, (t + t) + im, re, im);
-}
-
-std::vector<double> modelExploreValues(mpfr_srcptr re, mpfr_srcptr im, double width, int W, int H, uint32_t budget,
-                                       bool doubleLanes, std::vector<uint32_t> *counts)
+std::vector<ModelEscape> modelExploreEscapes(mpfr_srcptr re, mpfr_srcptr im, double width, int W, int H,
+                                             uint32_t budget, bool doubleLanes)
 {
     const double s = width / W;
-    std::vector<double> values(static_cast<size_t>(W) * H);
-    counts->assign(values.size(), 0);
+    std::vector<ModelEscape> out(static_cast<size_t>(W) * H);
     for (int j = 0; j < H; j++) {
         const double dy = (0.5 * H - j) * s;
         for (int i = 0; i < W; i++) {
             const double dx = (i - 0.5 * W) * s;
-            const size_t at = static_cast<size_t>(j) * W + i;
-            values[at] = doubleLanes
-                             ? modelExploreValue(pointDouble(re, dx), pointDouble(im, dy), budget, &(*counts)[at])
-                             : modelExploreValue(pointFloat(re, dx), pointFloat(im, dy), budget, &(*counts)[at]);
+            ModelEscape &e = out[static_cast<size_t>(j) * W + i];
+            e = ModelEscape{0, 0, 0, 0, 0};
+            if (doubleLanes) {
+                e.re = pointDouble(re, dx), e.im = pointDouble(im, dy);
+                e.count = escapeOf(e.re, e.im, budget, &e.x, &e.y);
+            } else {
+                const float fr = pointFloat(re, dx), fi = pointFloat(im, dy);
+                e.re = fr, e.im = fi;
+                e.count = escapeOf(fr, fi, budget, &e.x, &e.y);
+            }
         }
     }
-    return values;
+    return out;
 }
 
 uint32_t modelExploreCount(float re, float im, uint32_t budget)

@@ -14,21 +14,20 @@
 uint32_t modelExploreCount(float re, float im, uint32_t budget);
 uint32_t modelExploreCount(double re, double im, uint32_t budget);
 
-// The colour value of one point at budget N, with its count: past the
-// escaping iterate z_n one more step in the lanes' precision, then steps
-// in double until |z_m| >= 256 (at most 64 of them), and
-// m + 1 - log2(log2 |z_m|); 0 for a point that does not escape.
-double modelExploreValue(float re, float im, uint32_t budget, uint32_t *count);
-double modelExploreValue(double re, double im, uint32_t budget, uint32_t *count);
+// The orbit a colour value is taken from: the count of one point at budget
+// N and the iterate after the escaping one, z_(n+1), in the lanes'
+// precision (widened); x and y are left for a point that does not escape.
+uint32_t modelExploreEscape(float re, float im, uint32_t budget, double *x, double *y);
+uint32_t modelExploreEscape(double re, double im, uint32_t budget, double *x, double *y);
 
-// The same from an escaping iterate z_n given in double, for the deep
-// engine and the direct render: the step past it is taken in double.
-double modelValueFromEscape(uint32_t count, double x, double y, double re, double im);
-
-// The W x H grid of colour values (and counts) of a view, as
-// modelExploreFrame draws its counts.
-std::vector<double> modelExploreValues(mpfr_srcptr re, mpfr_srcptr im, double width, int W, int H, uint32_t budget,
-                                       bool doubleLanes, std::vector<uint32_t> *counts);
+// The W x H grid of those, row by row, with the points (re, im) of each
+// pixel widened to double, as modelExploreFrame draws its counts.
+struct ModelEscape {
+    uint32_t count;
+    double x, y, re, im;
+};
+std::vector<ModelEscape> modelExploreEscapes(mpfr_srcptr re, mpfr_srcptr im, double width, int W, int H,
+                                             uint32_t budget, bool doubleLanes);
 
 // The W x H grid of counts, row by row, of the centre (re, im) and width,
 // in float lanes (doubleLanes false) or double lanes.

@@ -53,9 +53,14 @@ TEST_P(ColourValues, AreTheModelsBitForBitWithTheCountsUnchanged)
     for (const ValueCase &c : CASES) {
         const ExploreView view = viewAt(c.re, c.im, c.width);
         ASSERT_EQ(engineFor(view, W, H), c.engine) << c.name;
+        const std::vector<ModelEscape> model = modelExploreEscapes(view.re.get(), view.im.get(), view.width, W, H,
+                                                                   c.budget, c.engine == ENGINE_DOUBLE);
         std::vector<uint32_t> modelCounts;
-        const std::vector<double> expected = modelExploreValues(view.re.get(), view.im.get(), view.width, W, H,
-                                                                c.budget, c.engine == ENGINE_DOUBLE, &modelCounts);
+        std::vector<double> expected;
+        for (const ModelEscape &e : model) {
+            modelCounts.push_back(e.count);
+            expected.push_back(e.count ? colourValue(e.count, e.x, e.y, e.re, e.im) : 0.0);
+        }
         for (int threads : {1, most}) {
             omp_set_num_threads(threads);
             std::vector<uint32_t> counts(expected.size(), 0xdeadbeef), plain(expected.size());
@@ -75,6 +80,31 @@ TEST_P(ColourValues, AreTheModelsBitForBitWithTheCountsUnchanged)
 }
 
 INSTANTIATE_FOR_EVERY_KERNEL(ColourValues);
+
+// The value from an iterate past the escape: m + 1 - log2(log2 |z_m|) at
+// the first |z_m| >= 256, whatever the logarithm it is computed with.
+TEST(ColourValues, FollowTheFormulaFromTheIteratePastTheEscape)
+{
+    struct Case {
+        uint32_t count;
+        double x, y, re, im;
+    };
+    const Case cases[] = {
+        {5, 300, 0, 0.3, 0}, {5, 0, -257, 0.3, 0.1}, {7, 3, 1, -0.7, 0.2}, {1, 2.5, 2.5, 2, 2}, {12, 1e6, 1e6, 0, 0},
+    };
+    for (const Case &c : cases) {
+        double x = c.x, y = c.y;
+        uint32_t m = c.count + 1;
+        while (x * x + y * y < 65536.0) {
+            const double t = x * y;
+            x = (x * x - y * y) + c.re;
+            y = (t + t) + c.im;
+            m++;
+        }
+        const double exact = m + 1 - std::log2(std::log2(std::sqrt(x * x + y * y)));
+        EXPECT_NEAR(colourValue(c.count, c.x, c.y, c.re, c.im), exact, 1e-6) << c.x << " " << c.y;
+    }
+}
 
 // Along the real axis to the right of the cusp at 0.25 the counts fall
 // step by step; the values fall with them without a jump.
@@ -138,7 +168,10 @@ TEST(ColourValues, DeepValuesAreWithinTheirBoundOfTheDirectRender)
                 differ += counts[j * W + i] != n;
                 if (n == 0 || counts[j * W + i] != n)
                     continue;
-                differences.push_back(std::fabs(values[j * W + i] - modelValueFromEscape(n, x, y, re[i], im[j])));
+                // The step past the escaping iterate, then as for the lanes.
+                const double t = x * y, xx = x * x, yy = y * y;
+                const double value = colourValue(n, (xx - yy) + re[i], (t + t) + im[j], re[i], im[j]);
+                differences.push_back(std::fabs(values[j * W + i] - value));
             }
         }
         EXPECT_LE(differ, W * H / 100);
