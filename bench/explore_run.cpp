@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <omp.h>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct AtFrame {
     // samples coloured and summed, then made sRGB.
     const ColourMap *colours = nullptr;
     int samples = 1;
+    std::unique_ptr<SampleSum> sum; // kept from frame to frame, as explore mode keeps it while it refines
     std::vector<double> values;
     std::vector<uint8_t> rgb;
 };
@@ -53,7 +55,10 @@ double timedFrame(const ExploreView &view, AtFrame *f)
         if (f->samples == 1) {
             colourPixels(f->counts.data(), f->values.data(), f->counts.size(), *f->colours, f->rgb.data());
         } else {
-            SampleSum sum(f->width, f->height);
+            if (!f->sum)
+                f->sum = std::make_unique<SampleSum>(f->width, f->height);
+            SampleSum &sum = *f->sum;
+            sum.clear();
             sum.add(f->counts.data(), f->values.data(), *f->colours);
             for (int k = 1; k < f->samples; k++)
                 sum.addSample(view, f->budget, *f->colours, f->kernel);

@@ -3,6 +3,7 @@
 #include "counts/frame.h"
 #include "picture/colour_values.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,6 +71,12 @@ void colourPixels(const uint32_t *counts, const double *values, size_t pixels, c
 }
 
 SampleSum::SampleSum(int W, int H) : width(W), height(H), sum(3 * static_cast<size_t>(W) * H, 0.0f) {}
+
+void SampleSum::clear()
+{
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    count = 0;
+}
 
 int SampleSum::addSample(const ExploreView &view, uint32_t budget, const ColourMap &colours, int kernel)
 {

@@ -35,6 +35,8 @@ class SampleSum {
 public:
     SampleSum(int W, int H);
     int samples() const { return count; }
+    // Back to no samples, keeping the memory.
+    void clear();
     // Draws sample number samples() and adds it in. Returns the engine
     // (ENGINE_NONE: nothing added).
     int addSample(const ExploreView &view, uint32_t budget, const ColourMap &colours, int kernel);
