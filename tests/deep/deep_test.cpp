@@ -2,7 +2,7 @@
 // render against the scalar model where double precision applies; and the
 // same frame from every kernel, thread count and floating-point mode.
 #include "deep/direct.h"
-#include "deep/lanes.h"
+#include "render/deep_lanes.h"
 #include "deep_fixture.h"
 #include "render/kernel_choice.h"
 #include "scalar_model.h"
