@@ -223,31 +223,17 @@ DeepTourRecord deepTourFromJson(const json &j)
     return t;
 }
 
-// Only a regular file is looked into: a pipe or a device would give its
-// text to this look and none to the reader that follows.
 bool isDeepTourFile(const std::string &path)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    try {
-        std::ifstream in(path);
-        return in && isDeepTourJson(json::parse(in, nullptr, false));
-    } catch (const std::exception &) {
-        return false;
-    }
+    return reportFileHasKey(path, "deep_tour");
 }
 
 DeepTourRecord readDeepTour(const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in)
-        throw ReportError("cannot read '" + path + "'");
+    const json document = readReportJson(path);
     try {
-        return deepTourFromJson(json::parse(in));
-    } catch (const json::exception &e) {
-        throw ReportError("'" + path + "' is not JSON: " + e.what());
+        return deepTourFromJson(document);
     } catch (const ReportError &e) {
-        throw ReportError("'" + path + "': " + e.what());
+        throw ReportError("'" + path + "': " + e.what(), e.status);
     }
 }

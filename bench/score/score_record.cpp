@@ -111,31 +111,17 @@ ScoreRecord scoreFromJson(const json &j)
     return s;
 }
 
-// Only a regular file is looked into: a pipe or a device would give its
-// text to this look and none to the reader that follows.
 bool isScoreFile(const std::string &path)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    try {
-        std::ifstream in(path);
-        return in && isScoreJson(json::parse(in, nullptr, false));
-    } catch (const std::exception &) {
-        return false;
-    }
+    return reportFileHasKey(path, "score");
 }
 
 ScoreRecord readScore(const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in)
-        throw ReportError("cannot read '" + path + "'");
+    const json document = readReportJson(path);
     try {
-        return scoreFromJson(json::parse(in));
-    } catch (const json::exception &e) {
-        throw ReportError("'" + path + "' is not JSON: " + e.what());
+        return scoreFromJson(document);
     } catch (const ReportError &e) {
-        throw ReportError("'" + path + "': " + e.what());
+        throw ReportError("'" + path + "': " + e.what(), e.status);
     }
 }
