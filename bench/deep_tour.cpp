@@ -31,7 +31,7 @@ int runDeepTour(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     std::fflush(reportTo);
     if (run.check.framesBelow > 0) {
         std::fprintf(stderr, "mandel-bench: %d deep frames match the direct render below %.1f %%\n",
-                     run.check.framesBelow, 100.0 * DEEP_CHECK_BOUND);
+                     run.check.framesBelow, 100.0 * deepCheckBound());
         ok = false;
     }
     return ok ? 0 : 1;
