@@ -1,0 +1,164 @@
+#include "deep/deep_counts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The orbit a view gets: at its centre, with the precision for its
+// spacing, twice its budget (so that the automatic budget of a zoom can
+// rise a while before it needs another).
+struct OrbitRequest {
+    Real re, im;
+    mpfr_prec_t precision;
+    uint32_t budget;
+
+    explicit OrbitRequest(const DeepView &view)
+        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(view.spacing)),
+          budget(static_cast<uint32_t>(std::min<uint64_t>(2ull * view.budget, DEEP_MAX_BUDGET)))
+    {
+        mpfr_set(re.get(), view.re, MPFR_RNDN);
+        mpfr_set(im.get(), view.im, MPFR_RNDN);
+    }
+
+    std::unique_ptr<DeepReference> compute(const std::atomic<bool> *cancel = nullptr) const
+    {
+        return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, cancel);
+    }
+};
+
+} // namespace
+
+// An orbit computed on a thread of its own.
+class DeepEngine::Background {
+public:
+    ~Background() { stop(); }
+
+    bool running() const { return worker.joinable(); }
+
+    void start(const DeepView &view)
+    {
+        stop();
+        request = std::make_unique<OrbitRequest>(view);
+        cancel = false;
+        finished = false;
+        failure = nullptr;
+        worker = std::thread([this] {
+            try {
+                result = request->compute(&cancel);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            finished = true;
+        });
+    }
+
+    // The orbit once it is complete (and the thread is done), else null.
+    // What the thread could not do (memory ran out) is thrown here.
+    std::unique_ptr<DeepReference> take()
+    {
+        if (!running() || !finished)
+            return nullptr;
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(result);
+    }
+
+    // Whether the orbit under way will serve the view (as far as can be
+    // told before it is done: an orbit that escapes serves more budgets).
+    bool willServe(const DeepView &view) const
+    {
+        return orbitServes(request->re.get(), request->im.get(), request->precision, request->budget, false, view);
+    }
+
+    void stop()
+    {
+        if (!running())
+            return;
+        cancel = true;
+        worker.join();
+        result.reset();
+    }
+
+private:
+    std::unique_ptr<OrbitRequest> request;
+    // Written by the worker before it sets `finished`, read after.
+    std::unique_ptr<DeepReference> result;
+    std::exception_ptr failure;
+    // Set by the drawing thread, read by the worker between iterations.
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::thread worker;
+};
+
+DeepEngine::DeepEngine() : background(std::make_unique<Background>()) {}
+
+// The background orbit is stopped before the reference and renderer go.
+DeepEngine::~DeepEngine()
+{
+    background.reset();
+}
+
+DeepEngine &deepEngine()
+{
+    static DeepEngine engine;
+    return engine;
+}
+
+DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    return {view.re.get(), view.im.get(), pixelSpacing(view.width, W), W, H, budget};
+}
+
+bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    const DeepView deep = deepViewOf(view, W, H, budget);
+    if (reference && reference->serves(deep))
+        return true;
+    if (std::unique_ptr<DeepReference> done = background->take()) {
+        reference = std::move(done);
+        computedHere = true;
+        if (reference->serves(deep))
+            return true;
+    }
+    if (!background->running() || !background->willServe(deep))
+        background->start(deep);
+    return false;
+}
+
+void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+{
+    const DeepView deep = deepViewOf(view, W, H, budget);
+    note.newReference = computedHere;
+    computedHere = false;
+    if (!reference || !reference->serves(deep)) {
+        background->stop();
+        reference.reset();
+        reference = OrbitRequest(deep).compute();
+        note.newReference = true;
+    }
+    assert(reference->serves(deep) && "a reference computed for the view serves it");
+    note.referenceSeconds = reference->seconds();
+    note.stats = renderer.draw(*reference, deep, kernel, counts);
+}
+
+bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    return deepEngine().frameReady(view, W, H, budget);
+}
+
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+{
+    deepEngine().draw(view, W, H, budget, counts, kernel);
+}
+
+const DeepFrameNote &lastDeepFrame()
+{
+    return deepEngine().lastFrame();
+}
