@@ -131,7 +131,8 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
     return false;
 }
 
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                    DeepRows *rows)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
@@ -143,7 +144,7 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
         note.newReference = true;
     }
     note.referenceSeconds = reference->seconds();
-    note.stats = renderer.draw(*reference, deep, kernel, counts);
+    note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
 }
 
 const DeepFrameNote &lastDeepFrame()

@@ -21,7 +21,9 @@ PngText viewText(const ExploreView &view, uint32_t budget);
 std::string saveName(std::time_t when, int n);
 
 // Writes the W x H palette slots in `folder` under the first saveName of
-// `when` that names no file yet. Returns the file's name, or an empty
-// text and what went wrong in *problem (nothing is left behind).
+// `when` that names no file yet: in full under a temporary name in the same
+// folder first, with hang-up, interrupt and termination signals held back
+// until it is named. Returns the file's name, or an empty text and what
+// went wrong in *problem (nothing is left behind).
 std::string saveView(const std::string &folder, std::time_t when, const ExploreView &view, uint32_t budget,
                      const unsigned char *slots, int W, int H, std::string *problem);
