@@ -1,9 +1,9 @@
 #include "explore/options.h"
 
+#include "counts/frame.h"
 #include "deep/deep.h"
-#include "explore/frame.h"
-#include "mandel/startup.h"
-#include "mandel/version.h"
+#include "explore/entrance.h"
+#include "shared/version.h"
 
 #include <cerrno>
 #include <climits>

@@ -8,7 +8,7 @@
 #include "harness.h"
 #include "png_reader.h"
 
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <X11/keysym.h>
 
