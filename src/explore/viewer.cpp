@@ -214,7 +214,7 @@ void save(const Explorer &e)
         std::fprintf(stderr, "mandel: the picture was not saved: %s\n", problem.c_str());
         return;
     }
-    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget).c_str());
+    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget, e.W, e.H).c_str());
     std::fflush(stdout);
 }
 

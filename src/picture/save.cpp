@@ -1,5 +1,6 @@
 #include "picture/save.h"
 
+#include "counts/frame.h"
 #include "shared/version.h"
 
 #include <cerrno>
@@ -10,17 +11,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string reopenCommand(const ExploreView &view, uint32_t budget)
+std::string reopenCommand(const ExploreView &view, uint32_t budget, int W, int H)
 {
-    return "mandel --explore --at " + viewArguments(view) + " --iterations " + std::to_string(budget);
+    // The window's size only where the one opened without it could not
+    // draw the view (too deep for its wider pixels).
+    const bool sized = engineFor(view, START_WIDTH, START_HEIGHT) == ENGINE_NONE;
+    return std::string("mandel --explore ") + (sized ? std::to_string(W) + " " + std::to_string(H) + " " : "") +
+           "--at " + viewArguments(view) + " --iterations " + std::to_string(budget);
 }
 
-PngText viewText(const ExploreView &view, uint32_t budget)
+PngText viewText(const ExploreView &view, uint32_t budget, int W, int H)
 {
     return {
         {"Title", "The Mandelbrot set"},
         {"Software", std::string("mandel ") + mandelVersion()},
-        {"Comment", reopenCommand(view, budget)},
+        {"Comment", reopenCommand(view, budget, W, H)},
         {"mandel-re", view.reText},
         {"mandel-im", view.imText},
         {"mandel-width", widthText(view.width)},
@@ -134,7 +139,7 @@ std::string saveView(const std::string &folder, std::time_t when, const ExploreV
         unlink(temporary.c_str());
         return "";
     }
-    const bool written = writeSlotsPng(file, slots, W, H, viewText(view, budget));
+    const bool written = writeSlotsPng(file, slots, W, H, viewText(view, budget, W, H));
     const int error = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {

@@ -9,12 +9,14 @@
 #include <ctime>
 #include <string>
 
-// "mandel --explore --at RE IM WIDTH --iterations N".
-std::string reopenCommand(const ExploreView &view, uint32_t budget);
+// "mandel --explore --at RE IM WIDTH --iterations N" for the view in a
+// W x H window; "mandel --explore W H --at ..." where the window opened
+// without a size could not draw it.
+std::string reopenCommand(const ExploreView &view, uint32_t budget, int W, int H);
 
 // The text chunks of a saved view: Title, Software, Comment (the command
 // above) and mandel-re, mandel-im, mandel-width, mandel-iterations.
-PngText viewText(const ExploreView &view, uint32_t budget);
+PngText viewText(const ExploreView &view, uint32_t budget, int W, int H);
 
 // "mandel-YYYYMMDD-HHMMSS.png" for the local time `when`; with n > 1,
 // "mandel-YYYYMMDD-HHMMSS-n.png".
