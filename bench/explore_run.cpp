@@ -160,7 +160,7 @@ std::vector<unsigned char> pngBytes(const std::vector<uint8_t> &rgb, const AtFra
 bool writeFiles(const BenchOptions &o, const AtFrame &f, const AtViewRecord &record, Outputs *outputs)
 {
     const std::vector<uint8_t> rgb = outputs->png.file || outputs->html.file ? picture(o, f) : std::vector<uint8_t>();
-    const PngText text = pictureText(o.at, f.budget, o.colouring, o.samples);
+    const PngText text = pictureText(o.at, f.budget, f.width, f.height, o.colouring, o.samples);
     bool ok = writeImageFiles(
         outputs, [&](std::FILE *file) { return writeCountsPgm(file, f.counts.data(), f.width, f.height, f.budget); },
         [&](std::FILE *file) { return writeRgbPng(file, rgb.data(), f.width, f.height, text); });
@@ -274,11 +274,13 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     record.check = deepCheckRecord(check);
 
     printFigures(reportTo, record, check);
+    // A failed check keeps its evidence: the files are written all the
+    // same, as the deep tour's are, and the run ends with status 1.
+    const bool written = writeFiles(o, f, record, outputs);
     if (check.framesBelow > 0) {
         std::fprintf(stderr, "mandel-bench: %d deep frames match the direct render below %.1f %%\n", check.framesBelow,
-                     100.0 * DEEP_CHECK_BOUND);
-        abandonOutputs(outputs);
+                     100.0 * deepCheckBound());
         return 1;
     }
-    return writeFiles(o, f, record, outputs) ? 0 : 1;
+    return written ? 0 : 1;
 }

@@ -113,16 +113,21 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
         throw std::bad_alloc();
 }
 
-int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel, double *escape)
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+               DeepRows *rows, double *escape)
 {
     const int engine = engineFor(view, W, H);
     prepareTeam();
+    if (engine == ENGINE_DEEP) {
+        drawDeepCounts(view, W, H, budget, counts, kernel, rows, escape);
+        return engine;
+    }
     if (engine == ENGINE_FLOAT)
         drawLanes<float>(view, W, H, budget, counts, escape, kernelRow(kernel).exploreFloat);
     else if (engine == ENGINE_DOUBLE)
         drawLanes<double>(view, W, H, budget, counts, escape, kernelRow(kernel).exploreDouble);
-    else if (engine == ENGINE_DEEP)
-        drawDeepCounts(view, W, H, budget, counts, kernel, escape);
+    if (rows != nullptr)
+        rows->done = H;
     return engine;
 }
 

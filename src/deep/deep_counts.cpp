@@ -133,7 +133,7 @@ bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budg
 }
 
 void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                      double *escape)
+                      DeepRows *rows, double *escape)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
@@ -146,7 +146,7 @@ void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     assert(reference->serves(deep) && "a reference computed for the view serves it");
     note.referenceSeconds = reference->seconds();
-    note.stats = renderer.draw(*reference, deep, kernel, counts, escape);
+    note.stats = renderer.draw(*reference, deep, kernel, counts, rows, escape);
 }
 
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
@@ -155,9 +155,9 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
 }
 
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                    double *escape)
+                    DeepRows *rows, double *escape)
 {
-    deepEngine().draw(view, W, H, budget, counts, kernel, escape);
+    deepEngine().draw(view, W, H, budget, counts, kernel, rows, escape);
 }
 
 const DeepFrameNote &lastDeepFrame()

@@ -39,7 +39,7 @@ public:
     bool frameReady(const ExploreView &view, int W, int H, uint32_t budget);
     // escape as for drawCounts (counts/frame.h).
     void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-              double *escape = nullptr);
+              DeepRows *rows = nullptr, double *escape = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
 
 private:
@@ -66,9 +66,10 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 // deepEngine()'s draw: fills counts (W x H) for the view at budget N with
 // the kernel and the team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
-// deep engine, and N at most DEEP_MAX_BUDGET.
-// escape as for drawCounts (counts/frame.h).
+// deep engine, and N at most DEEP_MAX_BUDGET. With `rows`, draws that part
+// of the frame (deep/deep.h: DeepRows). escape as for drawCounts
+// (counts/frame.h).
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                    double *escape = nullptr);
+                    DeepRows *rows = nullptr, double *escape = nullptr);
 
 const DeepFrameNote &lastDeepFrame();

@@ -163,7 +163,7 @@ void leadingSteps(DeepJob &job, double dcSum)
 } // namespace
 
 DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
-                             double *escape)
+                             DeepRows *part, double *escape)
 {
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
@@ -175,12 +175,17 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.budget = view.budget;
     job.counts = counts;
     job.escape = escape;
-    job.nextRow.store(0);
+    std::atomic<int> nextRow{0};
+    job.nextRow = part != nullptr ? &part->next : &nextRow;
+    job.nextRow->store(part != nullptr ? part->first : 0);
+    job.stop = part != nullptr ? &part->stop : nullptr;
 
     DeepStats stats;
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
     stats.pixels = pixels;
     if (view.budget < 2) {
+        if (part != nullptr)
+            part->done = view.height;
         std::fill(counts, counts + pixels, 0u);
         stats.iterations = pixels * view.budget;
         return stats;
@@ -227,6 +232,8 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
             sum.closed += mine.closed;
         }
     }
+    if (part != nullptr)
+        part->done = std::min(part->next.load(), view.height);
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
     stats.skipped = sum.skipped + pixels * job.lead;

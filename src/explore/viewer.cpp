@@ -4,6 +4,7 @@
 #include "deep/deep_counts.h"
 #include "deep/memory.h"
 #include "explore/entrance.h"
+#include "explore/frame_thread.h"
 #include "explore/options.h"
 #include "explore/window.h"
 #include "picture/colour_values.h"
@@ -18,6 +19,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +49,24 @@ constexpr double WHEEL_DOUBLINGS = 0.5;
 constexpr double CAPTION_SECONDS = 0.25;
 // Colour cycling: cycles of the palette a second.
 constexpr double CYCLES_A_SECOND = 0.25;
+// A frame that takes longer than this shows in the caption how far it is.
+constexpr double PROGRESS_SECONDS = 0.5;
+// How often the window's thread looks at input and signals while a frame
+// is drawn.
+constexpr int LOOK_MILLISECONDS = 20;
+
+// What a frame drawn in parts was drawn for: a frame stopped part way is
+// taken up again where it stopped while these stay the same.
+struct FrameKey {
+    std::string re, im;
+    double width = 0;
+    int W = 0, H = 0;
+    uint32_t budget = 0;
+    bool operator==(const FrameKey &o) const
+    {
+        return re == o.re && im == o.im && width == o.width && W == o.W && H == o.H && budget == o.budget;
+    }
+};
 
 struct Explorer {
     SDL_Surface *surface = nullptr;
@@ -64,6 +84,15 @@ struct Explorer {
     Clock::time_point lastZoom;
     bool dirty = true, stuck = false, deepest = false, quit = false;
     bool awaitingOrbit = false; // a deep view waits for its reference orbit
+    bool saveWanted = false;    // s was pressed: save once the screen shows the view
+    int widest = MOST_SIDE;     // the widest window the display shows
+
+    // The frames are drawn on a thread of their own; one stopped part way
+    // (input or a signal came) is taken up again at its next row.
+    FrameThread frameThread;
+    DeepRows rows;
+    FrameKey partial;           // what the stopped frame is for (W = 0: none)
+    int progress = -1;          // per cent of a long frame's rows started, -1 if none
 
     Colouring colouring;
     int mostSamples = 16; // a pixel's samples once the refinement at rest is done
@@ -74,6 +103,7 @@ struct Explorer {
     // The one sample a pixel drawn first (its counts and colour values), the
     // sum of the samples so far and the picture on screen.
     std::vector<uint32_t> counts;
+    std::vector<double> escape; // the iterates the values are taken from
     std::vector<double> values;
     std::unique_ptr<SampleSum> sum;
     std::vector<uint8_t> rgb;
@@ -92,6 +122,14 @@ struct Explorer {
 uint32_t budgetOf(const Explorer &e)
 {
     return e.manualBudget > 0 ? e.manualBudget : automaticBudget(e.view.width);
+}
+
+// The budget the view is drawn with: the one asked for, within what the
+// deep engine holds on a deep view.
+uint32_t drawnBudget(const Explorer &e)
+{
+    const uint32_t budget = budgetOf(e);
+    return engineFor(e.view, e.W, e.H) == ENGINE_DEEP ? std::min(budget, DEEP_MAX_BUDGET) : budget;
 }
 
 bool holdingZoom(const Explorer &e)
@@ -118,10 +156,33 @@ bool tryView(Explorer *e, const ExploreView &next, bool inwards)
     return true;
 }
 
+// Zooms by 2^doublings about (x, y), but never past the deepest spacing
+// the deep engine draws nor wider than a view may be: however far one step
+// would go (a high rate, a long frame), it stops there.
 bool zoomBy(Explorer *e, double doublings, int x, int y)
 {
+    const double deepest = DEEP_MIN_SPACING * e->W;
+    double factor = std::exp2(doublings);
+    if (!(e->view.width / factor >= deepest))
+        factor = e->view.width / deepest;
+    if (!(e->view.width / factor <= MOST_WIDTH))
+        factor = e->view.width / MOST_WIDTH;
+    if (doublings > 0 && !(factor > 1)) {
+        e->deepest = true;
+        return false;
+    }
     ExploreView next = e->view;
-    zoomAbout(&next, e->W, e->H, x, y, std::exp2(doublings));
+    zoomAbout(&next, e->W, e->H, x, y, factor);
+    // The width divided out again may land a rounding below the deepest.
+    if (doublings > 0 && engineFor(next, e->W, e->H) == ENGINE_NONE && factor < std::exp2(doublings)) {
+        factor = e->view.width / (deepest * (1 + 0x1p-40));
+        if (!(factor > 1)) {
+            e->deepest = true;
+            return false;
+        }
+        next = e->view;
+        zoomAbout(&next, e->W, e->H, x, y, factor);
+    }
     return tryView(e, next, doublings > 0);
 }
 
@@ -147,6 +208,7 @@ void allocatePicture(Explorer *e)
 {
     const size_t pixels = static_cast<size_t>(e->W) * e->H;
     e->counts.assign(pixels, 0);
+    e->escape.assign(2 * pixels, 0.0);
     e->values.assign(pixels, 0.0);
     e->rgb.assign(3 * pixels, 0);
     e->sum.reset();
@@ -155,12 +217,16 @@ void allocatePicture(Explorer *e)
 
 void resize(Explorer *e, int W, int H)
 {
-    W = std::clamp(W, LEAST_SIDE, MOST_SIDE);
+    W = std::clamp(W, LEAST_SIDE, e->widest);
     H = std::clamp(H, LEAST_SIDE, MOST_SIDE);
+    if (static_cast<long long>(W) * H > INT_MAX)
+        H = INT_MAX / W;
     const double s = pixelSpacing(e->view.width, e->W);
     e->W = W;
     e->H = H;
-    e->view.width = s * W;
+    // The same pixels, as many more as the window holds, within the widest
+    // view (so that the line a save prints can be read back).
+    e->view.width = std::min(s * W, MOST_WIDTH);
     settleCentre(&e->view);
     e->surface = openExploreWindow(W, H);
     allocatePicture(e);
@@ -177,7 +243,7 @@ void save(const Explorer &e)
         std::fprintf(stderr, "mandel: the picture was not saved: %s\n", problem.c_str());
         return;
     }
-    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget, e.colouring).c_str());
+    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget, e.W, e.H, e.colouring).c_str());
     std::fflush(stdout);
 }
 
@@ -206,8 +272,9 @@ bool onColourKey(Explorer *e, const SDL_keysym &key)
 
 void changeBudget(Explorer *e, bool up)
 {
-    const uint32_t now = budgetOf(*e);
-    e->manualBudget = up ? std::min<uint32_t>(MOST_BUDGET, now * 2) : std::max<uint32_t>(1, now / 2);
+    const uint32_t now = drawnBudget(*e);
+    const uint32_t most = engineFor(e->view, e->W, e->H) == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
+    e->manualBudget = up ? std::min<uint32_t>(most, now * 2) : std::max<uint32_t>(1, now / 2);
     e->dirty = true;
 }
 
@@ -229,7 +296,7 @@ void onKey(Explorer *e, SDLKey key)
     case SDLK_a: e->manualBudget = 0; e->dirty = true; break;
     case SDLK_LEFTBRACKET: e->doublings = std::max(LEAST_DOUBLINGS, e->doublings / 2); e->dirty = true; break;
     case SDLK_RIGHTBRACKET: e->doublings = std::min(MOST_DOUBLINGS, e->doublings * 2); e->dirty = true; break;
-    case SDLK_s: save(*e); break;
+    case SDLK_s: e->saveWanted = true; break;
     default: break;
     }
 }
@@ -308,10 +375,19 @@ std::string caption(const Explorer &e)
     std::snprintf(rate, sizeof rate, "%.3g", std::exp2(e.doublings));
     char fps[32];
     std::snprintf(fps, sizeof fps, "%.0f", e.shownFps);
-    std::string text = "mandel: width " + widthText(e.shown.width) + ", " + std::to_string(e.shownBudget) +
-                       " iterations" + (e.manualBudget == 0 ? " (auto)" : "") + ", zoom x" + rate + "/s, " + fps +
-                       " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine) + ", palette " +
-                       (e.colouring.paletteArgument.empty() ? e.colouring.palette.name : e.colouring.paletteArgument);
+    // The frame on screen, or the view asked for while its frame is still
+    // to come (its orbit, or the rest of a long frame).
+    const bool coming = e.awaitingOrbit || e.progress >= 0;
+    const double width = coming ? e.view.width : e.shown.width;
+    const uint32_t budget = coming ? drawnBudget(e) : e.shownBudget;
+    const int engine = coming ? engineFor(e.view, e.W, e.H) : e.shownEngine;
+    std::string text = "mandel: width " + widthText(width) + ", " + std::to_string(budget) + " iterations" +
+                       (e.manualBudget == 0 ? " (auto)" : "") +
+                       (engine == ENGINE_DEEP && budgetOf(e) >= DEEP_MAX_BUDGET ? " (the most deep views take)" : "") +
+                       ", zoom x" + rate + "/s, " + fps + " frames/s, " + kernelLabel(e.kernel) + " " +
+                       engineName(engine);
+    text += ", palette " +
+            (e.colouring.paletteArgument.empty() ? e.colouring.palette.name : e.colouring.paletteArgument);
     char colouring[96];
     std::snprintf(colouring, sizeof colouring, ", density %g%s, offset %g, %d sample%s", e.colouring.density,
                   e.colouring.logarithmic ? " (log)" : "", e.colouring.offset, e.shownSamples,
@@ -323,6 +399,8 @@ std::string caption(const Explorer &e)
         text += ", the deepest view this program draws";
     if (e.awaitingOrbit)
         text += ", computing the reference orbit";
+    if (e.progress >= 0)
+        text += ", drawing: " + std::to_string(e.progress) + " %";
     return text;
 }
 
@@ -341,18 +419,75 @@ bool readyToDraw(Explorer *e, uint32_t budget)
     return ready;
 }
 
+// Whether what has come in since the frame started asks for it to stop:
+// a termination signal, or any input but the pointer moving (which only
+// moves the point a held zoom is about, unless the view is being dragged).
+// The events stay queued for the loop.
+bool interrupted(const Explorer &e)
+{
+    if (terminationRequested())
+        return true;
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_ALLEVENTS);
+    for (int k = 0; k < n; k++)
+        if (events[k].type != SDL_MOUSEMOTION || e.panning)
+            return true;
+    return false;
+}
+
+// Draws the view's counts on the frame thread, taking up a frame stopped
+// part way if it was for the same view. Meanwhile this thread looks at
+// input and signals, stops the frame when they ask for it, and shows in the
+// caption how far a long frame is. True when the frame is complete.
+bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
+{
+    const FrameKey key = {e->view.reText, e->view.imText, e->view.width, e->W, e->H, budget};
+    e->rows.first = e->partial == key ? e->rows.done : 0;
+    e->rows.next = e->rows.first;
+    e->rows.stop = false;
+    e->partial = FrameKey();
+    const ExploreView view = e->view;
+    uint32_t *counts = e->counts.data();
+    double *escape = e->escape.data();
+    const int W = e->W, H = e->H, kernel = e->kernel;
+    DeepRows *rows = &e->rows;
+    e->frameThread.start([=] { *engine = drawCounts(view, W, H, budget, counts, kernel, rows, escape); });
+    const Clock::time_point start = Clock::now();
+    Clock::time_point captionAt = start;
+    while (!e->frameThread.wait(LOOK_MILLISECONDS)) {
+        if (!e->rows.stop && interrupted(*e))
+            e->rows.stop = true;
+        const Clock::time_point now = Clock::now();
+        if (secondsBetween(start, now) >= PROGRESS_SECONDS && secondsBetween(captionAt, now) >= CAPTION_SECONDS) {
+            e->progress = static_cast<int>(100LL * std::min(e->rows.next.load(), H) / H);
+            setExploreCaption(caption(*e));
+            captionAt = now;
+        }
+    }
+    if (e->rows.done < H) {
+        e->partial = key;
+        return false;
+    }
+    e->progress = -1;
+    return true;
+}
+
 // Shows the picture of the first sample alone, in the colouring of the
 // moment, and starts the refinement again from it.
 void showFirstSample(Explorer *e)
 {
     e->sum.reset(); // made when the refinement starts
-    colourPixels(e->counts.data(), e->values.data(), e->counts.size(), *e->colours, e->rgb.data());
+    e->frameThread.run(
+        [e] { colourPixels(e->counts.data(), e->values.data(), e->counts.size(), *e->colours, e->rgb.data()); });
     e->shownSamples = 1;
     showRgb(e->surface, e->rgb.data(), e->W, e->H);
     e->recolour = false;
 }
 
-bool interrupted(const Explorer &e)
+// Whether the refinement must stop: the picture is to change, or the
+// program to end.
+bool refinementStopped(const Explorer &e)
 {
     return e.dirty || holdingZoom(e) || e.recolour || e.cycling || e.quit || terminationRequested();
 }
@@ -360,7 +495,8 @@ bool interrupted(const Explorer &e)
 // Whether the picture at rest can be refined further.
 bool refining(const Explorer &e)
 {
-    return e.shownSamples > 0 && !interrupted(e) && !e.awaitingOrbit && e.shownSamples < e.mostSamples;
+    return e.shownSamples > 0 && !refinementStopped(e) && !e.awaitingOrbit && e.partial.W == 0 &&
+           e.shownSamples < e.mostSamples;
 }
 
 // The next pass of the refinement, sample by sample, reading input between
@@ -379,13 +515,18 @@ void refine(Explorer *e)
     }
     SDL_Event event;
     while (e->sum->samples() < target) {
-        e->sum->addSample(e->shown, e->shownBudget, *e->colours, e->kernel);
+        // On the frame thread, whose team draws.
+        e->frameThread.run([e] { e->sum->addSample(e->shown, e->shownBudget, *e->colours, e->kernel); });
         while (SDL_PollEvent(&event))
             onEvent(e, event);
-        if (interrupted(*e))
+        if (e->saveWanted && !e->dirty) { // the most refined picture there is
+            save(*e);
+            e->saveWanted = false;
+        }
+        if (refinementStopped(*e))
             return;
     }
-    e->sum->toRgb(&e->rgb);
+    e->frameThread.run([e] { e->sum->toRgb(&e->rgb); });
     e->shownSamples = target;
     showRgb(e->surface, e->rgb.data(), e->W, e->H);
     setExploreCaption(caption(*e));
@@ -405,10 +546,16 @@ void cycleColours(Explorer *e)
 void draw(Explorer *e)
 {
     const Clock::time_point start = Clock::now();
-    const uint32_t budget = budgetOf(*e);
+    const uint32_t budget = drawnBudget(*e);
     if (!readyToDraw(e, budget))
         return;
-    e->shownEngine = drawColourValues(e->view, e->W, e->H, budget, e->kernel, e->counts.data(), e->values.data());
+    int engine = ENGINE_NONE;
+    if (!drawCountsWatched(e, budget, &engine))
+        return;
+    e->shownEngine = engine;
+    e->frameThread.run([e, engine] {
+        valuesFromEscapes(e->view, e->W, e->H, engine, e->counts.data(), e->escape.data(), e->values.data());
+    });
     showFirstSample(e);
     const bool captionChanged = e->shownBudget != budget || e->frames == 0;
     e->shown = e->view;
@@ -455,7 +602,10 @@ void run(Explorer *e)
             onEvent(e, event);
         if (terminationRequested() || e->quit)
             break;
-        if (holdingZoom(*e))
+        // A frame stopped part way is finished before the held zoom goes
+        // on, which then takes the time it took at once, as after any long
+        // frame.
+        if (holdingZoom(*e) && e->partial.W == 0)
             zoomStep(e);
         if (e->cycling && !e->dirty)
             cycleColours(e);
@@ -468,6 +618,10 @@ void run(Explorer *e)
                 std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / e->fps));
         } else if (refining(*e)) {
             refine(e);
+        }
+        if (e->saveWanted && !e->dirty) {
+            save(*e);
+            e->saveWanted = false;
         }
     }
 }
@@ -496,12 +650,23 @@ int exploreMain(int argc, char *argv[])
     e.colouring = options.colouring;
     e.mostSamples = options.samples;
     e.colours = std::make_unique<ColourMap>(e.colouring);
-    e.surface = openExploreWindow(e.W, e.H);
-    allocatePicture(&e);
-    SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
-    if (!environmentFixesTeam())
-        startTeam();
+    // Refused before a window is tried: SDL would end with "A scanline is
+    // too wide".
+    e.widest = std::min(MOST_SIDE, widestExploreWindow());
+    if (e.W > e.widest) {
+        std::fprintf(stderr, "mandel: a window %d pixels wide is more than this display shows: at most %d\n", e.W,
+                     e.widest);
+        return 2;
+    }
     try {
+        // The frame's memory first, so that too little of it is said before
+        // a window opens.
+        allocatePicture(&e);
+        e.surface = openExploreWindow(e.W, e.H);
+        SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
+        // On the frame thread: its team is the one that draws.
+        if (!environmentFixesTeam())
+            e.frameThread.run(startTeam);
         run(&e);
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "mandel: out of memory for a %d x %d frame\n", e.W, e.H);

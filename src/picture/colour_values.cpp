@@ -67,26 +67,17 @@ void lanePoints(const ExploreView &view, int W, int H, std::vector<double> *re, 
 
 } // namespace
 
-int drawColourValues(const ExploreView &view, int W, int H, uint32_t budget, int kernel, uint32_t *counts,
-                     double *values)
+void valuesFromEscapes(const ExploreView &view, int W, int H, int engine, const uint32_t *counts,
+                       const double *escape, double *values)
 {
-    const size_t pixels = static_cast<size_t>(W) * H;
-    // Kept from frame to frame: only escaping pixels' pairs are read, and
-    // those are written afresh.
-    static thread_local std::vector<double> escape;
-    if (escape.size() < 2 * pixels)
-        escape.resize(2 * pixels);
-    const int engine = drawCounts(view, W, H, budget, counts, kernel, escape.data());
     if (engine == ENGINE_NONE)
-        return engine;
+        return;
     std::vector<double> re, im;
-    if (engine == ENGINE_FLOAT) {
+    if (engine == ENGINE_FLOAT)
         lanePoints<float>(view, W, H, &re, &im);
-    } else {
+    else
         lanePoints<double>(view, W, H, &re, &im);
-    }
     const bool deep = engine == ENGINE_DEEP;
-    const double *const pairs = escape.data(); // the calling thread's, not each worker's
 #pragma omp parallel for schedule(static)
     for (int j = 0; j < H; j++) {
         for (int i = 0; i < W; i++) {
@@ -95,7 +86,7 @@ int drawColourValues(const ExploreView &view, int W, int H, uint32_t budget, int
                 values[at] = 0;
                 continue;
             }
-            double x = pairs[2 * at], y = pairs[2 * at + 1];
+            double x = escape[2 * at], y = escape[2 * at + 1];
             if (deep) {
                 // The deep engine gives the escaping iterate itself; past
                 // the escape the point in double is near enough.
@@ -106,5 +97,18 @@ int drawColourValues(const ExploreView &view, int W, int H, uint32_t budget, int
             values[at] = colourValue(counts[at], x, y, re[i], im[j]);
         }
     }
+}
+
+int drawColourValues(const ExploreView &view, int W, int H, uint32_t budget, int kernel, uint32_t *counts,
+                     double *values)
+{
+    const size_t pixels = static_cast<size_t>(W) * H;
+    // Kept from frame to frame: only escaping pixels' pairs are read, and
+    // those are written afresh.
+    static thread_local std::vector<double> escape;
+    if (escape.size() < 2 * pixels)
+        escape.resize(2 * pixels);
+    const int engine = drawCounts(view, W, H, budget, counts, kernel, nullptr, escape.data());
+    valuesFromEscapes(view, W, H, engine, counts, escape.data(), values);
     return engine;
 }

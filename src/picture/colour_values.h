@@ -29,6 +29,11 @@ constexpr double DEEP_VALUE_MOST_BOUND = 1e-4;
 // iterate z_(n+1) = x + y i (each lane type's own, widened to double).
 double colourValue(uint32_t count, double x, double y, double cre, double cim);
 
+// The values of a frame drawn by `engine` with drawCounts, from the
+// iterates it gave in escape (W x H pairs).
+void valuesFromEscapes(const ExploreView &view, int W, int H, int engine, const uint32_t *counts,
+                       const double *escape, double *values);
+
 // Fills counts and values (W x H, row by row) for the view at budget N, on
 // the kernel and the team of the moment, with the engine engineFor
 // chooses; returns it (ENGINE_NONE: nothing drawn).

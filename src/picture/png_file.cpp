@@ -8,17 +8,17 @@
 #include <csetjmp>
 #include <cstring>
 
-std::string reopenCommand(const ExploreView &view, uint32_t budget, const Colouring &colouring)
+std::string reopenCommand(const ExploreView &view, uint32_t budget, int W, int H, const Colouring &colouring)
 {
-    return reopenCommand(view, budget) + colouringArguments(colouring);
+    return reopenCommand(view, budget, W, H) + colouringArguments(colouring);
 }
 
-PngText pictureText(const ExploreView &view, uint32_t budget, const Colouring &colouring, int samples)
+PngText pictureText(const ExploreView &view, uint32_t budget, int W, int H, const Colouring &colouring, int samples)
 {
-    PngText text = viewText(view, budget);
+    PngText text = viewText(view, budget, W, H);
     for (auto &chunk : text)
         if (chunk.first == "Comment")
-            chunk.second = reopenCommand(view, budget, colouring);
+            chunk.second = reopenCommand(view, budget, W, H, colouring);
     for (auto &chunk : colouringText(colouring))
         text.push_back(chunk);
     text.push_back({"mandel-samples", std::to_string(samples)});
@@ -146,7 +146,7 @@ std::string savePicture(const std::string &folder, std::time_t when, const Explo
                         const Colouring &colouring, int samples, const uint8_t *rgb, int W, int H,
                         std::string *problem)
 {
-    const PngText text = pictureText(view, budget, colouring, samples);
+    const PngText text = pictureText(view, budget, W, H, colouring, samples);
     return saveFile(
         folder, when, [&](std::FILE *file) { return writeRgbPng(file, rgb, W, H, text); }, problem);
 }

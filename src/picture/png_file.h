@@ -16,14 +16,14 @@
 // (keyword, text) pairs, one tEXt chunk each.
 using PngText = std::vector<std::pair<std::string, std::string>>;
 
-// "mandel --explore --at RE IM WIDTH --iterations N" and the colouring's
-// options (colouringArguments).
-std::string reopenCommand(const ExploreView &view, uint32_t budget, const Colouring &colouring);
+// The line that opens the view in a W x H window (picture/save.h) and the
+// colouring's options (colouringArguments).
+std::string reopenCommand(const ExploreView &view, uint32_t budget, int W, int H, const Colouring &colouring);
 
 // Title, Software, Comment (the command above), mandel-re, mandel-im,
 // mandel-width, mandel-iterations, the colouring's keys and
 // mandel-samples.
-PngText pictureText(const ExploreView &view, uint32_t budget, const Colouring &colouring, int samples);
+PngText pictureText(const ExploreView &view, uint32_t budget, int W, int H, const Colouring &colouring, int samples);
 
 // Writes W x H sRGB pixels (3 bytes each, row by row) as an 8-bit RGB PNG
 // with the text chunks, flushed. False if libpng or the file fails.

@@ -55,7 +55,10 @@ struct DeepJob {
     int width, height;
     uint32_t *counts;
     double *escape; // null, or a pair for each pixel: its escaping iterate
-    std::atomic<int> nextRow;
+    // The next row to hand out, and what stops the handing out early (a
+    // frame drawn in parts: see DeepRows in deep.h), or null.
+    std::atomic<int> *nextRow;
+    const std::atomic<bool> *stop;
 };
 
 struct DeepLane {
@@ -78,7 +81,12 @@ public:
     bool next(DeepLane *lane)
     {
         if (i == job.width) {
-            j = job.nextRow.fetch_add(1, std::memory_order_relaxed);
+            // Checked before a row is taken, so that every row taken is
+            // finished.
+            if (job.stop != nullptr && job.stop->load(std::memory_order_relaxed))
+                j = job.height;
+            else
+                j = job.nextRow->fetch_add(1, std::memory_order_relaxed);
             i = 0;
         }
         if (j >= job.height)

@@ -137,7 +137,7 @@ TEST(Still, PngCarriesThePictureTheViewAndTheColouring)
     const std::string path = testing::TempDir() + "still-" + std::to_string(getpid()) + ".png";
     std::FILE *file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(writeRgbPng(file, rgb.data(), W, H, pictureText(view, 500, c, 4)));
+    ASSERT_TRUE(writeRgbPng(file, rgb.data(), W, H, pictureText(view, 500, W, H, c, 4)));
     std::fclose(file);
     int w = 0, h = 0;
     std::vector<uint8_t> back;
