@@ -30,6 +30,22 @@ struct OrbitRequest {
     {
         return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, cancel);
     }
+
+    // Whether the orbit will serve the view (as far as can be told before
+    // it is done: an orbit that escapes or closes serves more budgets).
+    bool willServe(const DeepView &view) const
+    {
+        return precision >= deepPrecision(view.spacing) - 64 && budget >= view.budget &&
+               near(re.get(), view.re, view.spacing) && near(im.get(), view.im, view.spacing);
+    }
+
+    // Within 2^20 spacings, as DeepReference::serves has it.
+    static bool near(mpfr_srcptr a, mpfr_srcptr b, double spacing)
+    {
+        Real d(64);
+        mpfr_sub(d.get(), a, b, MPFR_RNDN);
+        return std::fabs(mpfr_get_d(d.get(), MPFR_RNDN)) <= std::ldexp(spacing, 20);
+    }
 };
 
 // An orbit computed on a thread of its own.
@@ -70,11 +86,7 @@ public:
 
     // Whether the orbit under way will serve the view (as far as can be
     // told before it is done: an orbit that escapes serves more budgets).
-    bool willServe(const DeepView &view) const
-    {
-        return request->precision >= deepPrecision(view.spacing) - 64 && request->budget >= view.budget &&
-               near(request->re.get(), view.re, view.spacing) && near(request->im.get(), view.im, view.spacing);
-    }
+    bool willServe(const DeepView &view) const { return request && request->willServe(view); }
 
     void stop()
     {
@@ -86,14 +98,6 @@ public:
     }
 
 private:
-    // Within 2^20 spacings, as DeepReference::serves has it.
-    static bool near(mpfr_srcptr a, mpfr_srcptr b, double spacing)
-    {
-        Real d(64);
-        mpfr_sub(d.get(), a, b, MPFR_RNDN);
-        return std::fabs(mpfr_get_d(d.get(), MPFR_RNDN)) <= std::ldexp(spacing, 20);
-    }
-
     std::unique_ptr<OrbitRequest> request;
     std::unique_ptr<DeepReference> result;
     std::exception_ptr failure;
@@ -144,6 +148,11 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
     }
     note.referenceSeconds = reference->seconds();
     note.stats = renderer.draw(*reference, deep, kernel, counts);
+}
+
+bool orbitForServes(const DeepView &first, const DeepView &later)
+{
+    return OrbitRequest(first).willServe(later);
 }
 
 const DeepFrameNote &lastDeepFrame()

@@ -38,3 +38,9 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
 
 const DeepFrameNote &lastDeepFrame();
+
+// Whether the orbit drawDeepCounts computes for the view `first` will
+// serve the view `later` too, as far as can be told before it is computed
+// (an orbit that escapes or closes may serve more): frames drawn in order
+// share an orbit while this holds.
+bool orbitForServes(const DeepView &first, const DeepView &later);
