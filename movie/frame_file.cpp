@@ -179,16 +179,18 @@ int removeStaleTemporaries(const std::string &folder)
     DIR *dir = opendir(folder.c_str());
     if (dir == nullptr)
         return 0;
+    // Temporaries and render notes both name their host and process:
+    // ".frame-000012.png.HOST.PID.tmp", ".render.HOST.PID.json".
     const std::string mine = "." + hostName() + ".";
     int removed = 0;
     while (const dirent *e = readdir(dir)) {
         const std::string name = e->d_name;
         const size_t at = name.find(mine);
-        if (name.rfind(".frame-", 0) != 0 || at == std::string::npos || name.size() < 4 ||
-            name.compare(name.size() - 4, 4, ".tmp") != 0)
+        if ((name.rfind(".frame-", 0) != 0 && name.rfind(".render.", 0) != 0) || at == std::string::npos)
             continue;
-        const long pid = std::strtol(name.c_str() + at + mine.size(), nullptr, 10);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH &&
+        char *end = nullptr;
+        const long pid = std::strtol(name.c_str() + at + mine.size(), &end, 10);
+        if (pid > 0 && *end == '.' && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH &&
             unlink((folder + "/" + name).c_str()) == 0)
             removed++;
     }

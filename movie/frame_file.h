@@ -48,8 +48,9 @@ enum class PngRead { READ, MISSING, DAMAGED };
 // checksums. *why says what is wrong unless READ.
 PngRead readPngInfo(const std::string &path, bool whole, PngInfo *info, std::string *why);
 
-// Removes the temporaries this host's renders left when they were killed
-// (those of processes no longer running). Returns how many.
+// Removes the temporaries and render notes (movie/render_status.h) that
+// this host's renders left when they were killed: those of processes no
+// longer running. Returns how many.
 int removeStaleTemporaries(const std::string &folder);
 
 // This machine's name, for temporaries and the renders' status files.

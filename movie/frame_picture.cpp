@@ -1,5 +1,6 @@
 #include "movie/frame_picture.h"
 
+#include "explore/deep_counts.h"
 #include "explore/frame.h"
 #include "explore/save.h"
 
@@ -38,6 +39,11 @@ bool drawFramePng(const ExploreView &view, int W, int H, uint32_t budget, const 
 {
     png->clear();
     std::vector<uint32_t> counts(static_cast<size_t>(W) * H);
+    // A deep frame from the orbit of its own view, as a still of it is
+    // drawn: an orbit kept from an earlier frame would serve, but might
+    // change a few pixels.
+    if (engineFor(view, W, H) == ENGINE_DEEP)
+        forgetDeepOrbitUnlessMadeFor(deepViewOf(view, W, H, budget));
     if (drawCounts(view, W, H, budget, counts.data(), kernel) == ENGINE_NONE)
         return false;
     std::vector<unsigned char> slots(counts.size());

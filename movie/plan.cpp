@@ -41,7 +41,7 @@ int engineFromName(const std::string &name)
 }
 
 // The groups: a new one where the engine changes, and among deep frames
-// where the orbit of the group's first frame no longer serves.
+// where the orbit of a frame's own view is not that of the one before.
 void groupFrames(MoviePlan *plan)
 {
     plan->groups.clear();
@@ -50,8 +50,8 @@ void groupFrames(MoviePlan *plan)
         bool same = !plan->groups.empty() && plan->groups.back().engine == f.engine;
         if (same && f.engine == ENGINE_DEEP) {
             const PlannedFrame &first = plan->frames[plan->groups.back().first];
-            same = orbitForServes(deepViewOf(first.view, plan->width, plan->height, first.budget),
-                                  deepViewOf(f.view, plan->width, plan->height, f.budget));
+            same = sameDeepOrbit(deepViewOf(first.view, plan->width, plan->height, first.budget),
+                                 deepViewOf(f.view, plan->width, plan->height, f.budget));
         }
         if (same)
             plan->groups.back().last = i;

@@ -174,7 +174,9 @@ int renderCommand(int argc, char **argv)
         if (mkdir(target.folder.c_str(), 0755) != 0 && errno != EEXIST)
             return refuse(EXIT_FAILED, "cannot make '" + target.folder + "': " + std::strerror(errno));
     }
-    removeStaleTemporaries(target.folder);
+    removeStaleTemporaries(o.folder);
+    if (target.folder != o.folder)
+        removeStaleTemporaries(target.folder);
 
     // Every frame of the share already there is checked before any is
     // drawn: one that is not this plan's is refused by name.

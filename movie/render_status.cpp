@@ -24,7 +24,7 @@ double secondsSinceEpoch()
 }
 
 RenderNoteFile::RenderNoteFile(const std::string &folder)
-    : path(folder + "/.render-" + hostName() + "-" + std::to_string(getpid()) + ".json")
+    : path(folder + "/.render." + hostName() + "." + std::to_string(getpid()) + ".json")
 {
 }
 
@@ -63,7 +63,7 @@ std::vector<RenderNote> runningRenders(const std::string &folder)
     const std::string host = hostName();
     while (const dirent *e = readdir(dir)) {
         const std::string name = e->d_name;
-        if (name.rfind(".render-", 0) != 0 || name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0)
+        if (name.rfind(".render.", 0) != 0 || name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0)
             continue;
         try {
             std::ifstream in(folder + "/" + name);

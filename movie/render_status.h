@@ -1,4 +1,4 @@
-// What a running render tells others: DIR/.render-HOST-PID.json, written
+// What a running render tells others: DIR/.render.HOST.PID.json, written
 // again after every frame, so that `status` on any machine that sees the
 // folder can say how fast the renders go and how long is left.
 #pragma once

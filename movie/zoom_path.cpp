@@ -19,15 +19,25 @@ double easedShare(double u, double a)
     return (u - 0.5 * a) / (1 - a);
 }
 
+uint32_t steppedBudget(uint32_t budget)
+{
+    uint32_t step = 1;
+    while (budget / step >= 16)
+        step *= 2;
+    return static_cast<uint32_t>((budget + step - 1) / step * step);
+}
+
 uint32_t frameBudget(const ZoomEnds &ends, double width)
 {
+    if (width <= ends.target.width && ends.targetBudget > 0)
+        return ends.targetBudget;
     if (ends.targetBudget == 0)
-        return automaticBudget(width);
+        return steppedBudget(automaticBudget(width));
     const double b0 = automaticBudget(ends.start.width);
     const double depth = std::log(ends.start.width / ends.target.width);
     const double share = depth > 0 ? std::clamp(std::log(ends.start.width / width) / depth, 0.0, 1.0) : 1.0;
     const double budget = b0 * std::pow(ends.targetBudget / b0, share);
-    return std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(budget)));
+    return std::min(ends.targetBudget, steppedBudget(std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(budget)))));
 }
 
 std::string shiftedCentreText(mpfr_srcptr x, double d, double f, double spacing)

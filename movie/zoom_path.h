@@ -20,7 +20,9 @@
 //
 // The budget is the automatic rule's for the frame's width, or, when the
 // target has a budget of its own, rises geometrically with the depth from
-// the rule's budget at the start to the target's.
+// the rule's budget at the start to the target's; either way rounded up
+// to four significant bits (steppedBudget), so that it rises in steps of
+// at most an eighth and runs of deep frames ask for the same orbit.
 #pragma once
 
 #include "explore/view.h"
@@ -42,6 +44,9 @@ double easedShare(double u, double a);
 // The view and budget of frame `index`, 0 .. frames - 1.
 ExploreView frameView(const ZoomEnds &ends, int index);
 uint32_t frameBudget(const ZoomEnds &ends, double width);
+
+// The least m 2^k >= budget with m < 16.
+uint32_t steppedBudget(uint32_t budget);
 
 // x + d f as a decimal text, x an MPFR number, d and f doubles: with
 // enough digits that the text is within a small part of `spacing` of the

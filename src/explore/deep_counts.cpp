@@ -31,20 +31,17 @@ struct OrbitRequest {
         return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, cancel);
     }
 
-    // Whether the orbit will serve the view (as far as can be told before
-    // it is done: an orbit that escapes or closes serves more budgets).
-    bool willServe(const DeepView &view) const
+    // Whether the two compute the same orbit, bit for bit: the same point,
+    // the same precision (the point's own where it has more) and budget.
+    bool same(const OrbitRequest &o) const
     {
-        return precision >= deepPrecision(view.spacing) - 64 && budget >= view.budget &&
-               near(re.get(), view.re, view.spacing) && near(im.get(), view.im, view.spacing);
+        return mpfr_equal_p(re.get(), o.re.get()) && mpfr_equal_p(im.get(), o.im.get()) &&
+               effectivePrecision() == o.effectivePrecision() && budget == o.budget;
     }
 
-    // Within 2^20 spacings, as DeepReference::serves has it.
-    static bool near(mpfr_srcptr a, mpfr_srcptr b, double spacing)
+    mpfr_prec_t effectivePrecision() const
     {
-        Real d(64);
-        mpfr_sub(d.get(), a, b, MPFR_RNDN);
-        return std::fabs(mpfr_get_d(d.get(), MPFR_RNDN)) <= std::ldexp(spacing, 20);
+        return std::max({precision, mpfr_get_prec(re.get()), mpfr_get_prec(im.get())});
     }
 };
 
@@ -86,7 +83,11 @@ public:
 
     // Whether the orbit under way will serve the view (as far as can be
     // told before it is done: an orbit that escapes serves more budgets).
-    bool willServe(const DeepView &view) const { return request && request->willServe(view); }
+    bool willServe(const DeepView &view) const
+    {
+        return request->precision >= deepPrecision(view.spacing) - 64 && request->budget >= view.budget &&
+               near(request->re.get(), view.re, view.spacing) && near(request->im.get(), view.im, view.spacing);
+    }
 
     void stop()
     {
@@ -98,6 +99,14 @@ public:
     }
 
 private:
+    // Within 2^20 spacings, as DeepReference::serves has it.
+    static bool near(mpfr_srcptr a, mpfr_srcptr b, double spacing)
+    {
+        Real d(64);
+        mpfr_sub(d.get(), a, b, MPFR_RNDN);
+        return std::fabs(mpfr_get_d(d.get(), MPFR_RNDN)) <= std::ldexp(spacing, 20);
+    }
+
     std::unique_ptr<OrbitRequest> request;
     std::unique_ptr<DeepReference> result;
     std::exception_ptr failure;
@@ -111,6 +120,9 @@ Background background;
 DeepRenderer renderer;
 DeepFrameNote note;
 bool computedHere = false; // the kept orbit has not been drawn from yet
+// The request drawDeepCounts computed the kept orbit for; null when it
+// came from the background.
+std::unique_ptr<OrbitRequest> madeFor;
 
 } // namespace
 
@@ -126,6 +138,7 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
         return true;
     if (std::unique_ptr<DeepReference> done = background.take()) {
         reference = std::move(done);
+        madeFor.reset();
         computedHere = true;
         if (reference->serves(deep))
             return true;
@@ -143,16 +156,26 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
     if (!reference || !reference->serves(deep)) {
         background.stop();
         reference.reset();
-        reference = OrbitRequest(deep).compute();
+        madeFor = std::make_unique<OrbitRequest>(deep);
+        reference = madeFor->compute();
         note.newReference = true;
     }
     note.referenceSeconds = reference->seconds();
     note.stats = renderer.draw(*reference, deep, kernel, counts);
 }
 
-bool orbitForServes(const DeepView &first, const DeepView &later)
+void forgetDeepOrbitUnlessMadeFor(const DeepView &view)
 {
-    return OrbitRequest(first).willServe(later);
+    if (madeFor && madeFor->same(OrbitRequest(view)))
+        return;
+    background.stop();
+    reference.reset();
+    madeFor.reset();
+}
+
+bool sameDeepOrbit(const DeepView &a, const DeepView &b)
+{
+    return OrbitRequest(a).same(OrbitRequest(b));
 }
 
 const DeepFrameNote &lastDeepFrame()

@@ -39,8 +39,13 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
 
 const DeepFrameNote &lastDeepFrame();
 
-// Whether the orbit drawDeepCounts computes for the view `first` will
-// serve the view `later` too, as far as can be told before it is computed
-// (an orbit that escapes or closes may serve more): frames drawn in order
-// share an orbit while this holds.
-bool orbitForServes(const DeepView &first, const DeepView &later);
+// A kept orbit serves later views, but their counts may differ from those
+// drawn from an orbit of their own (the orbit's precision and length play
+// a part). For frames that must be exactly those of a fresh process:
+// forgets the kept orbit unless it is the one drawDeepCounts would compute
+// for this view, so that the next drawDeepCounts of it computes that one.
+void forgetDeepOrbitUnlessMadeFor(const DeepView &view);
+
+// Whether drawDeepCounts computes the same orbit, bit for bit, for both
+// views: frames drawn in order share an orbit while this holds.
+bool sameDeepOrbit(const DeepView &a, const DeepView &b);
