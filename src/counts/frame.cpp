@@ -1,9 +1,9 @@
-#include "explore/frame.h"
+#include "counts/frame.h"
 
-#include "explore/deep_counts.h"
-#include "explore/job.h"
-#include "mandel/team.h"
+#include "counts/job.h"
+#include "deep/deep_counts.h"
 #include "render/kernel_choice.h"
+#include "shared/team.h"
 
 #include <algorithm>
 #include <cfenv>

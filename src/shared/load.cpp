@@ -1,4 +1,4 @@
-#include "mandel/load.h"
+#include "shared/load.h"
 
 #include <omp.h>
 #include <sys/syscall.h>

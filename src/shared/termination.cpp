@@ -1,4 +1,4 @@
-#include "mandel/termination.h"
+#include "shared/termination.h"
 
 #include <csignal>
 

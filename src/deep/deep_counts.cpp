@@ -1,4 +1,4 @@
-#include "explore/deep_counts.h"
+#include "deep/deep_counts.h"
 
 
 #include <algorithm>

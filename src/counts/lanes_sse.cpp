@@ -1,6 +1,6 @@
 // The explore kernels on SSE2: one vector (sse) or four in flight
 // (sse-multi).
-#include "explore/lanes.h"
+#include "counts/lanes.h"
 
 void exploreFloatSse(ExploreJob *job)
 {

@@ -1,4 +1,4 @@
-#include "mandel/fpu.h"
+#include "shared/fpu.h"
 
 #include <cstdint>
 

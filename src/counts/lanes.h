@@ -34,7 +34,7 @@
 // internal linkage (see render/step.h).
 #pragma once
 
-#include "explore/job.h"
+#include "counts/job.h"
 #include "render/step.h"
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 // Square pixels: the height on the imaginary axis is H s.
 #pragma once
 
-#include "explore/real.h"
+#include "view/real.h"
 
 #include <string>
 

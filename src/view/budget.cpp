@@ -1,4 +1,4 @@
-#include "explore/budget.h"
+#include "view/budget.h"
 
 #include <cmath>
 

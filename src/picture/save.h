@@ -3,8 +3,8 @@
 // and the command line that opens the same view again.
 #pragma once
 
-#include "explore/image_files.h"
-#include "explore/view.h"
+#include "picture/image_files.h"
+#include "view/view.h"
 
 #include <ctime>
 #include <string>

@@ -1,4 +1,4 @@
-#include "mandel/threads.h"
+#include "shared/threads.h"
 
 #include <algorithm>
 #include <cctype>

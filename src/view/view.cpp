@@ -1,4 +1,4 @@
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <algorithm>
 #include <cctype>

@@ -17,7 +17,7 @@
 // standard error.
 #pragma once
 
-#include "mandel/load.h"
+#include "shared/load.h"
 
 #include <omp.h>
 

@@ -1,4 +1,4 @@
-#include "explore/image_files.h"
+#include "picture/image_files.h"
 
 #include <vector>
 

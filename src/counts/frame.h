@@ -1,5 +1,5 @@
 // An explore frame: which engine draws a view, and the escape counts of
-// its pixel grid (see explore/view.h).
+// its pixel grid (see view/view.h).
 //
 // The count of a pixel at budget N is the index n of the first iterate
 // z_n of z_0 = 0, z_(k+1) = z_k^2 + c with |z_n|^2 >= 4, for 1 <= n <= N - 1,
@@ -7,7 +7,7 @@
 // render/step.h, the pixel's point rounded once to their precision.
 #pragma once
 
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <cstddef>
 #include <cstdint>

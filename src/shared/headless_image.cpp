@@ -1,4 +1,4 @@
-#include "mandel/headless_image.h"
+#include "shared/headless_image.h"
 
 #include "mandel/globals.h"
 

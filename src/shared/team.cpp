@@ -1,6 +1,6 @@
-#include "mandel/team.h"
+#include "shared/team.h"
 
-#include "mandel/cpu_quota.h"
+#include "shared/cpu_quota.h"
 
 #include <omp.h>
 

@@ -1,7 +1,7 @@
 // The explore kernels on AVX2: four 256-bit vectors in flight. This file
 // alone is compiled for AVX2, and it is only called once the processor has
 // been seen to have it.
-#include "explore/lanes.h"
+#include "counts/lanes.h"
 
 void exploreFloatAvx2(ExploreJob *job)
 {

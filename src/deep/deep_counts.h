@@ -1,5 +1,5 @@
 // Explore views past double precision, drawn by the deep engine
-// (deep/deep.h) on the grid of explore/view.h: one reference orbit at the
+// (deep/deep.h) on the grid of view/view.h: one reference orbit at the
 // centre of a view is kept, and serves the frames that follow while it
 // can (a zoom reuses it for up to 2^64 of depth, while its centre stays
 // within 2^20 pixels); a view it cannot serve needs a new one.
@@ -11,7 +11,7 @@
 #pragma once
 
 #include "deep/deep.h"
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "mandel/cpu_quota.h"
+#include "shared/cpu_quota.h"
 
 #include <algorithm>
 #include <cstdlib>

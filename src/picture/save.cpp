@@ -1,6 +1,6 @@
-#include "explore/save.h"
+#include "picture/save.h"
 
-#include "mandel/version.h"
+#include "shared/version.h"
 
 #include <cerrno>
 #include <cstdio>

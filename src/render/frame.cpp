@@ -1,8 +1,8 @@
-#include "mandel/frame.h"
+#include "render/frame.h"
 
 #include "mandel/globals.h"
-#include "mandel/team.h"
 #include "render/kernel_choice.h"
+#include "shared/team.h"
 
 #include <algorithm>
 #include <cfloat>
