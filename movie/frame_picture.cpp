@@ -1,8 +1,8 @@
 #include "movie/frame_picture.h"
 
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
-#include "explore/save.h"
+#include "deep/deep_counts.h"
+#include "counts/frame.h"
+#include "picture/save.h"
 
 int takeColouringOption(int argc, char **argv, int *k, MovieColouring *colouring, std::string *problem)
 {

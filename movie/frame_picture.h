@@ -4,7 +4,7 @@
 #pragma once
 
 #include "display/png_image.h"
-#include "explore/view.h"
+#include "view/view.h"
 #include "movie/plan.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "movie/commands.h"
 
 #include "deep/memory.h"
-#include "mandel/fpu.h"
-#include "mandel/version.h"
+#include "shared/fpu.h"
+#include "shared/version.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "movie/zoom_path.h"
 
 #include "deep/deep.h"
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
+#include "deep/deep_counts.h"
+#include "counts/frame.h"
 
 #include <nlohmann/json.hpp>
 

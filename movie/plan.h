@@ -7,7 +7,7 @@
 // its own number (movie/frame_file.h).
 #pragma once
 
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <cstdint>
 #include <string>

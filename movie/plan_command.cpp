@@ -5,7 +5,7 @@
 #include "movie/frame_picture.h"
 #include "movie/plan.h"
 
-#include "explore/frame.h"
+#include "counts/frame.h"
 
 #include <cerrno>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "movie/progress_line.h"
 #include "movie/render_status.h"
 
-#include "explore/frame.h"
-#include "mandel/team.h"
+#include "counts/frame.h"
+#include "shared/team.h"
 #include "render/kernel_choice.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "movie/progress_line.h"
 #include "movie/render_status.h"
 
-#include "explore/frame.h"
+#include "counts/frame.h"
 
 #include <cstdio>
 #include <unistd.h>

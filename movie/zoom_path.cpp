@@ -1,6 +1,6 @@
 #include "movie/zoom_path.h"
 
-#include "explore/budget.h"
+#include "view/budget.h"
 
 #include <algorithm>
 #include <cmath>

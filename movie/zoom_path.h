@@ -25,7 +25,7 @@
 // at most an eighth and runs of deep frames ask for the same orbit.
 #pragma once
 
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <cstdint>
 #include <string>

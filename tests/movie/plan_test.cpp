@@ -6,9 +6,9 @@
 #include "movie/zoom_path.h"
 
 #include "deep/deep.h"
-#include "explore/budget.h"
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
+#include "view/budget.h"
+#include "deep/deep_counts.h"
+#include "counts/frame.h"
 
 #include <gtest/gtest.h>
 
