@@ -102,6 +102,13 @@ struct PngReading {
 
 void quietWarning(png_structp, png_const_charp) {}
 
+// libpng's errors kept for the one line that reports them, not printed.
+void keptError(png_structp png, png_const_charp message)
+{
+    *static_cast<std::string *>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
 } // namespace
 
 PngRead readPngInfo(const std::string &path, bool whole, PngInfo *info, std::string *why)
@@ -117,7 +124,8 @@ PngRead readPngInfo(const std::string &path, bool whole, PngInfo *info, std::str
         *why = "not a PNG file";
         return PngRead::DAMAGED;
     }
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
+    std::string error;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, keptError, quietWarning);
     r.info = r.png ? png_create_info_struct(r.png) : nullptr;
     if (r.info == nullptr) {
         *why = "out of memory";
@@ -125,7 +133,7 @@ PngRead readPngInfo(const std::string &path, bool whole, PngInfo *info, std::str
     }
     std::vector<unsigned char> row;
     if (setjmp(png_jmpbuf(r.png))) {
-        *why = "damaged or cut short";
+        *why = "damaged or cut short (" + error + ")";
         return PngRead::DAMAGED;
     }
     png_init_io(r.png, r.file);
