@@ -51,6 +51,8 @@ TEST(MovieSchedulers, GnuParallelLocalJobsDrawThePlainRendersFrames)
 {
     if (!onPath("parallel"))
         GTEST_SKIP() << "GNU parallel is missing: install Debian's package parallel";
+    if (underEmulator())
+        GTEST_SKIP() << "the scripts start mandel-movie themselves, which a cross build's emulator would have to";
     PlannedMovie m;
     Launch launch;
     launch.program = "/bin/bash";
@@ -180,6 +182,8 @@ TEST(MovieSchedulers, SlurmJobArrayDrawsThePlainRendersFrames)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run munged, slurmctld and slurmd of its own";
+    if (underEmulator())
+        GTEST_SKIP() << "the job's tasks start mandel-movie themselves, which a cross build's emulator would have to";
     for (const char *program : {"munged", "slurmctld", "slurmd", "sbatch", "sinfo"})
         if (!onPath(program))
             GTEST_SKIP() << program << " is missing: install Debian's packages slurm-wlm and munge";
