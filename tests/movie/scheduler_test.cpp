@@ -56,7 +56,7 @@ TEST(MovieSchedulers, GnuParallelLocalJobsDrawThePlainRendersFrames)
     PlannedMovie m;
     Launch launch;
     launch.program = "/bin/bash";
-    launch.args = {SCRIPTS + "/movie-parallel.sh", m.dir, "4", "-j", "2"};
+    launch.args = {SCRIPTS + "/movie-parallel.sh", m.dir, "4", "-j", "2", "--", "--threads", "1"};
     launch.env = {std::string("MANDEL_MOVIE=") + MANDEL_MOVIE_PATH};
     const Finished f = runToEnd(launch, 120);
     ASSERT_FALSE(f.timedOut);
@@ -191,7 +191,7 @@ TEST(MovieSchedulers, SlurmJobArrayDrawsThePlainRendersFrames)
     SingleNodeSlurm slurm(m.t / "slurm");
     if (!slurm.ready(30))
         GTEST_SKIP() << "the single-node Slurm did not come up within 30 s:\n" << slurm.logs();
-    const Finished f = slurm.run("/bin/bash", {SCRIPTS + "/movie-slurm.sh", m.dir, "3", "--wait"}, 120,
+    const Finished f = slurm.run("/bin/bash", {SCRIPTS + "/movie-slurm.sh", m.dir, "3", "--wait", "--", "--threads", "1"}, 120,
                                  {std::string("MANDEL_MOVIE=") + MANDEL_MOVIE_PATH});
     ASSERT_FALSE(f.timedOut) << slurm.logs();
     ASSERT_EQ(f.status, 0) << f.out << f.err << slurm.logs();
