@@ -77,6 +77,25 @@ TEST(MovieRender, FramesAreTheStillsOfMandelBenchAtPixelForPixel)
     EXPECT_EQ(engines.size(), 3u) << "float, double and deep frames";
 }
 
+// A picture saved with its view (as explore mode and mandel-bench --at
+// save them) as the target: the film ends on that very picture.
+TEST(MovieRender, PlanToASavedPictureEndsOnIt)
+{
+    TempFolder t;
+    const std::string still = t / "saved.png";
+    const Finished b = runBench({"--at", "-0.743643887037151", "0.131825904205330", "1e-7", "--iterations", "3000",
+                                 "--size", "96", "54", "--frames", "1", "--png", still});
+    ASSERT_EQ(b.status, 0) << b.err;
+    const std::string dir = t / "movie";
+    plan(dir, {"--to", still, "--seconds", "1", "--fps", "10", "--size", "96", "54"});
+    const MoviePlan p = readBack(dir);
+    EXPECT_EQ(p.frames.back().view.reText, "-0.743643887037151");
+    EXPECT_EQ(p.frames.back().view.width, 1e-7);
+    EXPECT_EQ(p.frames.back().budget, 3000u);
+    render(dir, {"--frames", "10-10"});
+    EXPECT_TRUE(readRgb(framePath(dir, 10)).rgb == readRgb(still).rgb);
+}
+
 TEST(MovieRender, ShardsAndRangesDrawTheirFramesAndTogetherAllOnceAlike)
 {
     TempFolder t;
