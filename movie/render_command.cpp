@@ -13,6 +13,7 @@
 #include "movie/render_status.h"
 
 #include "counts/frame.h"
+#include "deep/deep_counts.h"
 #include "shared/team.h"
 #include "render/kernel_choice.h"
 
@@ -203,7 +204,8 @@ int renderCommand(int argc, char **argv)
     note.toDraw = static_cast<int>(todo.size());
     ProgressLine progress;
     const auto start = std::chrono::steady_clock::now();
-    int drawn = 0;
+    int drawn = 0, deep = 0, orbits = 0;
+    double orbitSeconds = 0;
     std::vector<unsigned char> png;
     for (size_t n = 0; n < todo.size(); n++) {
         const int i = todo[n];
@@ -221,6 +223,13 @@ int renderCommand(int argc, char **argv)
             return refuse(EXIT_FAILED, problem + " (nothing else lost: render again to go on)");
         }
         drawn++;
+        if (engineFor(f.view, target.width, target.height) == ENGINE_DEEP) {
+            deep++;
+            if (lastDeepFrame().newReference) {
+                orbits++;
+                orbitSeconds += lastDeepFrame().referenceSeconds;
+            }
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         note.drawn = drawn;
         note.framesPerSecond = seconds > 0 ? drawn / seconds : 0;
@@ -233,5 +242,8 @@ int renderCommand(int argc, char **argv)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("rendered: %s: %d frames drawn in %.1f s, %d there already, into %s\n", share.name.c_str(), drawn,
                 seconds, static_cast<int>(share.indices.size()) - drawn, target.folder.c_str());
+    if (deep > 0)
+        std::printf("deep:     %d of them by the deep engine, from %d reference orbits computed in %.1f s\n", deep,
+                    orbits, orbitSeconds);
     return 0;
 }
