@@ -43,7 +43,7 @@ bool drawFramePng(const ExploreView &view, int W, int H, uint32_t budget, const 
     // drawn: an orbit kept from an earlier frame would serve, but might
     // change a few pixels.
     if (engineFor(view, W, H) == ENGINE_DEEP)
-        forgetDeepOrbitUnlessMadeFor(deepViewOf(view, W, H, budget));
+        deepEngine().forgetOrbitUnlessMadeFor(deepViewOf(view, W, H, budget));
     if (drawCounts(view, W, H, budget, counts.data(), kernel) == ENGINE_NONE)
         return false;
     std::vector<unsigned char> slots(counts.size());

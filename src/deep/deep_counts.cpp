@@ -1,8 +1,8 @@
 #include "deep/deep_counts.h"
 
-
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -26,27 +26,37 @@ struct OrbitRequest {
         mpfr_set(im.get(), view.im, MPFR_RNDN);
     }
 
-    std::unique_ptr<DeepReference> compute(const volatile bool *cancel = nullptr) const
+    std::unique_ptr<DeepReference> compute(const std::atomic<bool> *cancel = nullptr) const
     {
         return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, cancel);
     }
 
-    // Whether the two compute the same orbit, bit for bit: the same point,
-    // the same precision (the point's own where it has more) and budget.
+    // The precision the orbit is computed at: the point's own where it
+    // has more (as DeepReference takes it).
+    mpfr_prec_t effectivePrecision() const
+    {
+        return std::max({precision, mpfr_get_prec(re.get()), mpfr_get_prec(im.get())});
+    }
+
+    // Whether this is the orbit the request computes, bit for bit: the
+    // same point, precision and budget.
+    bool computed(const DeepReference &r) const
+    {
+        return r.complete() && mpfr_equal_p(re.get(), r.pointRe()) && mpfr_equal_p(im.get(), r.pointIm()) &&
+               r.precision() == effectivePrecision() && r.budget() == budget;
+    }
+
     bool same(const OrbitRequest &o) const
     {
         return mpfr_equal_p(re.get(), o.re.get()) && mpfr_equal_p(im.get(), o.im.get()) &&
                effectivePrecision() == o.effectivePrecision() && budget == o.budget;
     }
-
-    mpfr_prec_t effectivePrecision() const
-    {
-        return std::max({precision, mpfr_get_prec(re.get()), mpfr_get_prec(im.get())});
-    }
 };
 
+} // namespace
+
 // An orbit computed on a thread of its own.
-class Background {
+class DeepEngine::Background {
 public:
     ~Background() { stop(); }
 
@@ -85,8 +95,7 @@ public:
     // told before it is done: an orbit that escapes serves more budgets).
     bool willServe(const DeepView &view) const
     {
-        return request->precision >= deepPrecision(view.spacing) - 64 && request->budget >= view.budget &&
-               near(request->re.get(), view.re, view.spacing) && near(request->im.get(), view.im, view.spacing);
+        return orbitServes(request->re.get(), request->im.get(), request->precision, request->budget, false, view);
     }
 
     void stop()
@@ -99,78 +108,73 @@ public:
     }
 
 private:
-    // Within 2^20 spacings, as DeepReference::serves has it.
-    static bool near(mpfr_srcptr a, mpfr_srcptr b, double spacing)
-    {
-        Real d(64);
-        mpfr_sub(d.get(), a, b, MPFR_RNDN);
-        return std::fabs(mpfr_get_d(d.get(), MPFR_RNDN)) <= std::ldexp(spacing, 20);
-    }
-
     std::unique_ptr<OrbitRequest> request;
+    // Written by the worker before it sets `finished`, read after.
     std::unique_ptr<DeepReference> result;
     std::exception_ptr failure;
-    volatile bool cancel = false;
+    // Set by the drawing thread, read by the worker between iterations.
+    std::atomic<bool> cancel{false};
     std::atomic<bool> finished{false};
     std::thread worker;
 };
 
-std::unique_ptr<DeepReference> reference;
-Background background;
-DeepRenderer renderer;
-DeepFrameNote note;
-bool computedHere = false; // the kept orbit has not been drawn from yet
-// The request drawDeepCounts computed the kept orbit for; null when it
-// came from the background.
-std::unique_ptr<OrbitRequest> madeFor;
+DeepEngine::DeepEngine() : background(std::make_unique<Background>()) {}
 
-} // namespace
+// The background orbit is stopped before the reference and renderer go.
+DeepEngine::~DeepEngine()
+{
+    background.reset();
+}
+
+DeepEngine &deepEngine()
+{
+    static DeepEngine engine;
+    return engine;
+}
 
 DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
 {
     return {view.re.get(), view.im.get(), pixelSpacing(view.width, W), W, H, budget};
 }
 
-bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
+bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budget)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     if (reference && reference->serves(deep))
         return true;
-    if (std::unique_ptr<DeepReference> done = background.take()) {
+    if (std::unique_ptr<DeepReference> done = background->take()) {
         reference = std::move(done);
-        madeFor.reset();
         computedHere = true;
         if (reference->serves(deep))
             return true;
     }
-    if (!background.running() || !background.willServe(deep))
-        background.start(deep);
+    if (!background->running() || !background->willServe(deep))
+        background->start(deep);
     return false;
 }
 
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
     computedHere = false;
     if (!reference || !reference->serves(deep)) {
-        background.stop();
+        background->stop();
         reference.reset();
-        madeFor = std::make_unique<OrbitRequest>(deep);
-        reference = madeFor->compute();
+        reference = OrbitRequest(deep).compute();
         note.newReference = true;
     }
+    assert(reference->serves(deep) && "a reference computed for the view serves it");
     note.referenceSeconds = reference->seconds();
     note.stats = renderer.draw(*reference, deep, kernel, counts);
 }
 
-void forgetDeepOrbitUnlessMadeFor(const DeepView &view)
+void DeepEngine::forgetOrbitUnlessMadeFor(const DeepView &view)
 {
-    if (madeFor && madeFor->same(OrbitRequest(view)))
+    if (reference && OrbitRequest(view).computed(*reference))
         return;
-    background.stop();
+    background->stop();
     reference.reset();
-    madeFor.reset();
 }
 
 bool sameDeepOrbit(const DeepView &a, const DeepView &b)
@@ -178,7 +182,17 @@ bool sameDeepOrbit(const DeepView &a, const DeepView &b)
     return OrbitRequest(a).same(OrbitRequest(b));
 }
 
+bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    return deepEngine().frameReady(view, W, H, budget);
+}
+
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+{
+    deepEngine().draw(view, W, H, budget, counts, kernel);
+}
+
 const DeepFrameNote &lastDeepFrame()
 {
-    return note;
+    return deepEngine().lastFrame();
 }

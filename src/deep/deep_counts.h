@@ -14,6 +14,7 @@
 #include "view/view.h"
 
 #include <cstdint>
+#include <memory>
 
 // What the last deep frame took.
 struct DeepFrameNote {
@@ -22,30 +23,58 @@ struct DeepFrameNote {
     DeepStats stats;
 };
 
+// The deep engine's state from one frame to the next: the reference orbit
+// kept, the one being computed on a thread of its own (cancelled through an
+// atomic flag when a view no longer needs it), the renderer with its cache
+// of skip tables, and what the last frame took. The functions below use the
+// program's one engine (deepEngine); a test may hold engines of its own.
+// Frames are drawn by one thread at a time.
+class DeepEngine {
+public:
+    DeepEngine();
+    ~DeepEngine();
+    DeepEngine(const DeepEngine &) = delete;
+    DeepEngine &operator=(const DeepEngine &) = delete;
+
+    bool frameReady(const ExploreView &view, int W, int H, uint32_t budget);
+    void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+    const DeepFrameNote &lastFrame() const { return note; }
+    // A kept orbit serves later views, but their counts may differ from
+    // those drawn from an orbit of their own (the orbit's precision and
+    // length play a part). For frames that must be exactly those of a
+    // fresh process: forgets the kept orbit unless it is the one draw would
+    // compute for this view, so that the next draw of it computes that one.
+    void forgetOrbitUnlessMadeFor(const DeepView &view);
+
+private:
+    class Background;
+    std::unique_ptr<DeepReference> reference;
+    std::unique_ptr<Background> background;
+    DeepRenderer renderer;
+    DeepFrameNote note;
+    bool computedHere = false; // the kept orbit has not been drawn from yet
+};
+
+// The engine the viewer and mandel-bench draw with.
+DeepEngine &deepEngine();
+
 // The view as the deep engine takes it.
 DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget);
 
-// Whether a reference orbit that serves the view is there. If not, one
-// is being computed on its own thread (the one already under way if it
-// will serve, otherwise a new one in its place). Throws std::bad_alloc
-// when that thread ran out of memory.
+// deepEngine()'s frameReady: whether a reference orbit that serves the
+// view is there. If not, one is being computed on its own thread (the one
+// already under way if it will serve, otherwise a new one in its place).
+// Throws std::bad_alloc when that thread ran out of memory.
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 
-// Fills counts (W x H) for the view at budget N with the kernel and the
-// team of the moment, computing a reference orbit first if none is there
+// deepEngine()'s draw: fills counts (W x H) for the view at budget N with
+// the kernel and the team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
 // deep engine, and N at most DEEP_MAX_BUDGET.
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
 
 const DeepFrameNote &lastDeepFrame();
 
-// A kept orbit serves later views, but their counts may differ from those
-// drawn from an orbit of their own (the orbit's precision and length play
-// a part). For frames that must be exactly those of a fresh process:
-// forgets the kept orbit unless it is the one drawDeepCounts would compute
-// for this view, so that the next drawDeepCounts of it computes that one.
-void forgetDeepOrbitUnlessMadeFor(const DeepView &view);
-
-// Whether drawDeepCounts computes the same orbit, bit for bit, for both
-// views: frames drawn in order share an orbit while this holds.
+// Whether draw computes the same orbit, bit for bit, for both views:
+// frames drawn in order share an orbit while this holds.
 bool sameDeepOrbit(const DeepView &a, const DeepView &b);

@@ -131,11 +131,6 @@ ExploreView startView(int W, int H)
     return view;
 }
 
-double pixelSpacing(double width, int W)
-{
-    return width / W;
-}
-
 void exactSum(mpfr_ptr sum, mpfr_srcptr centre, double offset)
 {
     if (mpfr_zero_p(centre) || offset == 0.0) {
@@ -200,8 +195,8 @@ void zoomAbout(ExploreView *view, int W, int H, double x, double y, double facto
     const mpfr_prec_t precision = centrePrecision(0, width) + mpfr_get_prec(view->re.get()) + 64;
     Real re(precision), im(precision);
     // The point under (x, y) before and after, on the grid's own offsets.
-    moved(re.get(), view->re.get(), (x - 0.5 * W) * s, (x - 0.5 * W) * t);
-    moved(im.get(), view->im.get(), (0.5 * H - y) * s, (0.5 * H - y) * t);
+    moved(re.get(), view->re.get(), columnOffset(x, W, s), columnOffset(x, W, t));
+    moved(im.get(), view->im.get(), rowOffset(y, H, s), rowOffset(y, H, t));
     view->width = width;
     settleOn(view, re.get(), im.get(), t);
 }

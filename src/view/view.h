@@ -8,13 +8,11 @@
 // add to the centre to far below a pixel, and so that the viewer and
 // `mandel-bench --at` hold the same numbers for the same line.
 //
-// The pixel grid of a W x H window: s = width / W rounded to a double;
-// pixel (i, j), column i from the left and row j from the top, is the point
-//   (re + (i - 0.5 W) s,  im + (0.5 H - j) s)
-// with the two offsets computed in double and added to the centre exactly.
-// Square pixels: the height on the imaginary axis is H s.
+// The pixel grid of a W x H window is that of view/grid.h, about the
+// centre, with s = pixelSpacing(width, W).
 #pragma once
 
+#include "view/grid.h"
 #include "view/real.h"
 
 #include <string>
@@ -46,17 +44,6 @@ ExploreView startView(int W, int H);
 
 // Works the centre's values out again from its texts and the width.
 void settleCentre(ExploreView *view);
-
-// The grid's spacing and offsets (see above).
-double pixelSpacing(double width, int W);
-inline double columnOffset(int i, int W, double s)
-{
-    return (i - 0.5 * W) * s;
-}
-inline double rowOffset(int j, int H, double s)
-{
-    return (0.5 * H - j) * s;
-}
 
 // The exact sum centre + offset, in an MPFR number given the precision it
 // needs.

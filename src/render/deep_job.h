@@ -11,6 +11,8 @@
 // skip step that holds, if any, before settling again.
 #pragma once
 
+#include "view/grid.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -80,10 +82,8 @@ public:
         }
         if (j >= job.height)
             return false;
-        const double dx = (i - 0.5 * job.width) * job.spacing;
-        const double dy = (0.5 * job.height - j) * job.spacing;
-        lane->cr = job.offRe + dx;
-        lane->ci = job.offIm + dy;
+        lane->cr = job.offRe + columnOffset(i, job.width, job.spacing);
+        lane->ci = job.offIm + rowOffset(j, job.height, job.spacing);
         if (job.lead) {
             lane->dr = job.leadRe * lane->cr - job.leadIm * lane->ci;
             lane->di = job.leadRe * lane->ci + job.leadIm * lane->cr;
