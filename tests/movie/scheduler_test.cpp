@@ -191,17 +191,20 @@ TEST(MovieSchedulers, SlurmJobArrayDrawsThePlainRendersFrames)
     SingleNodeSlurm slurm(m.t / "slurm");
     if (!slurm.ready(30))
         GTEST_SKIP() << "the single-node Slurm did not come up within 30 s:\n" << slurm.logs();
-    const Finished f = slurm.run("/bin/bash", {SCRIPTS + "/movie-slurm.sh", m.dir, "3", "--wait", "--", "--threads", "1"}, 120,
-                                 {std::string("MANDEL_MOVIE=") + MANDEL_MOVIE_PATH});
-    ASSERT_FALSE(f.timedOut) << slurm.logs();
-    ASSERT_EQ(f.status, 0) << f.out << f.err << slurm.logs();
+    // A busy machine slows the controller's scheduling and sbatch's polling
+    // far more than the few small frames: the deadline is generous.
+    const Finished f = slurm.run("/bin/bash", {SCRIPTS + "/movie-slurm.sh", m.dir, "3", "--wait", "--", "--threads", "1"},
+                                 240, {std::string("MANDEL_MOVIE=") + MANDEL_MOVIE_PATH});
     const std::string job = f.out.substr(0, f.out.find_first_of(";\n"));
-    for (int task = 1; task <= 3; task++) {
-        const std::string log = fileBytes(m.dir + "/slurm-" + job + "_" + std::to_string(task) + ".out");
-        EXPECT_NE(log.find("rendered: shard " + std::to_string(task) + "/3"), std::string::npos) << log;
-    }
-    std::map<std::string, std::string> frames = frameFiles(m.dir);
-    EXPECT_TRUE(frames == m.plain);
+    std::string tasks;
+    for (int task = 1; task <= 3; task++)
+        tasks += fileBytes(m.dir + "/slurm-" + job + "_" + std::to_string(task) + ".out");
+    const std::string said = "sbatch: " + f.out + f.err + "\ntasks:\n" + tasks + "\nlogs:\n" + slurm.logs();
+    ASSERT_FALSE(f.timedOut) << said;
+    ASSERT_EQ(f.status, 0) << said;
+    for (int task = 1; task <= 3; task++)
+        EXPECT_NE(tasks.find("rendered: shard " + std::to_string(task) + "/3"), std::string::npos) << said;
+    EXPECT_TRUE(frameFiles(m.dir) == m.plain) << said;
 }
 
 } // namespace
