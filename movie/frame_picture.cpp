@@ -48,7 +48,7 @@ bool drawFramePng(const ExploreView &view, int W, int H, uint32_t budget, const 
         return false;
     std::vector<unsigned char> slots(counts.size());
     countsToSlots(counts.data(), counts.size(), slots.data());
-    PngText chunks = viewText(view, budget);
+    PngText chunks = viewText(view, budget, W, H);
     chunks.insert(chunks.end(), text.begin(), text.end());
     if (!encodePalettePng(nullptr, png, slots.data(), W, H, chunks)) {
         png->clear();
