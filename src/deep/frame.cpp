@@ -163,7 +163,7 @@ void leadingSteps(DeepJob &job, double dcSum)
 } // namespace
 
 DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
-                             DeepRows *part)
+                             FrameRows *part)
 {
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
@@ -176,6 +176,8 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.counts = counts;
     std::atomic<int> nextRow{0};
     job.nextRow = part != nullptr ? &part->next : &nextRow;
+    if (part != nullptr)
+        part->rowsEach = 1;
     job.nextRow->store(part != nullptr ? part->first : 0);
     job.stop = part != nullptr ? &part->stop : nullptr;
 
@@ -232,7 +234,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
         }
     }
     if (part != nullptr)
-        part->done = std::min(part->next.load(), view.height);
+        part->done = part->begun(view.height);
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
     stats.skipped = sum.skipped + pixels * job.lead;

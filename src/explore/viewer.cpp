@@ -84,7 +84,7 @@ struct Explorer {
     // The frames are drawn on a thread of their own; one stopped part way
     // (input or a signal came) is taken up again at its next row.
     FrameThread frameThread;
-    DeepRows rows;
+    FrameRows rows;
     FrameKey partial;           // what the stopped frame is for (W = 0: none)
     int progress = -1;          // per cent of a long frame's rows started, -1 if none
 
@@ -388,7 +388,7 @@ bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
     const ExploreView view = e->view;
     uint32_t *counts = e->counts.data();
     const int W = e->W, H = e->H, kernel = e->kernel;
-    DeepRows *rows = &e->rows;
+    FrameRows *rows = &e->rows;
     e->frameThread.start([=] { *engine = drawCounts(view, W, H, budget, counts, kernel, rows); });
     const Clock::time_point start = Clock::now();
     Clock::time_point captionAt = start;
@@ -397,7 +397,7 @@ bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
             e->rows.stop = true;
         const Clock::time_point now = Clock::now();
         if (secondsBetween(start, now) >= PROGRESS_SECONDS && secondsBetween(captionAt, now) >= CAPTION_SECONDS) {
-            e->progress = static_cast<int>(100LL * std::min(e->rows.next.load(), H) / H);
+            e->progress = static_cast<int>(100LL * e->rows.begun(H) / H);
             setExploreCaption(caption(*e));
             captionAt = now;
         }

@@ -55,7 +55,7 @@ struct DeepJob {
     int width, height;
     uint32_t *counts;
     // The next row to hand out, and what stops the handing out early (a
-    // frame drawn in parts: see DeepRows in deep.h), or null.
+    // frame drawn in parts: render/frame_rows.h), or null.
     std::atomic<int> *nextRow;
     const std::atomic<bool> *stop;
 };

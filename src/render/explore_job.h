@@ -3,6 +3,7 @@
 // counts go. Shared by all threads of the frame's parallel region.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct ExploreJob {
@@ -11,7 +12,10 @@ struct ExploreJob {
     int width, height;
     uint32_t budget;  // N: iterates z_0 .. z_(N - 1) are tested
     uint32_t *counts; // width x height, row by row
-    int nextChunk;    // the next chunk of four rows to hand out
+    // The next chunk of four rows to hand out, and what stops the handing
+    // out early (a frame drawn in parts: render/frame_rows.h), or null.
+    std::atomic<int> *nextChunk;
+    const std::atomic<bool> *stop;
     int failed;       // set when a thread could not get its memory
 };
 
