@@ -192,6 +192,19 @@ void resize(Explorer *e, int W, int H)
     H = std::clamp(H, LEAST_SIDE, MOST_SIDE);
     if (static_cast<long long>(W) * H > INT_MAX)
         H = INT_MAX / W;
+    std::vector<uint32_t> counts;
+    std::vector<unsigned char> slots;
+    try {
+        counts.assign(static_cast<size_t>(W) * H, 0);
+        slots.assign(counts.size(), 0);
+    } catch (const std::bad_alloc &) {
+        // The window goes back to the size it had.
+        std::fprintf(stderr, "mandel: out of memory for a %d x %d frame; the window stays %d x %d\n", W, H, e->W,
+                     e->H);
+        e->surface = openExploreWindow(e->W, e->H);
+        e->dirty = true;
+        return;
+    }
     const double s = pixelSpacing(e->view.width, e->W);
     e->W = W;
     e->H = H;
@@ -200,8 +213,8 @@ void resize(Explorer *e, int W, int H)
     e->view.width = std::min(s * W, MOST_WIDTH);
     settleCentre(&e->view);
     e->surface = openExploreWindow(W, H);
-    e->counts.assign(static_cast<size_t>(W) * H, 0);
-    e->slots.assign(e->counts.size(), 0);
+    e->counts.swap(counts);
+    e->slots.swap(slots);
     e->dirty = true;
 }
 
@@ -381,7 +394,10 @@ bool interrupted(const Explorer &e)
 bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
 {
     const FrameKey key = {e->view.reText, e->view.imText, e->view.width, e->W, e->H, budget};
-    e->rows.first = e->partial == key ? e->rows.done : 0;
+    const bool goesOn = e->partial == key;
+    e->rows.first = goesOn ? e->rows.done : 0;
+    if (!goesOn)
+        e->progress = -1;
     e->rows.next = e->rows.first;
     e->rows.stop = false;
     e->partial = FrameKey();
