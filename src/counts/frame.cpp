@@ -106,9 +106,8 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     gridRows(view, W, H, &im);
     FrameRows whole;
     FrameRows &part = rows != nullptr ? *rows : whole;
-    part.rowsEach = 4;
-    part.next = part.first / 4;
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part.stop, 0};
+    part.begin(4);
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;
@@ -116,7 +115,7 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     if (job.failed)
         throw std::bad_alloc();
-    part.done = part.begun(H);
+    part.end(H);
 }
 
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,

@@ -177,9 +177,8 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     std::atomic<int> nextRow{0};
     job.nextRow = part != nullptr ? &part->next : &nextRow;
     if (part != nullptr)
-        part->rowsEach = 1;
-    job.nextRow->store(part != nullptr ? part->first : 0);
-    job.stop = part != nullptr ? &part->stop : nullptr;
+        part->begin(1);
+    job.part = part;
 
     DeepStats stats;
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
@@ -234,7 +233,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
         }
     }
     if (part != nullptr)
-        part->done = part->begun(view.height);
+        part->end(view.height);
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
     stats.skipped = sum.skipped + pixels * job.lead;

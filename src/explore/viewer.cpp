@@ -370,21 +370,29 @@ bool readyToDraw(Explorer *e, uint32_t budget)
     return ready;
 }
 
-// Whether what has come in since the frame started asks for it to stop:
-// a termination signal, or any input but the pointer moving (which only
-// moves the point a held zoom is about, unless the view is being dragged).
-// The events stay queued for the loop.
-bool interrupted(const Explorer &e)
+// What has come in since the frame started asks it to go on, to stop
+// between rows (any input but the pointer moving, which only moves the
+// point a held zoom is about, unless the view is being dragged) or to be
+// given up at once (a termination signal, Escape, the window closed). The
+// events stay queued for the loop.
+enum class Interruption { NONE, STOP, QUIT };
+
+Interruption interruption(const Explorer &e)
 {
     if (terminationRequested())
-        return true;
+        return Interruption::QUIT;
     SDL_PumpEvents();
     SDL_Event events[64];
     const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_ALLEVENTS);
-    for (int k = 0; k < n; k++)
-        if (events[k].type != SDL_MOUSEMOTION || e.panning)
-            return true;
-    return false;
+    Interruption found = Interruption::NONE;
+    for (int k = 0; k < n; k++) {
+        const SDL_Event &ev = events[k];
+        if (ev.type == SDL_QUIT || (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE))
+            return Interruption::QUIT;
+        if (ev.type != SDL_MOUSEMOTION || e.panning)
+            found = Interruption::STOP;
+    }
+    return found;
 }
 
 // Draws the view's counts on the frame thread, taking up a frame stopped
@@ -400,6 +408,7 @@ bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
         e->progress = -1;
     e->rows.next = e->rows.first;
     e->rows.stop = false;
+    e->rows.abandon = false;
     e->partial = FrameKey();
     const ExploreView view = e->view;
     uint32_t *counts = e->counts.data();
@@ -409,8 +418,11 @@ bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
     const Clock::time_point start = Clock::now();
     Clock::time_point captionAt = start;
     while (!e->frameThread.wait(LOOK_MILLISECONDS)) {
-        if (!e->rows.stop && interrupted(*e))
-            e->rows.stop = true;
+        if (!e->rows.abandon) {
+            const Interruption asked = interruption(*e);
+            e->rows.stop = e->rows.stop || asked != Interruption::NONE;
+            e->rows.abandon = asked == Interruption::QUIT;
+        }
         const Clock::time_point now = Clock::now();
         if (secondsBetween(start, now) >= PROGRESS_SECONDS && secondsBetween(captionAt, now) >= CAPTION_SECONDS) {
             e->progress = static_cast<int>(100LL * e->rows.begun(H) / H);
@@ -418,6 +430,8 @@ bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
             captionAt = now;
         }
     }
+    if (e->rows.abandon)
+        return false;
     if (e->rows.done < H) {
         e->partial = key;
         return false;

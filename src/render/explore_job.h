@@ -3,6 +3,8 @@
 // counts go. Shared by all threads of the frame's parallel region.
 #pragma once
 
+#include "render/frame_rows.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -12,10 +14,10 @@ struct ExploreJob {
     int width, height;
     uint32_t budget;  // N: iterates z_0 .. z_(N - 1) are tested
     uint32_t *counts; // width x height, row by row
-    // The next chunk of four rows to hand out, and what stops the handing
-    // out early (a frame drawn in parts: render/frame_rows.h), or null.
+    // The next chunk of four rows to hand out, and the part of the frame
+    // that is drawn (render/frame_rows.h).
     std::atomic<int> *nextChunk;
-    const std::atomic<bool> *stop;
+    FrameRows *part;
     int failed;       // set when a thread could not get its memory
 };
 

@@ -86,6 +86,8 @@ public:
 
     MANDEL_INLINE bool next(Survivor<T> *s)
     {
+        if (job->part->abandoned())
+            return false;
         while (head == count)
             if (!nextChunk())
                 return false;
@@ -98,7 +100,7 @@ private:
     {
         // Checked before a chunk is taken, so that every chunk taken is
         // finished.
-        if (job->stop != nullptr && job->stop->load(std::memory_order_relaxed))
+        if (job->part->stopped())
             return false;
         const int j = 4 * job->nextChunk->fetch_add(1, std::memory_order_relaxed);
         if (j >= job->height)

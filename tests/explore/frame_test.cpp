@@ -142,7 +142,7 @@ INSTANTIATE_FOR_EVERY_KERNEL(ExploreFrames);
 // A frame drawn in parts, as the viewer draws a long one, is the frame
 // drawn at once, on every engine: the rows from where a part begins are
 // those of the whole frame, and a part stopped before it begins leaves the
-// counts as they were.
+// counts as they were, as does one given up before it begins.
 TEST(ExploreFrames, InPartsAreTheWholeFrame)
 {
     const int W = 40, H = 30;
@@ -169,13 +169,16 @@ TEST(ExploreFrames, InPartsAreTheWholeFrame)
         EXPECT_TRUE(std::equal(counts.begin() + c.first * W, counts.end(), whole.begin() + c.first * W));
         EXPECT_TRUE(std::all_of(counts.begin(), counts.begin() + c.first * W, [](uint32_t n) { return n == 7; }));
 
-        std::vector<uint32_t> untouched(W * H, 7u);
-        FrameRows stopped;
-        stopped.first = c.first;
-        stopped.stop = true;
-        drawCounts(view, W, H, 2000, untouched.data(), KERNEL_SSE, &stopped);
-        EXPECT_EQ(stopped.done, c.first);
-        EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint32_t n) { return n == 7; }));
+        for (const bool quitting : {false, true}) {
+            SCOPED_TRACE(quitting ? "abandoned" : "stopped");
+            std::vector<uint32_t> untouched(W * H, 7u);
+            FrameRows stopped;
+            stopped.first = c.first;
+            (quitting ? stopped.abandon : stopped.stop) = true;
+            drawCounts(view, W, H, 2000, untouched.data(), KERNEL_SSE, &stopped);
+            EXPECT_EQ(stopped.done, c.first);
+            EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint32_t n) { return n == 7; }));
+        }
     }
 }
 
