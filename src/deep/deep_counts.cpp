@@ -154,7 +154,7 @@ bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budg
 }
 
 void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                      DeepRows *rows)
+                      FrameRows *rows)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
@@ -189,7 +189,7 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
 }
 
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                    DeepRows *rows)
+                    FrameRows *rows)
 {
     deepEngine().draw(view, W, H, budget, counts, kernel, rows);
 }

@@ -38,7 +38,7 @@ public:
 
     bool frameReady(const ExploreView &view, int W, int H, uint32_t budget);
     void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-              DeepRows *rows = nullptr);
+              FrameRows *rows = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
     // A kept orbit serves later views, but their counts may differ from
     // those drawn from an orbit of their own (the orbit's precision and
@@ -72,9 +72,9 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 // the kernel and the team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
 // deep engine, and N at most DEEP_MAX_BUDGET. With `rows`, draws that part
-// of the frame (deep/deep.h: DeepRows).
+// of the frame (render/frame_rows.h).
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                    DeepRows *rows = nullptr);
+                    FrameRows *rows = nullptr);
 
 const DeepFrameNote &lastDeepFrame();
 
