@@ -2,6 +2,7 @@
 
 #include "render/explore_job.h"
 #include "deep/deep_counts.h"
+#include "render/frame_rows.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 
@@ -97,13 +98,16 @@ private:
 };
 
 template <typename T>
-static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, double *escape,
-                      Share share)
+static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, Share share,
+                      FrameRows *rows, double *escape)
 {
     std::vector<T> re, im;
     gridColumns(view, W, &re);
     gridRows(view, W, H, &im);
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, 0, 0, escape};
+    FrameRows whole;
+    FrameRows &part = rows != nullptr ? *rows : whole;
+    part.begin(4);
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;
@@ -111,10 +115,11 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     if (job.failed)
         throw std::bad_alloc();
+    part.end(H);
 }
 
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-               DeepRows *rows, double *escape)
+               FrameRows *rows, double *escape)
 {
     const int engine = engineFor(view, W, H);
     prepareTeam();
@@ -123,11 +128,9 @@ int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t 
         return engine;
     }
     if (engine == ENGINE_FLOAT)
-        drawLanes<float>(view, W, H, budget, counts, escape, kernelRow(kernel).exploreFloat);
+        drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat, rows, escape);
     else if (engine == ENGINE_DOUBLE)
-        drawLanes<double>(view, W, H, budget, counts, escape, kernelRow(kernel).exploreDouble);
-    if (rows != nullptr)
-        rows->done = H;
+        drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble, rows, escape);
     return engine;
 }
 

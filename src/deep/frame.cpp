@@ -163,7 +163,7 @@ void leadingSteps(DeepJob &job, double dcSum)
 } // namespace
 
 DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
-                             DeepRows *part, double *escape)
+                             FrameRows *part, double *escape)
 {
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
@@ -177,8 +177,9 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.escape = escape;
     std::atomic<int> nextRow{0};
     job.nextRow = part != nullptr ? &part->next : &nextRow;
-    job.nextRow->store(part != nullptr ? part->first : 0);
-    job.stop = part != nullptr ? &part->stop : nullptr;
+    if (part != nullptr)
+        part->begin(1);
+    job.part = part;
 
     DeepStats stats;
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
@@ -233,7 +234,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
         }
     }
     if (part != nullptr)
-        part->done = std::min(part->next.load(), view.height);
+        part->end(view.height);
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
     stats.skipped = sum.skipped + pixels * job.lead;

@@ -54,7 +54,8 @@ void showRgb(SDL_Surface *surface, const uint8_t *rgb, int W, int H)
     const SDL_PixelFormat *f = surface->format;
     const int w = W < surface->w ? W : surface->w, h = H < surface->h ? H : surface->h;
     auto *pixels = static_cast<unsigned char *>(surface->pixels);
-#pragma omp parallel for schedule(static)
+    // On the window's thread alone: the frame thread's team draws, and a
+    // team of this thread's own would cost threads and their memory.
     for (int j = 0; j < h; j++) {
         auto *row = reinterpret_cast<Uint32 *>(pixels + static_cast<size_t>(j) * surface->pitch);
         const uint8_t *p = rgb + 3 * static_cast<size_t>(j) * W;

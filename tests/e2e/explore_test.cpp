@@ -466,8 +466,9 @@ TEST(Explore, AKeyStopsTheRefinementAtOnceAndSSavesTheMostRefinedPicture)
     ASSERT_EQ(saved.text.count("mandel-samples"), 1u);
     const std::string samples = saved.text.at("mandel-samples");
     EXPECT_GE(std::atoi(samples.c_str()), 4);
-    if (s.picture() == shown) // no pass ended while saving
+    if (s.picture() == shown) { // no pass ended while saving
         EXPECT_EQ(pngPixels(saved), shown) << "the saved picture is not the one shown";
+    }
     std::vector<std::string> again = words(line.substr(colon + 2));
     ASSERT_GT(again.size(), 2u);
     again.erase(again.begin(), again.begin() + 2); // mandel --explore
