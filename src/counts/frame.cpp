@@ -1,11 +1,12 @@
 #include "counts/frame.h"
 
-#include "render/explore_job.h"
 #include "deep/deep_counts.h"
+#include "render/explore_job.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfenv>
 #include <cmath>
 #include <new>
@@ -114,6 +115,7 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
 
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
 {
+    assert(availableKernels() >> kernel & 1 && "a kernel this processor can run");
     const int engine = engineFor(view, W, H);
     prepareTeam();
     if (engine == ENGINE_FLOAT)
