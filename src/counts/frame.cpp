@@ -113,17 +113,22 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
         throw std::bad_alloc();
 }
 
-int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+               DeepRows *rows)
 {
     assert(availableKernels() >> kernel & 1 && "a kernel this processor can run");
     const int engine = engineFor(view, W, H);
     prepareTeam();
+    if (engine == ENGINE_DEEP) {
+        drawDeepCounts(view, W, H, budget, counts, kernel, rows);
+        return engine;
+    }
     if (engine == ENGINE_FLOAT)
         drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat);
     else if (engine == ENGINE_DOUBLE)
         drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble);
-    else if (engine == ENGINE_DEEP)
-        drawDeepCounts(view, W, H, budget, counts, kernel);
+    if (rows != nullptr)
+        rows->done = H;
     return engine;
 }
 

@@ -132,7 +132,8 @@ bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budg
     return false;
 }
 
-void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                      DeepRows *rows)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
@@ -145,7 +146,7 @@ void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     assert(reference->serves(deep) && "a reference computed for the view serves it");
     note.referenceSeconds = reference->seconds();
-    note.stats = renderer.draw(*reference, deep, kernel, counts);
+    note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
 }
 
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
@@ -153,9 +154,10 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
     return deepEngine().frameReady(view, W, H, budget);
 }
 
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                    DeepRows *rows)
 {
-    deepEngine().draw(view, W, H, budget, counts, kernel);
+    deepEngine().draw(view, W, H, budget, counts, kernel, rows);
 }
 
 const DeepFrameNote &lastDeepFrame()

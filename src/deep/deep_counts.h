@@ -37,7 +37,8 @@ public:
     DeepEngine &operator=(const DeepEngine &) = delete;
 
     bool frameReady(const ExploreView &view, int W, int H, uint32_t budget);
-    void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+    void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+              DeepRows *rows = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
 
 private:
@@ -64,7 +65,9 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 // deepEngine()'s draw: fills counts (W x H) for the view at budget N with
 // the kernel and the team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
-// deep engine, and N at most DEEP_MAX_BUDGET.
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+// deep engine, and N at most DEEP_MAX_BUDGET. With `rows`, draws that part
+// of the frame (deep/deep.h: DeepRows).
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                    DeepRows *rows = nullptr);
 
 const DeepFrameNote &lastDeepFrame();
