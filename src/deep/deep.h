@@ -112,6 +112,9 @@ public:
     uint32_t length() const { return last; }
     bool escaped() const { return escapedAt; }
     mpfr_prec_t precision() const { return prec; }
+    // The point the orbit is of, exactly.
+    mpfr_srcptr pointRe() const { return cre.get(); }
+    mpfr_srcptr pointIm() const { return cim.get(); }
     uint32_t budget() const { return maxBudget; }
     // The wall-clock seconds the orbit took.
     double seconds() const { return took; }

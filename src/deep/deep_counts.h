@@ -40,6 +40,12 @@ public:
     void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
               FrameRows *rows = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
+    // A kept orbit serves later views, but their counts may differ from
+    // those drawn from an orbit of their own (the orbit's precision and
+    // length play a part). For frames that must be exactly those of a
+    // fresh process: forgets the kept orbit unless it is the one draw would
+    // compute for this view, so that the next draw of it computes that one.
+    void forgetOrbitUnlessMadeFor(const DeepView &view);
 
 private:
     class Background;
@@ -71,3 +77,7 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
                     FrameRows *rows = nullptr);
 
 const DeepFrameNote &lastDeepFrame();
+
+// Whether draw computes the same orbit, bit for bit, for both views:
+// frames drawn in order share an orbit while this holds.
+bool sameDeepOrbit(const DeepView &a, const DeepView &b);
