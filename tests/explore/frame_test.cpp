@@ -11,7 +11,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -179,6 +181,45 @@ TEST(ExploreFrames, InPartsAreTheWholeFrame)
             EXPECT_EQ(stopped.done, c.first);
             EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint32_t n) { return n == 7; }));
         }
+    }
+}
+
+// A frame stopped at any moment and taken up again where it stopped, over
+// and over, as the viewer does while input comes in, is the frame drawn at
+// once. Beside -0.75 the pixels inside take their whole budget, so the
+// frames last long enough to be stopped many times.
+TEST(ExploreFrames, StoppedAnywhereAndTakenUpAreTheWholeFrame)
+{
+    const int W = 40, H = 30;
+    const struct {
+        const char *re, *im, *width;
+        uint32_t budget;
+    } cases[] = {
+        {"-0.75", "0.0001", "0.001", 300000},
+        {"-0.75", "0", "1e-14", 30000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        const ExploreView view = viewAt(c.re, c.im, c.width);
+        std::vector<uint32_t> whole(W * H);
+        drawCounts(view, W, H, c.budget, whole.data(), KERNEL_SSE);
+        std::vector<uint32_t> counts(W * H, 7u);
+        int done = 0, parts = 0;
+        while (done < H && parts < 100000) {
+            FrameRows part;
+            part.first = done;
+            std::thread stopper([&part] {
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                part.stop = true;
+            });
+            drawCounts(view, W, H, c.budget, counts.data(), KERNEL_SSE, &part);
+            stopper.join();
+            ASSERT_GE(part.done, done);
+            done = part.done;
+            parts++;
+        }
+        EXPECT_EQ(done, H);
+        EXPECT_TRUE(counts == whole) << "in " << parts << " parts";
     }
 }
 
