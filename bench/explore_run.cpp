@@ -112,7 +112,7 @@ bool writeFiles(const BenchOptions &o, const AtFrame &f, const AtViewRecord &rec
 {
     std::vector<unsigned char> slots(f.counts.size());
     countsToSlots(f.counts.data(), f.counts.size(), slots.data());
-    const PngText text = viewText(o.at, f.budget);
+    const PngText text = viewText(o.at, f.budget, f.width, f.height);
     bool ok = writeImageFiles(
         outputs, [&](std::FILE *file) { return writeCountsPgm(file, f.counts.data(), f.width, f.height, f.budget); },
         [&](std::FILE *file) { return writeSlotsPng(file, slots.data(), f.width, f.height, text); });

@@ -36,7 +36,8 @@
 
 #include <mpfr.h>
 
-#include <atomic>
+#include "render/frame_rows.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -111,6 +112,9 @@ public:
     uint32_t length() const { return last; }
     bool escaped() const { return escapedAt; }
     mpfr_prec_t precision() const { return prec; }
+    // The point the orbit is of, exactly.
+    mpfr_srcptr pointRe() const { return cre.get(); }
+    mpfr_srcptr pointIm() const { return cim.get(); }
     uint32_t budget() const { return maxBudget; }
     // The wall-clock seconds the orbit took.
     double seconds() const { return took; }
@@ -155,8 +159,11 @@ public:
     // Fills counts (W * H) for the view from the reference, which must
     // serve it, on the OpenMP team with the given kernel (KERNEL_SSE,
     // KERNEL_SSE_MULTI or KERNEL_AVX2; AVX2 only where the processor has
-    // it). Throws std::bad_alloc if the table cannot be allocated.
-    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts);
+    // it). Throws std::bad_alloc if the table cannot be allocated. With
+    // `part`, draws that part of the frame only, a row at a time
+    // (render/frame_rows.h).
+    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
+                   FrameRows *part = nullptr);
 
     // Whether skip-table steps are taken (on by default), and their
     // relative bound: a step starting at Z_m holds while |d| is below

@@ -11,6 +11,7 @@
 // skip step that holds, if any, before settling again.
 #pragma once
 
+#include "render/frame_rows.h"
 #include "view/grid.h"
 
 #include <atomic>
@@ -54,7 +55,10 @@ struct DeepJob {
     double leadRe, leadIm;
     int width, height;
     uint32_t *counts;
-    std::atomic<int> nextRow;
+    // The next row to hand out, and the part of the frame that is drawn
+    // (render/frame_rows.h), or null for the whole frame at once.
+    std::atomic<int> *nextRow;
+    FrameRows *part;
 };
 
 struct DeepLane {
@@ -76,8 +80,15 @@ public:
     // Starts the next pixel in *lane; false when no pixel is left.
     bool next(DeepLane *lane)
     {
+        if (job.part != nullptr && job.part->abandoned())
+            return false;
         if (i == job.width) {
-            j = job.nextRow.fetch_add(1, std::memory_order_relaxed);
+            // Checked before a row is taken, so that every row taken is
+            // finished.
+            if (job.part != nullptr && job.part->stopped())
+                j = job.height;
+            else
+                j = job.nextRow->fetch_add(1, std::memory_order_relaxed);
             i = 0;
         }
         if (j >= job.height)
