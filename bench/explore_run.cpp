@@ -4,6 +4,7 @@
 #include "output/outputs.h"
 #include "record/at_view_record.h"
 #include "record/report_record.h"
+#include "record/stats.h"
 #include "report/at_view_report.h"
 #include "run/deep_check.h"
 #include "run/progress.h"
@@ -63,13 +64,6 @@ std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progr
         rates.push_back(seconds > 0 ? o.frames / seconds : 0.0);
     }
     return rates;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 void printView(std::FILE *to, const BenchOptions &o, const AtFrame &f, int threads, bool adapts)
@@ -204,7 +198,7 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         for (int k = 0; k < o.warmup; k++)
             timedFrame(o.at, &f);
         const std::vector<double> runs = timedRuns(o, &f, &progress, &checker, &check);
-        record.kernels.push_back({kernelName(f.kernel), median(runs), runs});
+        record.kernels.push_back({kernelName(f.kernel), medianOf(runs), runs});
         if (n == 0) {
             first = f.counts;
         } else if (f.counts != first) {
