@@ -133,7 +133,7 @@ TEST(MovieRender, ResumesAfterKillMinusNine)
 {
     TempFolder t;
     const std::string dir = t / "movie";
-    plan(dir, {"--to", "0", "1", "1e-60", "--seconds", "10", "--fps", "10", "--size", "320", "180"});
+    plan(dir, {"--to", "0", "1", "1e-60", "--seconds", "4", "--fps", "10", "--size", "240", "136"});
     Launch launch;
     launch.program = MANDEL_MOVIE_PATH;
     launch.args = {"render", dir, "--threads", "1"};
@@ -149,11 +149,11 @@ TEST(MovieRender, ResumesAfterKillMinusNine)
 
     const MoviePlan p = readBack(dir);
     const auto before = frameFiles(dir);
-    ASSERT_LT(before.size(), 100u);
+    ASSERT_LT(before.size(), 40u);
     for (const auto &[name, bytes] : before) {
         std::string why;
         const int number = std::stoi(name.substr(6, 6));
-        EXPECT_EQ(checkFrameFile(dir + "/" + name, number, p.digest, 320, 180, true, &why), FrameState::OURS)
+        EXPECT_EQ(checkFrameFile(dir + "/" + name, number, p.digest, 240, 136, true, &why), FrameState::OURS)
             << name << ": " << why;
     }
     const Finished again = runMovie({"render", dir, "--quiet"});
