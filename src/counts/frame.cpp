@@ -1,12 +1,13 @@
 #include "counts/frame.h"
 
-#include "render/explore_job.h"
 #include "deep/deep_counts.h"
+#include "render/explore_job.h"
 #include "render/frame_rows.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfenv>
 #include <cmath>
 #include <new>
@@ -121,6 +122,7 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
                FrameRows *rows)
 {
+    assert(availableKernels() >> kernel & 1 && "a kernel this processor can run");
     const int engine = engineFor(view, W, H);
     prepareTeam();
     if (engine == ENGINE_DEEP) {

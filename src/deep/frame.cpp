@@ -5,6 +5,7 @@
 #include "render/kernel_choice.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 #include <omp.h>
@@ -165,6 +166,8 @@ void leadingSteps(DeepJob &job, double dcSum)
 DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
                              FrameRows *part)
 {
+    assert(ref.serves(view) && "the reference must serve the view");
+    assert(availableKernels() >> kernel & 1);
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
     DeepJob job;

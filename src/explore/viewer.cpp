@@ -11,6 +11,7 @@
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 #include "shared/termination.h"
+#include "shared/threads.h"
 #include "view/budget.h"
 
 #include <SDL.h>
@@ -24,6 +25,7 @@
 #include <ctime>
 #include <deque>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -519,10 +521,14 @@ int exploreMain(int argc, char *argv[])
     const int status = parseExploreOptions(argc, argv, &options);
     if (status >= 0)
         return status;
-    checkThreadCount();
+    std::string problem = threadSettingsProblem(true);
+    if (!problem.empty())
+        return endWith(EXIT_UNUSABLE, problem);
     exitWhenNumbersRunOutOfMemory("mandel");
     // The widest kernel unless MANDEL_KERNEL names one.
-    const int kernel = chooseKernel(widestKernel(availableKernels()));
+    int kernel = 0;
+    if (!kernelFromEnvironment(widestKernel(availableKernels()), &kernel, &problem))
+        return endWith(EXIT_UNUSABLE, problem);
     catchTerminationSignals();
 
     Explorer e;

@@ -20,13 +20,3 @@ struct ExploreJob {
     FrameRows *part;
     int failed;       // set when a thread could not get its memory
 };
-
-// One thread's share of the frame, taking chunks until none is left: the
-// sse kernel (one SSE vector), sse-multi (four), avx2 (four 256-bit
-// vectors, x86-64 only; call only when the processor has it).
-void exploreFloatSse(ExploreJob *job);
-void exploreDoubleSse(ExploreJob *job);
-void exploreFloatSseMulti(ExploreJob *job);
-void exploreDoubleSseMulti(ExploreJob *job);
-void exploreFloatAvx2(ExploreJob *job);
-void exploreDoubleAvx2(ExploreJob *job);
