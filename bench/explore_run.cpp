@@ -8,6 +8,7 @@
 #include "run/deep_check.h"
 #include "run/progress.h"
 #include "run/system_info.h"
+#include "run/team_size.h"
 
 #include "explore/budget.h"
 #include "explore/deep_counts.h"
@@ -77,6 +78,7 @@ void printView(std::FILE *to, const BenchOptions &o, const AtFrame &f, int threa
     std::fprintf(to, "view:       --at %s\n", viewArguments(o.at).c_str());
     std::fprintf(to, "image:      %d x %d, budget %u, %s lanes\n", f.width, f.height, f.budget,
                  engineName(engineFor(o.at, f.width, f.height)));
+    printCpuQuota(to);
     std::fprintf(to, "threads:    %s%d\n", adapts ? "up to " : "", threads);
     std::fprintf(to, "frames:     %d a run after %d of warm-up, %d %s\n", o.frames, o.warmup, o.repeat,
                  o.repeat == 1 ? "run" : "runs");
@@ -180,9 +182,9 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         abandonOutputs(outputs);
         return 2;
     }
-    const int threads = o.threads > 0 ? o.threads : omp_get_max_threads();
+    const int threads = runTeam(o.threads);
     omp_set_num_threads(threads);
-    const bool adapts = o.threads == 0 && !environmentFixesTeam();
+    const bool adapts = runTeamAdapts(o.threads);
     if (adapts)
         startTeam();
 

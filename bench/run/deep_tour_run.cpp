@@ -1,4 +1,5 @@
 #include "run/deep_tour_run.h"
+#include "run/team_size.h"
 
 #include "options.h"
 
@@ -118,8 +119,8 @@ DeepTourRun prepareDeepTour(const BenchOptions &o)
     run.height = o.height;
     run.frames = o.frames;
     // The team as for --at: given, or following the load.
-    run.threads = o.threads > 0 ? o.threads : omp_get_max_threads();
-    run.adapts = o.threads == 0 && !environmentFixesTeam();
+    run.threads = runTeam(o.threads);
+    run.adapts = runTeamAdapts(o.threads);
     run.kernel = o.kernels[0];
     const unsigned available = availableKernels();
 #if defined(__x86_64__)

@@ -7,6 +7,7 @@
 
 #include "explore/frame.h"
 #include "explore/view.h"
+#include "render/kernel_choice.h"
 #include "explore_model.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,18 @@ TEST(BenchAt, PngShowsTheCountsAndCarriesTheView)
     EXPECT_EQ(png.text["mandel-re"], c.re);
     EXPECT_EQ(png.text["mandel-width"], c.width);
     EXPECT_EQ(png.text["mandel-iterations"], std::to_string(c.budget));
+}
+
+// Without --kernel a still is drawn with the widest kernel, as explore
+// mode draws it.
+TEST(BenchAt, DrawsWithTheWidestKernelByDefault)
+{
+    const unsigned available = availableKernels();
+    const std::string widest = kernelName(widestKernel(available));
+    const BenchRun run = runBench(makeScratchFolder(), {"--at", "-0.75", "0", "3.2", "--size", "40", "30", "--frames",
+                                                        "1", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\n" + widest + " "), std::string::npos) << run.out;
 }
 
 } // namespace
