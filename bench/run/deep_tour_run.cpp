@@ -86,7 +86,7 @@ DeepStopResult runStop(const BenchOptions &o, int kernel, const DeepTourStop &st
     // An image small enough for double precision to resolve the stop gets
     // the double lanes, as in the viewer: no reference, nothing skipped,
     // and nothing for the check to hold to the direct render.
-    const bool deep = engineFor(view, o.width, o.height) == ENGINE_DEEP;
+    const bool deep = engineFor(view, o.width, o.height, stop.budget) == ENGINE_DEEP;
     for (int k = 0; k < o.frames; k++) {
         const auto start = std::chrono::steady_clock::now();
         drawCounts(view, o.width, o.height, stop.budget, counts.data(), kernel);

@@ -2,7 +2,10 @@
 // (deep/deep.h) on the grid of explore/view.h: one reference orbit at the
 // centre of a view is kept, and serves the frames that follow while it
 // can (a zoom reuses it for up to 2^64 of depth, while its centre stays
-// within 2^20 pixels); a view it cannot serve needs a new one.
+// within 2^20 pixels); a view it cannot serve needs a new one. A view
+// whose spacing is within 2^64 of its coordinates is drawn a second time
+// from another orbit, and the pixels where the two frames differ are
+// given the direct render's count (see deep_counts.cpp).
 //
 // The viewer asks deepFrameReady first: a new orbit is then computed on a
 // thread of its own, and the viewer keeps its last frame up and goes on
@@ -13,13 +16,15 @@
 #include "deep/deep.h"
 #include "explore/view.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // What the last deep frame took.
 struct DeepFrameNote {
     bool newReference = false;   // its reference orbit was computed for it
-    double referenceSeconds = 0; // the time of the orbit it was drawn from
-    DeepStats stats;
+    double referenceSeconds = 0; // the time of the orbits it was drawn from
+    DeepStats stats;             // of the frame from the first orbit
+    size_t directPixels = 0;     // pixels whose count the direct render gave
 };
 
 // The view as the deep engine takes it.

@@ -123,7 +123,7 @@ int parseExploreOptions(int argc, char *argv[], ExploreOptions *o)
     }
     if (!o->haveView)
         o->view = startView(o->width, o->height);
-    if (engineFor(o->view, o->width, o->height) == ENGINE_NONE)
+    if (engineFor(o->view, o->width, o->height, o->iterations) == ENGINE_NONE)
         return refuse("--at: a width of %s is deeper than this program draws in a %d-pixel-wide window at %s",
                       widthText(o->view.width).c_str(), o->width, o->view.reText.substr(0, 40).c_str());
     return -1;

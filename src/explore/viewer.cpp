@@ -91,7 +91,7 @@ bool tryView(Explorer *e, const ExploreView &next, bool inwards)
     if (mpfr_cmpabs_ui(next.re.get(), static_cast<unsigned long>(MOST_COORDINATE)) > 0 ||
         mpfr_cmpabs_ui(next.im.get(), static_cast<unsigned long>(MOST_COORDINATE)) > 0)
         return false;
-    if (engineFor(next, e->W, e->H) == ENGINE_NONE) {
+    if (engineFor(next, e->W, e->H, budgetOf(*e)) == ENGINE_NONE) {
         e->deepest = inwards || e->deepest;
         return false;
     }
@@ -272,7 +272,8 @@ std::string caption(const Explorer &e)
 // frame stays up, the caption says so, and the loop goes on reading input.
 bool readyToDraw(Explorer *e, uint32_t budget)
 {
-    const bool ready = engineFor(e->view, e->W, e->H) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
+    const bool ready =
+        engineFor(e->view, e->W, e->H, budget) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
     if (ready != !e->awaitingOrbit) {
         e->awaitingOrbit = !ready;
         setExploreCaption(caption(*e));

@@ -31,7 +31,7 @@ std::vector<uint32_t> directCounts()
     ExploreView view;
     std::string problem;
     EXPECT_TRUE(parseView(RE, IM, WIDTH, &view, &problem)) << problem;
-    EXPECT_EQ(engineFor(view, W, H), ENGINE_DEEP);
+    EXPECT_EQ(engineFor(view, W, H, BUDGET), ENGINE_DEEP);
     const DeepView deep = deepViewOf(view, W, H, BUDGET);
     std::vector<uint32_t> counts(W * H);
     for (int k = 0; k < W * H; k++)
