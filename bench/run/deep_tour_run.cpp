@@ -3,11 +3,11 @@
 
 #include "options.h"
 
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
-#include "mandel/load.h"
-#include "mandel/team.h"
+#include "counts/frame.h"
+#include "deep/deep_counts.h"
 #include "render/kernel_choice.h"
+#include "shared/load.h"
+#include "shared/team.h"
 
 #include <chrono>
 #include <omp.h>
@@ -122,12 +122,7 @@ DeepTourRun prepareDeepTour(const BenchOptions &o)
     run.threads = runTeam(o.threads);
     run.adapts = runTeamAdapts(o.threads);
     run.kernel = o.kernels[0];
-    const unsigned available = availableKernels();
-#if defined(__x86_64__)
-    run.plainKernel = available >> KERNEL_AVX2 & 1 ? KERNEL_AVX2 : widestKernel(available);
-#else
-    run.plainKernel = widestKernel(available);
-#endif
+    run.plainKernel = widestKernel(availableKernels());
     run.checked = o.check;
     return run;
 }

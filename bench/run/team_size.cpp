@@ -1,7 +1,7 @@
 #include "run/team_size.h"
 
-#include "mandel/cpu_quota.h"
-#include "mandel/team.h"
+#include "shared/cpu_quota.h"
+#include "shared/team.h"
 
 #include <algorithm>
 #include <omp.h>

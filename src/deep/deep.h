@@ -2,13 +2,13 @@
 // resolve, down to about 1e-300 of width, drawn from one high-precision
 // reference orbit by perturbation.
 //
-// The grid (shared with explore mode and mandel-bench --at): a W x H frame
-// of spacing s about the centre (RE, IM), kept in MPFR. Pixel (i, j), column
-// i from the left and row j from the top, is the point
-//     c = (RE + dx, IM + dy),  dx = (i - 0.5 W) s,  dy = (0.5 H - j) s,
-// with dx and dy computed in double and added to the centre exactly. Its
-// count is the first n >= 1 with |z_n|^2 >= 4, n <= N - 1, or 0 if there is
-// none within the budget N. Counts are uint32_t, row j at j * W.
+// The grid (view/grid.h, shared with explore mode and mandel-bench --at):
+// a W x H frame of spacing s about the centre (RE, IM), kept in MPFR. Pixel
+// (i, j) is the point c = (RE + dx, IM + dy), dx = (i - 0.5 W) s,
+// dy = (0.5 H - j) s, with dx and dy computed in double and added to the
+// centre exactly. Its count is the first n >= 1 with |z_n|^2 >= 4,
+// n <= N - 1, or 0 if there is none within the budget N. Counts are
+// uint32_t, row j at j * W.
 //
 // The method (docs/deep-zoom.md has the details and the measurements):
 // - DeepReference iterates one orbit Z_n of a point C near the view in MPFR
@@ -32,8 +32,11 @@
 // subnormal range), restoring them after.
 #pragma once
 
+#include "view/real.h"
+
 #include <mpfr.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +62,15 @@ struct DeepView {
 // serving while the view zooms in by up to 2^64.
 mpfr_prec_t deepPrecision(double spacing);
 
+// Whether an orbit of the point (re, im) at `precision` bits serves the
+// view: the precision is enough for the spacing (deepPrecision of a
+// spacing up to 2^64 times as large), its budget for the view's (an orbit
+// that escaped or closed serves any: anyBudget), and the view's centre lies
+// within 2^20 spacings of the point. DeepReference::serves, and the wait
+// for an orbit still being computed, both ask this.
+bool orbitServes(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget, bool anyBudget,
+                 const DeepView &view);
+
 // One point of a reference orbit, rounded to double.
 struct DeepPoint {
     double re, im;
@@ -74,17 +86,13 @@ public:
     // If `cancel` is given and becomes true, stops early: the reference is
     // then not complete() and serves no view.
     DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
-                  const volatile bool *cancel = nullptr);
-    ~DeepReference();
+                  const std::atomic<bool> *cancel = nullptr);
     DeepReference(const DeepReference &) = delete;
     DeepReference &operator=(const DeepReference &) = delete;
 
     // Whether frames of the view can be drawn from this orbit: it is
-    // complete, its precision is enough for the spacing (deepPrecision of a
-    // spacing up to 2^64 times as large), its budget for the
-    // view's budget (an orbit that escaped or closed serves any budget),
-    // and the view's centre lies within 2^20 spacings of the reference
-    // point.
+    // complete, and orbitServes says so for its point, precision and
+    // budget.
     bool serves(const DeepView &view) const;
 
     bool complete() const { return done; }
@@ -115,7 +123,7 @@ public:
     const std::vector<DeepPoint> &orbit() const { return points; }
 
 private:
-    mpfr_t cre, cim;
+    Real cre, cim;
     mpfr_prec_t prec;
     uint32_t maxBudget, last = 0, from = 0, period = 0;
     bool done = false, escapedAt = false;

@@ -1,5 +1,8 @@
 #include "deep/direct.h"
 
+#include "deep/mpfr_step.h"
+#include "view/grid.h"
+
 #include <algorithm>
 
 uint32_t deepDirectCount(const DeepView &view, int i, int j)
@@ -9,21 +12,13 @@ uint32_t deepDirectCount(const DeepView &view, int i, int j)
     prec = std::max({prec, mpfr_get_prec(view.re) + 64, mpfr_get_prec(view.im) + 64});
     mpfr_t cr, ci, x, y, xx, yy, t;
     mpfr_inits2(prec, cr, ci, x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
-    const double dx = (i - 0.5 * view.width) * view.spacing;
-    const double dy = (0.5 * view.height - j) * view.spacing;
-    mpfr_add_d(cr, view.re, dx, MPFR_RNDN);
-    mpfr_add_d(ci, view.im, dy, MPFR_RNDN);
+    mpfr_add_d(cr, view.re, columnOffset(i, view.width, view.spacing), MPFR_RNDN);
+    mpfr_add_d(ci, view.im, rowOffset(j, view.height, view.spacing), MPFR_RNDN);
     mpfr_set_zero(x, 1);
     mpfr_set_zero(y, 1);
     uint32_t count = 0;
     for (uint32_t n = 1; n < view.budget; n++) {
-        mpfr_sqr(xx, x, MPFR_RNDN);
-        mpfr_sqr(yy, y, MPFR_RNDN);
-        mpfr_mul(t, x, y, MPFR_RNDN);
-        mpfr_sub(x, xx, yy, MPFR_RNDN);
-        mpfr_add(x, x, cr, MPFR_RNDN);
-        mpfr_mul_2ui(t, t, 1, MPFR_RNDN);
-        mpfr_add(y, t, ci, MPFR_RNDN);
+        mpfrStep(x, y, cr, ci, xx, yy, t);
         // |z_n|^2 >= 4
         mpfr_sqr(xx, x, MPFR_RNDN);
         mpfr_sqr(yy, y, MPFR_RNDN);

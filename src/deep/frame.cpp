@@ -1,7 +1,7 @@
 // A deep frame: the skip table for the view, then the pixels on the
 // OpenMP team.
 #include "deep/deep.h"
-#include "deep/lanes.h"
+#include "render/deep_lanes.h"
 #include "render/kernel_choice.h"
 
 #include <algorithm>
@@ -57,15 +57,6 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
         s.radius = 0;
     return s;
 }
-
-// Each kernel's share of a frame for one thread, in the order of the
-// kernels' table.
-#if defined(__x86_64__)
-void (*const DEEP_ROWS[])(DeepJob *, DeepCounters *) = {deepRowsSse, deepRowsSseMulti, deepRowsAvx2};
-#else
-void (*const DEEP_ROWS[])(DeepJob *, DeepCounters *) = {deepRowsSse, deepRowsSseMulti};
-#endif
-static_assert(sizeof DEEP_ROWS / sizeof DEEP_ROWS[0] == KERNEL_COUNT, "a deep kernel for every kernel");
 
 // At most this many skip steps in a table (160 MB): a long orbit gets
 // fewer levels, and so shorter steps.
@@ -216,7 +207,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     stats.levels = job.levels;
     leadingSteps(job, (std::fabs(job.offRe) + hx) + (std::fabs(job.offIm) + hy));
 
-    void (*const rows)(DeepJob *, DeepCounters *) = DEEP_ROWS[kernel];
+    void (*const rows)(DeepJob *, DeepCounters *) = kernelRow(kernel).deepRows;
     DeepCounters sum;
 #pragma omp parallel
     {

@@ -1,5 +1,7 @@
 #include "deep/deep.h"
 
+#include "deep/mpfr_step.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -63,7 +65,7 @@ static bool attracting(const std::vector<DeepPoint> &z, uint32_t from, uint32_t 
 }
 
 DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
-                             const volatile bool *cancel)
+                             const std::atomic<bool> *cancel)
     // The point exactly as given, so that a view at its centre has the
     // offsets of its pixels, and nothing else, as its differences.
     : prec(std::max({precision, mpfr_get_prec(re), mpfr_get_prec(im)})), maxBudget(budget)
@@ -71,13 +73,13 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     static std::atomic<uint64_t> serials(0);
     id = ++serials;
     const auto start = std::chrono::steady_clock::now();
-    mpfr_init2(cre, prec);
-    mpfr_init2(cim, prec);
-    mpfr_set(cre, re, MPFR_RNDN);
-    mpfr_set(cim, im, MPFR_RNDN);
+    // The point's numbers free themselves should the reservation throw.
+    mpfr_set_prec(cre.get(), prec);
+    mpfr_set_prec(cim.get(), prec);
+    mpfr_set(cre.get(), re, MPFR_RNDN);
+    mpfr_set(cim.get(), im, MPFR_RNDN);
     points.reserve(static_cast<size_t>(budget) + 1);
 
-    // z <- z^2 + C as x <- (x^2 - y^2) + cre, y <- 2xy + cim.
     mpfr_t x, y, xx, yy, t;
     mpfr_inits2(prec, x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
     mpfr_set_zero(x, 1);
@@ -85,15 +87,9 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     points.push_back({0.0, 0.0});
     uint32_t n = 0;
     while (n < budget) {
-        if (cancel && *cancel)
+        if (cancel && cancel->load(std::memory_order_relaxed))
             break;
-        mpfr_sqr(xx, x, MPFR_RNDN);
-        mpfr_sqr(yy, y, MPFR_RNDN);
-        mpfr_mul(t, x, y, MPFR_RNDN);
-        mpfr_sub(x, xx, yy, MPFR_RNDN);
-        mpfr_add(x, x, cre, MPFR_RNDN);
-        mpfr_mul_2ui(t, t, 1, MPFR_RNDN);
-        mpfr_add(y, t, cim, MPFR_RNDN);
+        mpfrStep(x, y, cre.get(), cim.get(), xx, yy, t);
         n++;
         const double zr = mpfr_get_d(x, MPFR_RNDN), zi = mpfr_get_d(y, MPFR_RNDN);
         points.push_back({zr, zi});
@@ -117,29 +113,34 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-DeepReference::~DeepReference()
-{
-    mpfr_clear(cre);
-    mpfr_clear(cim);
-}
-
 void DeepReference::offset(const DeepView &view, double *re, double *im) const
 {
     mpfr_t d;
     mpfr_init2(d, 64);
-    mpfr_sub(d, view.re, cre, MPFR_RNDN);
+    mpfr_sub(d, view.re, cre.get(), MPFR_RNDN);
     *re = mpfr_get_d(d, MPFR_RNDN);
-    mpfr_sub(d, view.im, cim, MPFR_RNDN);
+    mpfr_sub(d, view.im, cim.get(), MPFR_RNDN);
     *im = mpfr_get_d(d, MPFR_RNDN);
     mpfr_clear(d);
 }
 
+bool orbitServes(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget, bool anyBudget,
+                 const DeepView &view)
+{
+    if (precision < neededPrecision(view.spacing) || (!anyBudget && view.budget > budget))
+        return false;
+    mpfr_t d;
+    mpfr_init2(d, 64);
+    const double far = std::ldexp(view.spacing, 20);
+    mpfr_sub(d, view.re, re, MPFR_RNDN);
+    bool near = std::fabs(mpfr_get_d(d, MPFR_RNDN)) <= far;
+    mpfr_sub(d, view.im, im, MPFR_RNDN);
+    near = near && std::fabs(mpfr_get_d(d, MPFR_RNDN)) <= far;
+    mpfr_clear(d);
+    return near;
+}
+
 bool DeepReference::serves(const DeepView &view) const
 {
-    if (!done || prec < neededPrecision(view.spacing) || (!escapedAt && !period && view.budget > maxBudget))
-        return false;
-    double dr, di;
-    offset(view, &dr, &di);
-    const double far = std::ldexp(view.spacing, 20);
-    return std::fabs(dr) <= far && std::fabs(di) <= far;
+    return done && orbitServes(cre.get(), cim.get(), prec, maxBudget, escapedAt || period, view);
 }

@@ -5,10 +5,10 @@
 #include "png_reader.h"
 #include "run_bench.h"
 
-#include "explore/frame.h"
-#include "explore/view.h"
+#include "counts/frame.h"
 #include "render/kernel_choice.h"
 #include "explore_model.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // render against the scalar model where double precision applies; and the
 // same frame from every kernel, thread count and floating-point mode.
 #include "deep/direct.h"
-#include "deep/lanes.h"
+#include "render/deep_lanes.h"
 #include "deep_fixture.h"
-#include "mandel/fpu.h"
 #include "render/kernel_choice.h"
 #include "scalar_model.h"
+#include "shared/fpu.h"
 
 #include <gtest/gtest.h>
 
@@ -298,7 +298,7 @@ TEST(DeepReferences, ServeTheFramesOfAZoomUntilTheyMustBeComputedAgain)
     EXPECT_EQ(closed.loopLength(), 2u);
     EXPECT_EQ(closed.length(), closed.loopFrom() + 2) << "an attracting cycle, kept to one period";
     EXPECT_TRUE(closed.serves(deepView(cycle, width, 32, 24, 1000000))) << "an orbit that closed, any budget";
-    const bool stop = true;
+    const std::atomic<bool> stop{true};
     DeepReference cancelled(held.re, held.im, deepPrecision(held.spacing), held.budget, &stop);
     EXPECT_FALSE(cancelled.serves(held)) << "cancelled";
 }

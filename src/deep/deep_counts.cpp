@@ -1,0 +1,246 @@
+#include "deep/deep_counts.h"
+
+#include "deep/direct.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// Whether the view's frames are drawn twice: with a spacing of at least
+// 2^-64 of its largest coordinate, the perturbed steps' own rounding,
+// amplified along orbits that pass near the boundary for thousands of
+// iterations, changes a few counts in a thousand (measured against the
+// direct render in docs/deep-zoom.md); an orbit kept in doubles loses as
+// much as a difference iterated in doubles. The second frame, from an
+// orbit a quarter of the window away, rounds differently, and where the
+// two frames differ the count is the direct render's. Below that spacing
+// the pixels' differences stay far below the orbit and no count moved.
+bool crossChecked(const DeepView &view)
+{
+    const double s = view.spacing;
+    const double most = std::max(std::fabs(mpfr_get_d(view.re, MPFR_RNDN)) + 0.5 * view.width * s,
+                                 std::fabs(mpfr_get_d(view.im, MPFR_RNDN)) + 0.5 * view.height * s);
+    return s >= std::ldexp(most, -64);
+}
+
+// Where the second orbit's point is, in widths of the window from the
+// first.
+constexpr double CHECK_RE = 0.23, CHECK_IM = -0.17;
+
+using Orbits = std::pair<std::unique_ptr<DeepReference>, std::unique_ptr<DeepReference>>;
+
+// The orbit a view gets: at its centre, with the precision for its
+// spacing, twice its budget (so that the automatic budget of a zoom can
+// rise a while before it needs another).
+struct OrbitRequest {
+    Real re, im;
+    mpfr_prec_t precision;
+    uint32_t budget;
+
+    explicit OrbitRequest(const DeepView &view)
+        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(view.spacing)),
+          budget(static_cast<uint32_t>(std::min<uint64_t>(2ull * view.budget, DEEP_MAX_BUDGET)))
+    {
+        mpfr_set(re.get(), view.re, MPFR_RNDN);
+        mpfr_set(im.get(), view.im, MPFR_RNDN);
+    }
+
+    // With `second`, the point of the second orbit as well.
+    OrbitRequest(const DeepView &view, bool second) : OrbitRequest(view)
+    {
+        checked = second;
+        if (!second)
+            return;
+        const double across = view.width * view.spacing;
+        checkRe = Real(std::max(re.precision(), precision) + 64);
+        checkIm = Real(std::max(im.precision(), precision) + 64);
+        mpfr_add_d(checkRe.get(), re.get(), CHECK_RE * across, MPFR_RNDN);
+        mpfr_add_d(checkIm.get(), im.get(), CHECK_IM * across, MPFR_RNDN);
+    }
+
+    Orbits compute(const std::atomic<bool> *cancel = nullptr) const
+    {
+        Orbits o;
+        o.first = std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, cancel);
+        if (checked)
+            o.second = std::make_unique<DeepReference>(checkRe.get(), checkIm.get(), precision, budget, cancel);
+        return o;
+    }
+
+    bool checked = false;
+    Real checkRe, checkIm;
+};
+
+} // namespace
+
+// An orbit computed on a thread of its own.
+class DeepEngine::Background {
+public:
+    ~Background() { stop(); }
+
+    bool running() const { return worker.joinable(); }
+
+    void start(const DeepView &view)
+    {
+        stop();
+        request = std::make_unique<OrbitRequest>(view, crossChecked(view));
+        cancel = false;
+        finished = false;
+        failure = nullptr;
+        worker = std::thread([this] {
+            try {
+                result = request->compute(&cancel);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            finished = true;
+        });
+    }
+
+    // The orbits once they are complete (and the thread is done), else
+    // none. What the thread could not do (memory ran out) is thrown here.
+    Orbits take()
+    {
+        if (!running() || !finished)
+            return {};
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(result);
+    }
+
+    // Whether the orbit under way will serve the view (as far as can be
+    // told before it is done: an orbit that escapes serves more budgets).
+    bool willServe(const DeepView &view) const
+    {
+        return (request->checked || !crossChecked(view)) &&
+               orbitServes(request->re.get(), request->im.get(), request->precision, request->budget, false, view);
+    }
+
+    void stop()
+    {
+        if (!running())
+            return;
+        cancel = true;
+        worker.join();
+        result = {};
+    }
+
+private:
+    std::unique_ptr<OrbitRequest> request;
+    // Written by the worker before it sets `finished`, read after.
+    Orbits result;
+    std::exception_ptr failure;
+    // Set by the drawing thread, read by the worker between iterations.
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::thread worker;
+};
+
+DeepEngine::DeepEngine() : background(std::make_unique<Background>()) {}
+
+// The background orbit is stopped before the reference and renderer go.
+DeepEngine::~DeepEngine()
+{
+    background.reset();
+}
+
+DeepEngine &deepEngine()
+{
+    static DeepEngine engine;
+    return engine;
+}
+
+DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    return {view.re.get(), view.im.get(), pixelSpacing(view.width, W), W, H, budget};
+}
+
+bool DeepEngine::serve(const DeepView &view) const
+{
+    return reference && reference->serves(view) && (!crossChecked(view) || (check && check->serves(view)));
+}
+
+bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    const DeepView deep = deepViewOf(view, W, H, budget);
+    if (serve(deep))
+        return true;
+    if (Orbits done = background->take(); done.first) {
+        reference = std::move(done.first);
+        check = std::move(done.second);
+        computedHere = true;
+        if (serve(deep))
+            return true;
+    }
+    if (!background->running() || !background->willServe(deep))
+        background->start(deep);
+    return false;
+}
+
+void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+{
+    const DeepView deep = deepViewOf(view, W, H, budget);
+    note.newReference = computedHere;
+    computedHere = false;
+    if (!serve(deep)) {
+        background->stop();
+        reference.reset();
+        check.reset();
+        Orbits made = OrbitRequest(deep, crossChecked(deep)).compute();
+        reference = std::move(made.first);
+        check = std::move(made.second);
+        note.newReference = true;
+    }
+    assert(serve(deep) && "the orbits computed for the view serve it");
+    note.referenceSeconds = reference->seconds() + (check ? check->seconds() : 0.0);
+    note.stats = renderer.draw(*reference, deep, kernel, counts);
+    note.directPixels = 0;
+    if (crossChecked(deep))
+        crossCheck(deep, kernel, counts);
+}
+
+// The frame drawn again from the second orbit; where the two differ, the
+// direct render's count.
+void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts)
+{
+    // The second frame takes no skip steps: its rounding then differs the
+    // more, and it needs no table of steps.
+    checkRenderer.skipping = false;
+    const size_t pixels = static_cast<size_t>(view.width) * view.height;
+    checkCounts.resize(pixels);
+    checkRenderer.draw(*check, view, kernel, checkCounts.data());
+    std::vector<size_t> differ;
+    for (size_t k = 0; k < pixels; k++)
+        if (counts[k] != checkCounts[k])
+            differ.push_back(k);
+    const long n = static_cast<long>(differ.size());
+#pragma omp parallel for schedule(dynamic)
+    for (long q = 0; q < n; q++) {
+        const size_t k = differ[q];
+        counts[k] = deepDirectCount(view, static_cast<int>(k % view.width), static_cast<int>(k / view.width));
+    }
+    note.directPixels = differ.size();
+}
+
+bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    return deepEngine().frameReady(view, W, H, budget);
+}
+
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+{
+    deepEngine().draw(view, W, H, budget, counts, kernel);
+}
+
+const DeepFrameNote &lastDeepFrame()
+{
+    return deepEngine().lastFrame();
+}
