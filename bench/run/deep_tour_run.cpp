@@ -83,9 +83,9 @@ DeepStopResult runStop(const BenchOptions &o, int kernel, const DeepTourStop &st
     std::string problem;
     parseView(DEEP_TOUR_RE, DEEP_TOUR_IM, stop.width, &view, &problem);
     std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
-    // An image small enough for double precision to resolve the stop gets
-    // the double lanes, as in the viewer: no reference, nothing skipped,
-    // and nothing for the check to hold to the direct render.
+    // A stop that the engine choice left to the lanes (none is: every
+    // budget of the tour is beyond those the lanes keep exact) would have
+    // no reference, nothing skipped, and nothing for the check to hold.
     const bool deep = engineFor(view, o.width, o.height, stop.budget) == ENGINE_DEEP;
     for (int k = 0; k < o.frames; k++) {
         const auto start = std::chrono::steady_clock::now();
