@@ -114,22 +114,28 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
         throw std::bad_alloc();
 }
 
-int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+               DeepRows *rows)
 {
     const int engine = engineFor(view, W, H, budget);
-    drawWith(engine, view, W, H, budget, counts, kernel);
+    drawWith(engine, view, W, H, budget, counts, kernel, rows);
     return engine;
 }
 
-void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+              DeepRows *rows)
 {
     prepareTeam();
+    if (engine == ENGINE_DEEP) {
+        drawDeepCounts(view, W, H, budget, counts, kernel, rows);
+        return;
+    }
     if (engine == ENGINE_FLOAT)
         drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat);
     else if (engine == ENGINE_DOUBLE)
         drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble);
-    else if (engine == ENGINE_DEEP)
-        drawDeepCounts(view, W, H, budget, counts, kernel);
+    if (rows != nullptr)
+        rows->done = H;
 }
 
 void countsToSlots(const uint32_t *counts, size_t pixels, unsigned char *slots)

@@ -143,6 +143,20 @@ struct DeepStats {
     int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
 };
 
+// A frame drawn in parts, so that a long one can be stopped and taken up
+// again: the rows from `first` down are drawn, and when `stop` becomes
+// true no further row is started. Each pixel's count depends on its own
+// point alone, so the parts make the same frame as one call.
+struct DeepRows {
+    int first = 0;
+    std::atomic<bool> stop{false};
+    // The rows started so far, `first` included, while the frame is drawn
+    // (for a progress report from another thread); once draw() has
+    // returned, rows first .. done - 1 are complete.
+    std::atomic<int> next{0};
+    int done = 0;
+};
+
 // Draws deep frames. It keeps the skip table between frames, so use one
 // per thread that draws.
 class DeepRenderer {
@@ -155,8 +169,10 @@ public:
     // Fills counts (W * H) for the view from the reference, which must
     // serve it, on the OpenMP team with the given kernel (KERNEL_SSE,
     // KERNEL_SSE_MULTI or KERNEL_AVX2; AVX2 only where the processor has
-    // it). Throws std::bad_alloc if the table cannot be allocated.
-    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts);
+    // it). Throws std::bad_alloc if the table cannot be allocated. With
+    // `part`, draws that part of the frame only (see DeepRows).
+    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
+                   DeepRows *part = nullptr);
 
     // Whether skip-table steps are taken (on by default), and their
     // relative bound: a step starting at Z_m holds while |d| is below

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The largest budget at which a view is drawn twice.
+constexpr uint32_t CROSS_CHECK_BUDGET = 100000;
+
 // Whether the view's frames are drawn twice: with a spacing of at least
 // 2^-64 of its largest coordinate, the perturbed steps' own rounding,
 // amplified along orbits that pass near the boundary for thousands of
@@ -24,6 +27,10 @@ namespace {
 // the pixels' differences stay far below the orbit and no count moved.
 bool crossChecked(const DeepView &view)
 {
+    // The direct render of the pixels where the frames differ costs their
+    // budget in MPFR each: past CROSS_CHECK_BUDGET a frame is drawn once.
+    if (view.budget > CROSS_CHECK_BUDGET)
+        return false;
     const double s = view.spacing;
     const double most = std::max(std::fabs(mpfr_get_d(view.re, MPFR_RNDN)) + 0.5 * view.width * s,
                                  std::fabs(mpfr_get_d(view.im, MPFR_RNDN)) + 0.5 * view.height * s);
@@ -185,7 +192,8 @@ bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budg
     return false;
 }
 
-void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                      DeepRows *rows)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
@@ -201,22 +209,42 @@ void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     assert(serve(deep) && "the orbits computed for the view serve it");
     note.referenceSeconds = reference->seconds() + (check ? check->seconds() : 0.0);
-    note.stats = renderer.draw(*reference, deep, kernel, counts);
+    const int resume = checkResume;
+    checkResume = -1;
+    note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
     note.directPixels = 0;
-    if (crossChecked(deep))
-        crossCheck(deep, kernel, counts);
+    if (!crossChecked(deep) || (rows != nullptr && rows->done < H))
+        return;
+    // The second frame is taken up where a stop left it when the viewer
+    // takes this frame up there; otherwise it starts from the top.
+    int from = 0;
+    if (rows != nullptr && resume >= 0 && rows->first == resume)
+        from = resume;
+    crossCheck(deep, kernel, counts, rows, from);
 }
 
-// The frame drawn again from the second orbit; where the two differ, the
-// direct render's count.
-void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts)
+// The frame drawn again from the second orbit, from row `from` down (the
+// rows above are those of an earlier call); where the two differ, the
+// direct render's count. With `rows`, this part can be stopped too: rows
+// then says the frame is done down to where the second one stopped, so
+// that taking it up again redraws the first frame from there (the same
+// counts) and goes on with the second.
+void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, DeepRows *rows, int from)
 {
     // The second frame takes no skip steps: its rounding then differs the
     // more, and it needs no table of steps.
     checkRenderer.skipping = false;
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
     checkCounts.resize(pixels);
-    checkRenderer.draw(*check, view, kernel, checkCounts.data());
+    if (rows != nullptr) {
+        rows->first = from;
+        rows->next = from;
+    }
+    checkRenderer.draw(*check, view, kernel, checkCounts.data(), rows);
+    if (rows != nullptr && rows->done < view.height) {
+        checkResume = rows->done;
+        return;
+    }
     std::vector<size_t> differ;
     for (size_t k = 0; k < pixels; k++)
         if (counts[k] != checkCounts[k])
@@ -235,9 +263,10 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
     return deepEngine().frameReady(view, W, H, budget);
 }
 
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                    DeepRows *rows)
 {
-    deepEngine().draw(view, W, H, budget, counts, kernel);
+    deepEngine().draw(view, W, H, budget, counts, kernel, rows);
 }
 
 const DeepFrameNote &lastDeepFrame()

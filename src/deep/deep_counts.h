@@ -3,7 +3,8 @@
 // centre of a view is kept, and serves the frames that follow while it
 // can (a zoom reuses it for up to 2^64 of depth, while its centre stays
 // within 2^20 pixels); a view it cannot serve needs a new one. A view
-// whose spacing is within 2^64 of its coordinates is drawn a second time
+// whose spacing is within 2^64 of its coordinates, at a budget of at most
+// 100 000, is drawn a second time
 // from a second orbit, and the pixels where the two frames differ are
 // given the direct render's count (see deep_counts.cpp).
 //
@@ -43,19 +44,21 @@ public:
     DeepEngine &operator=(const DeepEngine &) = delete;
 
     bool frameReady(const ExploreView &view, int W, int H, uint32_t budget);
-    void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+    void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+              DeepRows *rows = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
 
 private:
     class Background;
     bool serve(const DeepView &view) const;
-    void crossCheck(const DeepView &view, int kernel, uint32_t *counts);
+    void crossCheck(const DeepView &view, int kernel, uint32_t *counts, DeepRows *rows, int from);
     // The orbit of the frames and, for views that are cross-checked, the
     // second one, with the renderer of each.
     std::unique_ptr<DeepReference> reference, check;
     std::unique_ptr<Background> background;
     DeepRenderer renderer, checkRenderer;
     std::vector<uint32_t> checkCounts;
+    int checkResume = -1; // the row the second frame stopped at, or -1
     DeepFrameNote note;
     bool computedHere = false; // the kept orbit has not been drawn from yet
 };
@@ -75,7 +78,9 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 // deepEngine()'s draw: fills counts (W x H) for the view at budget N with
 // the kernel and the team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
-// deep engine, and N at most DEEP_MAX_BUDGET.
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+// deep engine, and N at most DEEP_MAX_BUDGET. With `rows`, draws that part
+// of the frame (deep/deep.h: DeepRows).
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                    DeepRows *rows = nullptr);
 
 const DeepFrameNote &lastDeepFrame();

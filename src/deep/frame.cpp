@@ -169,7 +169,8 @@ void leadingSteps(DeepJob &job, double dcSum)
 
 } // namespace
 
-DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts)
+DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
+                             DeepRows *part)
 {
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
@@ -180,12 +181,17 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.height = view.height;
     job.budget = view.budget;
     job.counts = counts;
-    job.nextRow.store(0);
+    std::atomic<int> nextRow{0};
+    job.nextRow = part != nullptr ? &part->next : &nextRow;
+    job.nextRow->store(part != nullptr ? part->first : 0);
+    job.stop = part != nullptr ? &part->stop : nullptr;
 
     DeepStats stats;
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
     stats.pixels = pixels;
     if (view.budget < 2) {
+        if (part != nullptr)
+            part->done = view.height;
         std::fill(counts, counts + pixels, 0u);
         stats.iterations = pixels * view.budget;
         return stats;
@@ -232,6 +238,8 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
             sum.closed += mine.closed;
         }
     }
+    if (part != nullptr)
+        part->done = std::min(part->next.load(), view.height);
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
     stats.skipped = sum.skipped + pixels * job.lead;

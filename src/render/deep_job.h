@@ -54,7 +54,10 @@ struct DeepJob {
     double leadRe, leadIm;
     int width, height;
     uint32_t *counts;
-    std::atomic<int> nextRow;
+    // The next row to hand out, and what stops the handing out early (a
+    // frame drawn in parts: see DeepRows in deep.h), or null.
+    std::atomic<int> *nextRow;
+    const std::atomic<bool> *stop;
 };
 
 struct DeepLane {
@@ -77,7 +80,12 @@ public:
     bool next(DeepLane *lane)
     {
         if (i == job.width) {
-            j = job.nextRow.fetch_add(1, std::memory_order_relaxed);
+            // Checked before a row is taken, so that every row taken is
+            // finished.
+            if (job.stop != nullptr && job.stop->load(std::memory_order_relaxed))
+                j = job.height;
+            else
+                j = job.nextRow->fetch_add(1, std::memory_order_relaxed);
             i = 0;
         }
         if (j >= job.height)

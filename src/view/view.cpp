@@ -11,7 +11,9 @@ mpfr_prec_t centrePrecision(int digits, double width)
 {
     // 3.33 bits a digit; the width's scale from 8 units down, plus 64.
     const double forDigits = digits * 3.3219280948873623 + 8;
-    const double forDepth = std::log2(8.0 / width) + 64;
+    // A width of 0 (or below) would ask for unbounded precision: the least
+    // double stands in for it.
+    const double forDepth = std::log2(8.0 / std::fmax(width, 0x1p-1074)) + 64;
     const double bits = std::fmax(64.0, std::fmax(forDigits, forDepth));
     return static_cast<mpfr_prec_t>(std::ceil(bits / 64.0)) * 64;
 }

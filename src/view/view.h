@@ -23,6 +23,9 @@ struct ExploreView {
     Real re, im;
 };
 
+// The window explore mode opens when given no size.
+constexpr int START_WIDTH = 480, START_HEIGHT = 360;
+
 // What a view may be: a centre within MOST_COORDINATE of 0 on each axis,
 // given with at most MOST_DIGITS significant digits, and a width above 0
 // and at most MOST_WIDTH.

@@ -115,4 +115,43 @@ TEST(ExploreDeep, FramesNearTheBoundaryKeepTheDirectRendersCountsAtEveryDepth)
     }
 }
 
+// A view drawn twice (near double precision) stopped anywhere, in its
+// first frame or its second, and taken up again as the viewer does, ends
+// as the frame drawn at once.
+TEST(ExploreDeep, AFrameDrawnTwiceStoppedAnywhereIsTheFrameDrawnAtOnce)
+{
+    constexpr int w = 96, h = 72;
+    constexpr uint32_t budget = 5000;
+    ExploreView view;
+    std::string problem;
+    ASSERT_TRUE(parseView("-0.743643887037151", "0.131825904205330", "1e-13", &view, &problem)) << problem;
+    std::vector<uint32_t> whole(w * h);
+    DeepEngine once;
+    once.draw(view, w, h, budget, whole.data(), KERNEL_SSE);
+    ASSERT_GT(once.lastFrame().directPixels, 0u) << "the view is drawn twice";
+    for (int start : {500, 5000, 50000}) {
+        SCOPED_TRACE(start);
+        DeepEngine parts;
+        std::vector<uint32_t> counts(w * h, 7u);
+        DeepRows rows;
+        int calls = 0, microseconds = start;
+        do {
+            const int before = rows.done;
+            rows.first = rows.done;
+            rows.stop = false;
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+                rows.stop = true;
+            });
+            parts.draw(view, w, h, budget, counts.data(), KERNEL_SSE, &rows);
+            stopper.join();
+            // A busy machine may stop a part before its first row: wait longer.
+            if (rows.done <= before)
+                microseconds *= 2;
+            calls++;
+        } while (rows.done < h);
+        EXPECT_EQ(counts, whole) << calls << " calls";
+    }
+}
+
 } // namespace
