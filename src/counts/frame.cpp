@@ -3,6 +3,7 @@
 #include "deep/deep.h"
 #include "deep/deep_counts.h"
 #include "render/explore_job.h"
+#include "render/frame_rows.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 
@@ -99,12 +100,16 @@ private:
 };
 
 template <typename T>
-static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, Share share)
+static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, Share share,
+                      FrameRows *rows)
 {
     std::vector<T> re, im;
     gridColumns(view, W, &re);
     gridRows(view, W, H, &im);
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, 0, 0};
+    FrameRows whole;
+    FrameRows &part = rows != nullptr ? *rows : whole;
+    part.begin(4);
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;
@@ -112,10 +117,11 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     if (job.failed)
         throw std::bad_alloc();
+    part.end(H);
 }
 
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-               DeepRows *rows)
+               FrameRows *rows)
 {
     const int engine = engineFor(view, W, H, budget);
     drawWith(engine, view, W, H, budget, counts, kernel, rows);
@@ -123,7 +129,7 @@ int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t 
 }
 
 void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-              DeepRows *rows)
+              FrameRows *rows)
 {
     prepareTeam();
     if (engine == ENGINE_DEEP) {
@@ -131,11 +137,9 @@ void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget
         return;
     }
     if (engine == ENGINE_FLOAT)
-        drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat);
+        drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat, rows);
     else if (engine == ENGINE_DOUBLE)
-        drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble);
-    if (rows != nullptr)
-        rows->done = H;
+        drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble, rows);
 }
 
 void countsToSlots(const uint32_t *counts, size_t pixels, unsigned char *slots)

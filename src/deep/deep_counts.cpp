@@ -81,6 +81,36 @@ struct OrbitRequest {
         return o;
     }
 
+    // The precision an orbit of this point is computed at: the point's own
+    // where it has more (as DeepReference takes it).
+    mpfr_prec_t effectivePrecision(mpfr_srcptr pr, mpfr_srcptr pi) const
+    {
+        return std::max({precision, mpfr_get_prec(pr), mpfr_get_prec(pi)});
+    }
+
+    // Whether r is the orbit of (pr, pi) the request computes, bit for
+    // bit: the same point, precision and budget.
+    bool computed(const DeepReference &r, mpfr_srcptr pr, mpfr_srcptr pi) const
+    {
+        return r.complete() && mpfr_equal_p(pr, r.pointRe()) && mpfr_equal_p(pi, r.pointIm()) &&
+               r.precision() == effectivePrecision(pr, pi) && r.budget() == budget;
+    }
+
+    // Whether the orbits are those the request computes.
+    bool computed(const DeepReference *first, const DeepReference *second) const
+    {
+        return first && computed(*first, re.get(), im.get()) &&
+               (!checked || (second && computed(*second, checkRe.get(), checkIm.get())));
+    }
+
+    bool same(const OrbitRequest &o) const
+    {
+        return mpfr_equal_p(re.get(), o.re.get()) && mpfr_equal_p(im.get(), o.im.get()) &&
+               effectivePrecision(re.get(), im.get()) == o.effectivePrecision(o.re.get(), o.im.get()) &&
+               budget == o.budget && checked == o.checked &&
+               (!checked || (mpfr_equal_p(checkRe.get(), o.checkRe.get()) && mpfr_equal_p(checkIm.get(), o.checkIm.get())));
+    }
+
     bool checked = false;
     Real checkRe, checkIm;
 };
@@ -193,7 +223,7 @@ bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budg
 }
 
 void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                      DeepRows *rows)
+                      FrameRows *rows)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
@@ -209,27 +239,32 @@ void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     assert(serve(deep) && "the orbits computed for the view serve it");
     note.referenceSeconds = reference->seconds() + (check ? check->seconds() : 0.0);
-    const int resume = checkResume;
-    checkResume = -1;
+    // A call that takes up the frame where the last one stopped goes on
+    // with it; any other starts a frame (its rows from rows->first down).
+    const bool continuing = rows != nullptr && partDone >= 0 && rows->first == partDone;
+    if (!continuing) {
+        chainFirst = rows != nullptr ? rows->first : 0;
+        checkResume = -1;
+    }
+    partDone = -1;
     note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
     note.directPixels = 0;
-    if (!crossChecked(deep) || (rows != nullptr && rows->done < H))
+    if (!crossChecked(deep))
         return;
-    // The second frame is taken up where a stop left it when the viewer
-    // takes this frame up there; otherwise it starts from the top.
-    int from = 0;
-    if (rows != nullptr && resume >= 0 && rows->first == resume)
-        from = resume;
-    crossCheck(deep, kernel, counts, rows, from);
+    if (rows != nullptr && rows->done < H) {
+        partDone = rows->done;
+        return;
+    }
+    crossCheck(deep, kernel, counts, rows);
 }
 
-// The frame drawn again from the second orbit, from row `from` down (the
-// rows above are those of an earlier call); where the two differ, the
+// The frame drawn again from the second orbit, from the first row of the
+// frame down or from where a stop left it; where the two differ, the
 // direct render's count. With `rows`, this part can be stopped too: rows
 // then says the frame is done down to where the second one stopped, so
 // that taking it up again redraws the first frame from there (the same
 // counts) and goes on with the second.
-void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, DeepRows *rows, int from)
+void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows)
 {
     // The second frame takes no skip steps: its rounding then differs the
     // more, and it needs no table of steps.
@@ -237,16 +272,17 @@ void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, 
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
     checkCounts.resize(pixels);
     if (rows != nullptr) {
-        rows->first = from;
-        rows->next = from;
+        rows->first = checkResume >= 0 ? checkResume : chainFirst;
+        rows->next = rows->first;
     }
     checkRenderer.draw(*check, view, kernel, checkCounts.data(), rows);
     if (rows != nullptr && rows->done < view.height) {
-        checkResume = rows->done;
+        checkResume = partDone = rows->done;
         return;
     }
+    checkResume = -1;
     std::vector<size_t> differ;
-    for (size_t k = 0; k < pixels; k++)
+    for (size_t k = static_cast<size_t>(chainFirst) * view.width; k < pixels; k++)
         if (counts[k] != checkCounts[k])
             differ.push_back(k);
     const long n = static_cast<long>(differ.size());
@@ -258,13 +294,27 @@ void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, 
     note.directPixels = differ.size();
 }
 
+void DeepEngine::forgetOrbitUnlessMadeFor(const DeepView &view)
+{
+    if (OrbitRequest(view, crossChecked(view)).computed(reference.get(), check.get()))
+        return;
+    background->stop();
+    reference.reset();
+    check.reset();
+}
+
+bool sameDeepOrbit(const DeepView &a, const DeepView &b)
+{
+    return OrbitRequest(a, crossChecked(a)).same(OrbitRequest(b, crossChecked(b)));
+}
+
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
 {
     return deepEngine().frameReady(view, W, H, budget);
 }
 
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                    DeepRows *rows)
+                    FrameRows *rows)
 {
     deepEngine().draw(view, W, H, budget, counts, kernel, rows);
 }

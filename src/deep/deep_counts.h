@@ -45,20 +45,29 @@ public:
 
     bool frameReady(const ExploreView &view, int W, int H, uint32_t budget);
     void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-              DeepRows *rows = nullptr);
+              FrameRows *rows = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
+    // A kept orbit serves later views, but their counts may differ from
+    // those drawn from an orbit of their own (the orbit's precision and
+    // length play a part). For frames that must be exactly those of a
+    // fresh process: forgets the kept orbit unless it is the one draw would
+    // compute for this view, so that the next draw of it computes that one.
+    void forgetOrbitUnlessMadeFor(const DeepView &view);
 
 private:
     class Background;
     bool serve(const DeepView &view) const;
-    void crossCheck(const DeepView &view, int kernel, uint32_t *counts, DeepRows *rows, int from);
+    void crossCheck(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows);
     // The orbit of the frames and, for views that are cross-checked, the
     // second one, with the renderer of each.
     std::unique_ptr<DeepReference> reference, check;
     std::unique_ptr<Background> background;
     DeepRenderer renderer, checkRenderer;
     std::vector<uint32_t> checkCounts;
-    int checkResume = -1; // the row the second frame stopped at, or -1
+    // A frame drawn in parts: the row its first call started at, the row
+    // the last call stopped at (-1 when it did not stop) and the row the
+    // second frame stopped at (-1 when it is not under way).
+    int chainFirst = 0, partDone = -1, checkResume = -1;
     DeepFrameNote note;
     bool computedHere = false; // the kept orbit has not been drawn from yet
 };
@@ -79,8 +88,12 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 // the kernel and the team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
 // deep engine, and N at most DEEP_MAX_BUDGET. With `rows`, draws that part
-// of the frame (deep/deep.h: DeepRows).
+// of the frame (render/frame_rows.h).
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                    DeepRows *rows = nullptr);
+                    FrameRows *rows = nullptr);
 
 const DeepFrameNote &lastDeepFrame();
+
+// Whether draw computes the same orbit, bit for bit, for both views:
+// frames drawn in order share an orbit while this holds.
+bool sameDeepOrbit(const DeepView &a, const DeepView &b);

@@ -84,7 +84,7 @@ struct Explorer {
     // The frames are drawn on a thread of their own; one stopped part way
     // (input or a signal came) is taken up again at its next row.
     FrameThread frameThread;
-    DeepRows rows;
+    FrameRows rows;
     FrameKey partial;           // what the stopped frame is for (W = 0: none)
     int progress = -1;          // per cent of a long frame's rows started, -1 if none
 
@@ -192,6 +192,19 @@ void resize(Explorer *e, int W, int H)
     H = std::clamp(H, LEAST_SIDE, MOST_SIDE);
     if (static_cast<long long>(W) * H > INT_MAX)
         H = INT_MAX / W;
+    std::vector<uint32_t> counts;
+    std::vector<unsigned char> slots;
+    try {
+        counts.assign(static_cast<size_t>(W) * H, 0);
+        slots.assign(counts.size(), 0);
+    } catch (const std::bad_alloc &) {
+        // The window goes back to the size it had.
+        std::fprintf(stderr, "mandel: out of memory for a %d x %d frame; the window stays %d x %d\n", W, H, e->W,
+                     e->H);
+        e->surface = openExploreWindow(e->W, e->H);
+        e->dirty = true;
+        return;
+    }
     const double s = pixelSpacing(e->view.width, e->W);
     e->W = W;
     e->H = H;
@@ -200,8 +213,8 @@ void resize(Explorer *e, int W, int H)
     e->view.width = std::min(s * W, MOST_WIDTH);
     settleCentre(&e->view);
     e->surface = openExploreWindow(W, H);
-    e->counts.assign(static_cast<size_t>(W) * H, 0);
-    e->slots.assign(e->counts.size(), 0);
+    e->counts.swap(counts);
+    e->slots.swap(slots);
     e->dirty = true;
 }
 
@@ -359,21 +372,29 @@ bool readyToDraw(Explorer *e, uint32_t budget)
     return ready;
 }
 
-// Whether what has come in since the frame started asks for it to stop:
-// a termination signal, or any input but the pointer moving (which only
-// moves the point a held zoom is about, unless the view is being dragged).
-// The events stay queued for the loop.
-bool interrupted(const Explorer &e)
+// What has come in since the frame started asks it to go on, to stop
+// between rows (any input but the pointer moving, which only moves the
+// point a held zoom is about, unless the view is being dragged) or to be
+// given up at once (a termination signal, Escape, the window closed). The
+// events stay queued for the loop.
+enum class Interruption { NONE, STOP, QUIT };
+
+Interruption interruption(const Explorer &e)
 {
     if (terminationRequested())
-        return true;
+        return Interruption::QUIT;
     SDL_PumpEvents();
     SDL_Event events[64];
     const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_ALLEVENTS);
-    for (int k = 0; k < n; k++)
-        if (events[k].type != SDL_MOUSEMOTION || e.panning)
-            return true;
-    return false;
+    Interruption found = Interruption::NONE;
+    for (int k = 0; k < n; k++) {
+        const SDL_Event &ev = events[k];
+        if (ev.type == SDL_QUIT || (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE))
+            return Interruption::QUIT;
+        if (ev.type != SDL_MOUSEMOTION || e.panning)
+            found = Interruption::STOP;
+    }
+    return found;
 }
 
 // Draws the view's counts on the frame thread, taking up a frame stopped
@@ -383,27 +404,36 @@ bool interrupted(const Explorer &e)
 bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
 {
     const FrameKey key = {e->view.reText, e->view.imText, e->view.width, e->W, e->H, budget};
-    e->rows.first = e->partial == key ? e->rows.done : 0;
+    const bool goesOn = e->partial == key;
+    e->rows.first = goesOn ? e->rows.done : 0;
+    if (!goesOn)
+        e->progress = -1;
     e->rows.next = e->rows.first;
     e->rows.stop = false;
+    e->rows.abandon = false;
     e->partial = FrameKey();
     const ExploreView view = e->view;
     uint32_t *counts = e->counts.data();
     const int W = e->W, H = e->H, kernel = e->kernel;
-    DeepRows *rows = &e->rows;
+    FrameRows *rows = &e->rows;
     e->frameThread.start([=] { *engine = drawCounts(view, W, H, budget, counts, kernel, rows); });
     const Clock::time_point start = Clock::now();
     Clock::time_point captionAt = start;
     while (!e->frameThread.wait(LOOK_MILLISECONDS)) {
-        if (!e->rows.stop && interrupted(*e))
-            e->rows.stop = true;
+        if (!e->rows.abandon) {
+            const Interruption asked = interruption(*e);
+            e->rows.stop = e->rows.stop || asked != Interruption::NONE;
+            e->rows.abandon = asked == Interruption::QUIT;
+        }
         const Clock::time_point now = Clock::now();
         if (secondsBetween(start, now) >= PROGRESS_SECONDS && secondsBetween(captionAt, now) >= CAPTION_SECONDS) {
-            e->progress = static_cast<int>(100LL * std::min(e->rows.next.load(), H) / H);
+            e->progress = static_cast<int>(100LL * e->rows.begun(H) / H);
             setExploreCaption(caption(*e));
             captionAt = now;
         }
     }
+    if (e->rows.abandon)
+        return false;
     if (e->rows.done < H) {
         e->partial = key;
         return false;

@@ -11,6 +11,7 @@
 // skip step that holds, if any, before settling again.
 #pragma once
 
+#include "render/frame_rows.h"
 #include "view/grid.h"
 
 #include <atomic>
@@ -54,10 +55,10 @@ struct DeepJob {
     double leadRe, leadIm;
     int width, height;
     uint32_t *counts;
-    // The next row to hand out, and what stops the handing out early (a
-    // frame drawn in parts: see DeepRows in deep.h), or null.
+    // The next row to hand out, and the part of the frame that is drawn
+    // (render/frame_rows.h), or null for the whole frame at once.
     std::atomic<int> *nextRow;
-    const std::atomic<bool> *stop;
+    FrameRows *part;
 };
 
 struct DeepLane {
@@ -79,10 +80,12 @@ public:
     // Starts the next pixel in *lane; false when no pixel is left.
     bool next(DeepLane *lane)
     {
+        if (job.part != nullptr && job.part->abandoned())
+            return false;
         if (i == job.width) {
             // Checked before a row is taken, so that every row taken is
             // finished.
-            if (job.stop != nullptr && job.stop->load(std::memory_order_relaxed))
+            if (job.part != nullptr && job.part->stopped())
                 j = job.height;
             else
                 j = job.nextRow->fetch_add(1, std::memory_order_relaxed);

@@ -133,7 +133,7 @@ TEST(ExploreDeep, AFrameDrawnTwiceStoppedAnywhereIsTheFrameDrawnAtOnce)
         SCOPED_TRACE(start);
         DeepEngine parts;
         std::vector<uint32_t> counts(w * h, 7u);
-        DeepRows rows;
+        FrameRows rows;
         int calls = 0, microseconds = start;
         do {
             const int before = rows.done;
