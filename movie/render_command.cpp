@@ -233,7 +233,7 @@ int renderCommand(int argc, char **argv)
             return refuse(EXIT_FAILED, problem + " (nothing else lost: render again to go on)");
         }
         drawn++;
-        if (engineFor(f.view, target.width, target.height) == ENGINE_DEEP) {
+        if (engineFor(f.view, target.width, target.height, f.budget) == ENGINE_DEEP) {
             deep++;
             if (lastDeepFrame().newReference) {
                 orbits++;

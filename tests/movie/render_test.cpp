@@ -5,6 +5,7 @@
 #include "movie_folder.h"
 #include "text_lines.h"
 
+#include "counts/frame.h"
 #include "movie/frame_file.h"
 #include "movie/plan.h"
 
@@ -75,7 +76,9 @@ TEST(MovieRender, FramesAreTheStillsOfMandelBenchAtPixelForPixel)
         ASSERT_EQ(got.height, 90);
         EXPECT_TRUE(got.rgb == expected.rgb);
     }
-    EXPECT_EQ(engines.size(), 3u) << "float, double and deep frames";
+    // The float lanes draw no budget above 64, so a movie's frames have
+    // the double lanes (the start view's 256) and the deep engine.
+    EXPECT_EQ(engines, (std::set<int>{ENGINE_DOUBLE, ENGINE_DEEP}));
 }
 
 // A picture saved with its view (as explore mode and mandel-bench --at
