@@ -149,7 +149,7 @@ bool makePlan(const PlanRequest &r, MoviePlan *plan, std::string *problem)
                    " frames; a movie has 2 to " + std::to_string(MOST_FRAMES);
         return false;
     }
-    const int engine = engineFor(r.target, r.width, r.height);
+    const int engine = engineFor(r.target, r.width, r.height, r.targetBudget);
     if (engine == ENGINE_NONE) {
         char text[200];
         std::snprintf(text, sizeof text,
@@ -182,7 +182,7 @@ bool makePlan(const PlanRequest &r, MoviePlan *plan, std::string *problem)
         PlannedFrame f;
         f.view = frameView(ends, i);
         f.budget = frameBudget(ends, f.view.width);
-        f.engine = engineFor(f.view, r.width, r.height);
+        f.engine = engineFor(f.view, r.width, r.height, f.budget);
         const uint32_t most = f.engine == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
         if (f.budget > most) {
             *problem = "frame " + std::to_string(i + 1) + " would need a budget of " + std::to_string(f.budget) +

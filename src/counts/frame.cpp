@@ -1,12 +1,14 @@
 #include "counts/frame.h"
 
-#include "render/explore_job.h"
+#include "deep/deep.h"
 #include "deep/deep_counts.h"
+#include "render/explore_job.h"
 #include "render/frame_rows.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfenv>
 #include <cmath>
 #include <new>
@@ -19,13 +21,14 @@ static double largestCoordinate(const ExploreView &view, int W, int H)
                     std::fabs(mpfr_get_d(view.im.get(), MPFR_RNDN)) + 0.5 * H * s);
 }
 
-int engineFor(const ExploreView &view, int W, int H)
+int engineFor(const ExploreView &view, int W, int H, uint32_t budget)
 {
     const double s = pixelSpacing(view.width, W);
     const double most = largestCoordinate(view, W, H);
-    if (s >= std::ldexp(most, -20) && s >= 0x1p-100)
+    if (s >= std::ldexp(most, -20) && s >= 0x1p-100 && budget <= FLOAT_LANES_BUDGET)
         return ENGINE_FLOAT;
-    if (s >= std::ldexp(most, -48) && s >= 0x1p-960)
+    // Budgets beyond what the deep engine holds stay with the lanes.
+    if (s >= std::ldexp(most, -48) && s >= 0x1p-960 && (budget <= DOUBLE_LANES_BUDGET || budget > DEEP_MAX_BUDGET))
         return ENGINE_DOUBLE;
     if (s >= DEEP_MIN_SPACING)
         return ENGINE_DEEP;
@@ -121,17 +124,24 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
                FrameRows *rows, double *escape)
 {
-    const int engine = engineFor(view, W, H);
+    const int engine = engineFor(view, W, H, budget);
+    drawWith(engine, view, W, H, budget, counts, kernel, rows, escape);
+    return engine;
+}
+
+void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+              FrameRows *rows, double *escape)
+{
+    assert(availableKernels() >> kernel & 1 && "a kernel this processor can run");
     prepareTeam();
     if (engine == ENGINE_DEEP) {
         drawDeepCounts(view, W, H, budget, counts, kernel, rows, escape);
-        return engine;
+        return;
     }
     if (engine == ENGINE_FLOAT)
         drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat, rows, escape);
     else if (engine == ENGINE_DOUBLE)
         drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble, rows, escape);
-    return engine;
 }
 
 void countsToSlots(const uint32_t *counts, size_t pixels, unsigned char *slots)

@@ -5,6 +5,7 @@
 #include "render/kernel_choice.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 #include <omp.h>
@@ -58,8 +59,8 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
     return s;
 }
 
-// At most this many skip steps in a table (160 MB): a long orbit gets
-// fewer levels, and so shorter steps.
+// At most this many skip steps in a table (160 MiB), the single steps
+// included: a long orbit gets fewer levels, and so shorter steps.
 constexpr size_t MOST_SKIPS = 4u << 20;
 
 // The orbit with its gates and, when skipping, the levels of skip steps
@@ -72,18 +73,25 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     for (size_t m = 0; m < z.size(); m++)
         t.orbit[m] = {z[m].re, z[m].im, 0.0, 0.0};
 
-    // Level k holds the steps from m = 1 + j to m + 2^k <= last.
+    // Level k holds the steps from m = 1 + j to m + 2^k <= last. The single
+    // steps of level 0 are there only to build the others, so a table with
+    // no level above them has none (an orbit of 2 Mi iterations or more:
+    // its single steps alone took 40 bytes an iteration, 400 MB at a budget
+    // of 10 000 000, for nothing).
     t.size.clear();
     size_t total = 0;
-    for (uint64_t length = 1; length < last && (skipping || length == 1); length *= 2) {
+    for (uint64_t length = 1; skipping && length < last; length *= 2) {
         const size_t size = last - length;
-        if (total + size > MOST_SKIPS && length > 1)
+        if (total + size > MOST_SKIPS)
             break;
         t.size.push_back(static_cast<uint32_t>(size));
         total += size;
     }
+    if (t.size.size() == 1)
+        t.size.clear(), total = 0;
     const int levels = static_cast<int>(t.size.size());
     t.skips.resize(total);
+    t.skips.shrink_to_fit();
     t.level.assign(levels, nullptr);
     for (int k = 0, at = 0; k < levels; at += t.size[k], k++)
         t.level[k] = t.skips.data() + at;
@@ -165,6 +173,8 @@ void leadingSteps(DeepJob &job, double dcSum)
 DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
                              FrameRows *part, double *escape)
 {
+    assert(ref.serves(view) && "the reference must serve the view");
+    assert(availableKernels() >> kernel & 1);
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
     DeepJob job;

@@ -14,6 +14,7 @@
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 #include "shared/termination.h"
+#include "shared/threads.h"
 #include "view/budget.h"
 
 #include <SDL.h>
@@ -28,6 +29,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,7 +131,7 @@ uint32_t budgetOf(const Explorer &e)
 uint32_t drawnBudget(const Explorer &e)
 {
     const uint32_t budget = budgetOf(e);
-    return engineFor(e.view, e.W, e.H) == ENGINE_DEEP ? std::min(budget, DEEP_MAX_BUDGET) : budget;
+    return engineFor(e.view, e.W, e.H, budget) == ENGINE_DEEP ? std::min(budget, DEEP_MAX_BUDGET) : budget;
 }
 
 bool holdingZoom(const Explorer &e)
@@ -146,7 +148,7 @@ bool tryView(Explorer *e, const ExploreView &next, bool inwards)
     if (mpfr_cmpabs_ui(next.re.get(), static_cast<unsigned long>(MOST_COORDINATE)) > 0 ||
         mpfr_cmpabs_ui(next.im.get(), static_cast<unsigned long>(MOST_COORDINATE)) > 0)
         return false;
-    if (engineFor(next, e->W, e->H) == ENGINE_NONE) {
+    if (engineFor(next, e->W, e->H, budgetOf(*e)) == ENGINE_NONE) {
         e->deepest = inwards || e->deepest;
         return false;
     }
@@ -174,7 +176,7 @@ bool zoomBy(Explorer *e, double doublings, int x, int y)
     ExploreView next = e->view;
     zoomAbout(&next, e->W, e->H, x, y, factor);
     // The width divided out again may land a rounding below the deepest.
-    if (doublings > 0 && engineFor(next, e->W, e->H) == ENGINE_NONE && factor < std::exp2(doublings)) {
+    if (doublings > 0 && engineFor(next, e->W, e->H, budgetOf(*e)) == ENGINE_NONE && factor < std::exp2(doublings)) {
         factor = e->view.width / (deepest * (1 + 0x1p-40));
         if (!(factor > 1)) {
             e->deepest = true;
@@ -294,7 +296,8 @@ bool onColourKey(Explorer *e, const SDL_keysym &key)
 void changeBudget(Explorer *e, bool up)
 {
     const uint32_t now = drawnBudget(*e);
-    const uint32_t most = engineFor(e->view, e->W, e->H) == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
+    // At the largest budget only a view too deep for the lanes is the deep engine's.
+    const uint32_t most = engineFor(e->view, e->W, e->H, MOST_BUDGET) == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
     e->manualBudget = up ? std::min<uint32_t>(most, now * 2) : std::max<uint32_t>(1, now / 2);
     e->dirty = true;
 }
@@ -401,7 +404,7 @@ std::string caption(const Explorer &e)
     const bool coming = e.awaitingOrbit || e.progress >= 0;
     const double width = coming ? e.view.width : e.shown.width;
     const uint32_t budget = coming ? drawnBudget(e) : e.shownBudget;
-    const int engine = coming ? engineFor(e.view, e.W, e.H) : e.shownEngine;
+    const int engine = coming ? engineFor(e.view, e.W, e.H, budget) : e.shownEngine;
     std::string text = "mandel: width " + widthText(width) + ", " + std::to_string(budget) + " iterations" +
                        (e.manualBudget == 0 ? " (auto)" : "") +
                        (engine == ENGINE_DEEP && budgetOf(e) >= DEEP_MAX_BUDGET ? " (the most deep views take)" : "") +
@@ -430,7 +433,8 @@ std::string caption(const Explorer &e)
 // frame stays up, the caption says so, and the loop goes on reading input.
 bool readyToDraw(Explorer *e, uint32_t budget)
 {
-    const bool ready = engineFor(e->view, e->W, e->H) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
+    const bool ready =
+        engineFor(e->view, e->W, e->H, budget) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
     if (ready != !e->awaitingOrbit) {
         e->awaitingOrbit = !ready;
         setExploreCaption(caption(*e));
@@ -672,10 +676,14 @@ int exploreMain(int argc, char *argv[])
     const int status = parseExploreOptions(argc, argv, &options);
     if (status >= 0)
         return status;
-    checkThreadCount();
+    std::string problem = threadSettingsProblem(true);
+    if (!problem.empty())
+        return endWith(EXIT_UNUSABLE, problem);
     exitWhenNumbersRunOutOfMemory("mandel");
     // The widest kernel unless MANDEL_KERNEL names one.
-    const int kernel = chooseKernel(widestKernel(availableKernels()));
+    int kernel = 0;
+    if (!kernelFromEnvironment(widestKernel(availableKernels()), &kernel, &problem))
+        return endWith(EXIT_UNUSABLE, problem);
     catchTerminationSignals();
 
     Explorer e;

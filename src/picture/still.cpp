@@ -127,5 +127,5 @@ int drawStill(const ExploreView &view, int W, int H, uint32_t budget, const Colo
             progress(k + 1, samples);
     }
     sum.toRgb(rgb);
-    return engineFor(view, W, H);
+    return engineFor(view, W, H, budget);
 }

@@ -264,8 +264,3 @@ inline void finish(const DeepJob &job, DeepLane &p, DeepCounters &c)
 }
 
 } // namespace
-
-// The kernels' entry points: each thread's share of the frame.
-void deepRowsSse(DeepJob *job, DeepCounters *c);
-void deepRowsSseMulti(DeepJob *job, DeepCounters *c);
-void deepRowsAvx2(DeepJob *job, DeepCounters *c);

@@ -24,13 +24,3 @@ struct ExploreJob {
     // widened to double (for its colour value); other pixels' are left.
     double *escape;
 };
-
-// One thread's share of the frame, taking chunks until none is left: the
-// sse kernel (one SSE vector), sse-multi (four), avx2 (four 256-bit
-// vectors, x86-64 only; call only when the processor has it).
-void exploreFloatSse(ExploreJob *job);
-void exploreDoubleSse(ExploreJob *job);
-void exploreFloatSseMulti(ExploreJob *job);
-void exploreDoubleSseMulti(ExploreJob *job);
-void exploreFloatAvx2(ExploreJob *job);
-void exploreDoubleAvx2(ExploreJob *job);

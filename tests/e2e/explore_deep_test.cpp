@@ -23,7 +23,7 @@ std::vector<uint32_t> directPicture()
     ExploreView view;
     std::string problem;
     EXPECT_TRUE(parseView(RE, IM, WIDTH, &view, &problem)) << problem;
-    EXPECT_EQ(engineFor(view, W, H), ENGINE_DEEP);
+    EXPECT_EQ(engineFor(view, W, H, BUDGET), ENGINE_DEEP);
     const DeepView deep = deepViewOf(view, W, H, BUDGET);
     std::vector<uint32_t> picture(W * H);
     for (int k = 0; k < W * H; k++)
@@ -49,7 +49,13 @@ TEST(ExploreDeepViewer, DrawsTheDirectRenderPastDoublePrecisionAndZoomsBackOutTo
     // (The caption names the deep view while its orbit is computed, too.)
     EXPECT_TRUE(pollUntil(30.0, [&] { return says(" deep") && !says("computing"); })) << caption(d, window);
 
+    // The double lanes take over only at budgets they keep exact.
     movePointer(d, window, W / 2, H / 2);
+    for (const char *budget : {" 1000 iterations", " 500 iterations", " 250 iterations"}) {
+        setKey(d, XK_minus, true);
+        setKey(d, XK_minus, false);
+        ASSERT_TRUE(pollUntil(30.0, [&] { return says(budget); })) << caption(d, window);
+    }
     setButton(d, 3, true);
     const bool out = pollUntil(60.0, [&] { return says(" double"); });
     setButton(d, 3, false);

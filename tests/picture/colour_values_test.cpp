@@ -35,13 +35,13 @@ struct ValueCase {
 };
 
 // Pixels that escape in the first round of passes and after it, budgets
-// that end within it, and the inside.
+// that end within it, and the inside; budgets the lanes draw.
 const ValueCase CASES[] = {
-    {"start view", "-0.75", "0", "3.2", 239, ENGINE_FLOAT},
+    {"start view", "-0.75", "0", "3.2", FLOAT_LANES_BUDGET, ENGINE_FLOAT},
     {"start view, budget 20", "-0.75", "0", "3.2", 20, ENGINE_FLOAT},
-    {"seahorse valley", "-0.7435669", "0.1314023", "0.004", 1000, ENGINE_FLOAT},
-    {"seahorse valley, deeper", "-0.74364388703715", "0.13182590420533", "2e-7", 3000, ENGINE_DOUBLE},
-    {"far outside, every pixel at once", "3", "3", "1", 100, ENGINE_FLOAT},
+    {"seahorse valley", "-0.7435669", "0.1314023", "0.004", FLOAT_LANES_BUDGET, ENGINE_FLOAT},
+    {"seahorse valley, deeper", "-0.74364388703715", "0.13182590420533", "2e-7", DOUBLE_LANES_BUDGET, ENGINE_DOUBLE},
+    {"far outside, every pixel at once", "3", "3", "1", 50, ENGINE_FLOAT},
 };
 
 class ColourValues : public EveryKernel {};
@@ -52,7 +52,7 @@ TEST_P(ColourValues, AreTheModelsBitForBitWithTheCountsUnchanged)
     const int most = omp_get_num_procs();
     for (const ValueCase &c : CASES) {
         const ExploreView view = viewAt(c.re, c.im, c.width);
-        ASSERT_EQ(engineFor(view, W, H), c.engine) << c.name;
+        ASSERT_EQ(engineFor(view, W, H, c.budget), c.engine) << c.name;
         const std::vector<ModelEscape> model = modelExploreEscapes(view.re.get(), view.im.get(), view.width, W, H,
                                                                    c.budget, c.engine == ENGINE_DOUBLE);
         std::vector<uint32_t> modelCounts;
@@ -151,7 +151,7 @@ TEST(ColourValues, DeepValuesAreWithinTheirBoundOfTheDirectRender)
     for (const DeepCase &c : DEEP) {
         SCOPED_TRACE(c.name);
         const ExploreView view = viewAt(c.re, c.im, c.width);
-        ASSERT_EQ(engineFor(view, W, H), ENGINE_DEEP);
+        ASSERT_EQ(engineFor(view, W, H, c.budget), ENGINE_DEEP);
         std::vector<uint32_t> counts(W * H);
         std::vector<double> values(W * H);
         drawColourValues(view, W, H, c.budget, KERNEL_SSE, counts.data(), values.data());

@@ -54,7 +54,7 @@ TEST(Still, OneClassicSampleIsTheCountsInTheSpeedTestsColours)
     std::vector<uint32_t> counts(W * H);
     drawCounts(view, W, H, 1000, counts.data(), KERNEL_SSE);
     std::vector<uint8_t> rgb;
-    EXPECT_EQ(drawStill(view, W, H, 1000, named("classic"), 1, KERNEL_SSE, &rgb), ENGINE_FLOAT);
+    EXPECT_EQ(drawStill(view, W, H, 1000, named("classic"), 1, KERNEL_SSE, &rgb), engineFor(view, W, H, 1000));
     ASSERT_EQ(rgb.size(), 3u * W * H);
     size_t differ = 0;
     for (size_t k = 0; k < counts.size(); k++) {
