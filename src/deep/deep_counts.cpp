@@ -239,50 +239,71 @@ void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     assert(serve(deep) && "the orbits computed for the view serve it");
     note.referenceSeconds = reference->seconds() + (check ? check->seconds() : 0.0);
-    // A call that takes up the frame where the last one stopped goes on
-    // with it; any other starts a frame (its rows from rows->first down).
-    const bool continuing = rows != nullptr && partDone >= 0 && rows->first == partDone;
-    if (!continuing) {
-        chainFirst = rows != nullptr ? rows->first : 0;
-        checkResume = -1;
-    }
-    partDone = -1;
-    note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
     note.directPixels = 0;
-    if (!crossChecked(deep))
-        return;
-    if (rows != nullptr && rows->done < H) {
-        partDone = rows->done;
+    if (!crossChecked(deep)) {
+        chain.under = false;
+        note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
         return;
     }
-    crossCheck(deep, kernel, counts, rows);
+    drawTwice(deep, kernel, counts, rows);
 }
 
-// The frame drawn again from the second orbit, from the first row of the
-// frame down or from where a stop left it; where the two differ, the
-// direct render's count. With `rows`, this part can be stopped too: rows
-// then says the frame is done down to where the second one stopped, so
-// that taking it up again redraws the first frame from there (the same
-// counts) and goes on with the second.
-void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows)
+bool DeepEngine::Chain::takesUp(const DeepView &view, const FrameRows *rows) const
 {
-    // The second frame takes no skip steps: its rounding then differs the
-    // more, and it needs no table of steps.
+    return under && rows != nullptr && rows->first == first && mpfr_equal_p(re.get(), view.re) &&
+           mpfr_equal_p(im.get(), view.im) && spacing == view.spacing && width == view.width &&
+           height == view.height && budget == view.budget;
+}
+
+void DeepEngine::Chain::start(const DeepView &view, const FrameRows *rows)
+{
+    under = true;
+    re = Real(mpfr_get_prec(view.re));
+    im = Real(mpfr_get_prec(view.im));
+    mpfr_set(re.get(), view.re, MPFR_RNDN);
+    mpfr_set(im.get(), view.im, MPFR_RNDN);
+    spacing = view.spacing, width = view.width, height = view.height, budget = view.budget;
+    first = rows != nullptr ? rows->first : 0;
+    mainDone = first;
+    checkDone = first;
+}
+
+// The frame from the first orbit, then again from the second, without
+// skip steps (its rounding then differs the more, and it needs no table);
+// where the two differ, the direct render's count. Drawn in parts, either
+// frame can be stopped: the part then says no row more is done (rows->done
+// stays where the frame began, so that it never goes back), and the next
+// call for the same view from there goes on where the stop left it.
+void DeepEngine::drawTwice(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows)
+{
+    if (!chain.takesUp(view, rows))
+        chain.start(view, rows);
+    const int H = view.height;
+    const auto part = [&](DeepRenderer &r, const DeepReference &ref, uint32_t *into, int *done) {
+        if (rows == nullptr) {
+            const DeepStats stats = r.draw(ref, view, kernel, into);
+            *done = H;
+            return stats;
+        }
+        rows->first = *done;
+        const DeepStats stats = r.draw(ref, view, kernel, into, rows);
+        *done = rows->done;
+        return stats;
+    };
+    if (chain.mainDone < H)
+        note.stats = part(renderer, *reference, counts, &chain.mainDone);
     checkRenderer.skipping = false;
-    const size_t pixels = static_cast<size_t>(view.width) * view.height;
+    const size_t pixels = static_cast<size_t>(view.width) * H;
     checkCounts.resize(pixels);
-    if (rows != nullptr) {
-        rows->first = checkResume >= 0 ? checkResume : chainFirst;
-        rows->next = rows->first;
-    }
-    checkRenderer.draw(*check, view, kernel, checkCounts.data(), rows);
-    if (rows != nullptr && rows->done < view.height) {
-        checkResume = partDone = rows->done;
+    if (chain.mainDone == H && chain.checkDone < H)
+        part(checkRenderer, *check, checkCounts.data(), &chain.checkDone);
+    if (chain.checkDone < H) {
+        rows->first = rows->done = chain.first;
         return;
     }
-    checkResume = -1;
+    chain.under = false;
     std::vector<size_t> differ;
-    for (size_t k = static_cast<size_t>(chainFirst) * view.width; k < pixels; k++)
+    for (size_t k = static_cast<size_t>(chain.first) * view.width; k < pixels; k++)
         if (counts[k] != checkCounts[k])
             differ.push_back(k);
     const long n = static_cast<long>(differ.size());
@@ -292,6 +313,10 @@ void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, 
         counts[k] = deepDirectCount(view, static_cast<int>(k % view.width), static_cast<int>(k / view.width));
     }
     note.directPixels = differ.size();
+    if (rows != nullptr) {
+        rows->first = chain.first;
+        rows->done = H;
+    }
 }
 
 void DeepEngine::forgetOrbitUnlessMadeFor(const DeepView &view)

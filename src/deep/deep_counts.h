@@ -57,17 +57,25 @@ public:
 private:
     class Background;
     bool serve(const DeepView &view) const;
-    void crossCheck(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows);
-    // The orbit of the frames and, for views that are cross-checked, the
+    void drawTwice(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows);
+    // The orbit of the frames and, for views that are drawn twice, the
     // second one, with the renderer of each.
     std::unique_ptr<DeepReference> reference, check;
     std::unique_ptr<Background> background;
     DeepRenderer renderer, checkRenderer;
     std::vector<uint32_t> checkCounts;
-    // A frame drawn in parts: the row its first call started at, the row
-    // the last call stopped at (-1 when it did not stop) and the row the
-    // second frame stopped at (-1 when it is not under way).
-    int chainFirst = 0, partDone = -1, checkResume = -1;
+    // A view drawn twice in parts: its frame, the row the parts began at,
+    // and how far each of its two frames has come.
+    struct Chain {
+        bool under = false;
+        Real re, im;
+        double spacing = 0;
+        int width = 0, height = 0;
+        uint32_t budget = 0;
+        int first = 0, mainDone = 0, checkDone = 0;
+        bool takesUp(const DeepView &view, const FrameRows *rows) const;
+        void start(const DeepView &view, const FrameRows *rows);
+    } chain;
     DeepFrameNote note;
     bool computedHere = false; // the kept orbit has not been drawn from yet
 };
