@@ -240,7 +240,11 @@ TEST(ExploreFrames, StoppedAnywhereAndTakenUpAreTheWholeFrame)
             });
             drawCounts(view, W, H, c.budget, counts.data(), KERNEL_SSE, &part);
             stopper.join();
-            ASSERT_GE(part.done, done);
+            // A view near double precision is drawn twice (docs/deep-zoom.md):
+            // a stop in its second frame says the rows from there on are not
+            // final yet, which may be fewer rows done than the last part said.
+            if (engineFor(view, W, H, c.budget) != ENGINE_DEEP)
+                ASSERT_GE(part.done, done);
             done = part.done;
             parts++;
         }
