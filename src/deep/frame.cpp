@@ -176,8 +176,16 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
     DeepJob job;
-    ref.offset(view, &job.offRe, &job.offIm);
-    job.spacing = view.spacing;
+    job.wide = deepSpacing(view) < Wide(DEEP_MIN_SPACING);
+    job.wideLead = 0;
+    if (job.wide) {
+        ref.wideOffset(view, &job.wideOffRe, &job.wideOffIm);
+        job.wideSpacing = deepSpacing(view);
+        job.offRe = job.offIm = job.spacing = 0;
+    } else {
+        ref.offset(view, &job.offRe, &job.offIm);
+        job.spacing = view.spacing;
+    }
     job.width = view.width;
     job.height = view.height;
     job.budget = view.budget;
@@ -192,12 +200,23 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
         stats.iterations = pixels * view.budget;
         return stats;
     }
-    const double hx = 0.5 * view.width * view.spacing, hy = 0.5 * view.height * view.spacing;
     // Built for the power of two above the frame's largest |dc|, so that
     // the frames of a zoom share it, each always with the same table.
-    int e = 0;
-    std::frexp(magnitude(std::fabs(job.offRe) + hx, std::fabs(job.offIm) + hy), &e);
-    const double dcMax = std::ldexp(1.0, e);
+    // Below the range of a double the bound is the power of two above the
+    // largest |Re dc| + |Im dc|, or the least subnormal where that is
+    // smaller: a bound still, as the radii want.
+    double hx = 0, hy = 0, dcMax = 0;
+    Wide dcSum;
+    if (job.wide) {
+        const Wide s = job.wideSpacing;
+        dcSum = (abs(job.wideOffRe) + Wide(0.5 * view.width) * s) + (abs(job.wideOffIm) + Wide(0.5 * view.height) * s);
+        dcMax = std::max(Wide::scaled(1.0, dcSum.e).toDouble(), 0x1p-1074);
+    } else {
+        hx = 0.5 * view.width * view.spacing, hy = 0.5 * view.height * view.spacing;
+        int e = 0;
+        std::frexp(magnitude(std::fabs(job.offRe) + hx, std::fabs(job.offIm) + hy), &e);
+        dcMax = std::ldexp(1.0, e);
+    }
     const uint32_t last = std::min(ref.length(), view.budget - 1);
     Table &t = *table;
     if (t.reference != ref.serial() || t.last != last || t.skipping != skipping || t.epsilon != epsilon ||
@@ -214,7 +233,11 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.size = table->size.data();
     job.levels = static_cast<int>(table->level.size());
     stats.levels = job.levels;
-    leadingSteps(job, (std::fabs(job.offRe) + hx) + (std::fabs(job.offIm) + hy));
+    job.lead = 0;
+    if (!job.wide)
+        leadingSteps(job, (std::fabs(job.offRe) + hx) + (std::fabs(job.offIm) + hy));
+    else if (skipping)
+        deepWideLeadingSteps(job, dcSum, epsilon);
 
     void (*const rows)(DeepJob *, DeepCounters *) = DEEP_ROWS[kernel];
     DeepCounters sum;
@@ -232,12 +255,16 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
             sum.skipped += mine.skipped;
             sum.rebases += mine.rebases;
             sum.closed += mine.closed;
+            sum.wide += mine.wide;
+            sum.handedOver += mine.handedOver;
         }
     }
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
-    stats.skipped = sum.skipped + pixels * job.lead;
+    stats.skipped = sum.skipped + pixels * (job.lead + job.wideLead);
     stats.rebases = sum.rebases;
     stats.closed = sum.closed;
+    stats.wide = sum.wide;
+    stats.handedOver = sum.handedOver;
     return stats;
 }

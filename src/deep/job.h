@@ -11,6 +11,8 @@
 // skip step that holds, if any, before settling again.
 #pragma once
 
+#include "deep/wide.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +30,7 @@ struct DeepSkip {
 };
 
 struct DeepCounters {
-    uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0, closed = 0;
+    uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0, closed = 0, wide = 0, handedOver = 0;
 };
 
 struct DeepJob {
@@ -53,6 +55,14 @@ struct DeepJob {
     int width, height;
     uint32_t *counts;
     std::atomic<int> nextRow;
+    // Views below the range of a double: each pixel starts in Wide
+    // (deepWideStart), from the leading steps taken in Wide, for which
+    // d = (wideLeadRe + i wideLeadIm) dc at m = n = wideLead (or d = 0 at
+    // m = n = 0 when wideLead is 0), and lead is then 0.
+    bool wide;
+    Wide wideOffRe, wideOffIm, wideSpacing;
+    uint32_t wideLead;
+    Wide wideLeadRe, wideLeadIm;
 };
 
 struct DeepLane {
@@ -66,20 +76,53 @@ struct DeepLane {
     uint32_t lastM, heldM, restarts, holdAt;
 };
 
+// Pixel (i, j) of a view below the range of a double, from its start
+// until the double lanes can take it: its steps in Wide, until |d| is
+// large enough or the pixel ends. True when *lane (whose out is set) is
+// then ready for the lanes, at its m and n before a step; false when its
+// count is written. The same code for every kernel (deep/frame.cpp).
+bool deepWideStart(const DeepJob &job, int i, int j, DeepLane *lane, DeepCounters &c);
+// Sets the job's wide lead for a frame whose |Re dc| + |Im dc| are at
+// most dcSum: the single steps every pixel takes first while they hold
+// for it, composed, with the skip table's bound epsilon.
+void deepWideLeadingSteps(DeepJob &job, const Wide &dcSum, double epsilon);
+
 // The pixels of rows handed out one at a time to whichever thread asks.
 class DeepWork {
 public:
-    explicit DeepWork(DeepJob &frame) : job(frame), i(frame.width) {}
+    DeepWork(DeepJob &frame, DeepCounters &counters) : job(frame), c(counters), i(frame.width) {}
 
     // Starts the next pixel in *lane; false when no pixel is left.
     bool next(DeepLane *lane)
     {
-        if (i == job.width) {
-            j = job.nextRow.fetch_add(1, std::memory_order_relaxed);
-            i = 0;
+        for (;;) {
+            if (i == job.width) {
+                j = job.nextRow.fetch_add(1, std::memory_order_relaxed);
+                i = 0;
+            }
+            if (j >= job.height)
+                return false;
+            lane->out = job.counts + static_cast<std::size_t>(j) * job.width + i;
+            if (!job.wide) {
+                startDouble(lane);
+                break;
+            }
+            if (deepWideStart(job, i, j, lane, c))
+                break;
+            i++;
         }
-        if (j >= job.height)
-            return false;
+        // A NaN: no d is ever like it.
+        lane->lastRe = lane->lastIm = lane->heldRe = lane->heldIm = ~uint64_t(0);
+        lane->lastM = lane->heldM = 0;
+        lane->restarts = 0;
+        lane->holdAt = 1;
+        i++;
+        return true;
+    }
+
+private:
+    void startDouble(DeepLane *lane)
+    {
         const double dx = (i - 0.5 * job.width) * job.spacing;
         const double dy = (0.5 * job.height - j) * job.spacing;
         lane->cr = job.offRe + dx;
@@ -91,18 +134,10 @@ public:
             lane->dr = lane->di = 0.0;
         }
         lane->m = lane->n = job.lead;
-        // A NaN: no d is ever like it.
-        lane->lastRe = lane->lastIm = lane->heldRe = lane->heldIm = ~uint64_t(0);
-        lane->lastM = lane->heldM = 0;
-        lane->restarts = 0;
-        lane->holdAt = 1;
-        lane->out = job.counts + static_cast<std::size_t>(j) * job.width + i;
-        i++;
-        return true;
     }
 
-private:
     DeepJob &job;
+    DeepCounters &c;
     int i, j = 0;
 };
 

@@ -9,16 +9,46 @@
 // About 2^-e is the spacing: e bits below the unit tell pixels apart, and
 // an orbit's error grows about as fast as the pixels' distances do, so 32
 // more keep its values right to the last bit of a double.
-static mpfr_prec_t neededPrecision(double spacing)
+static mpfr_prec_t neededPrecision(const Wide &spacing)
 {
-    int e = 0;
-    std::frexp(spacing, &e);
+    const int64_t e = spacing.isZero() ? 0 : spacing.e;
     return static_cast<mpfr_prec_t>((e < 0 ? -e : 0) + 32);
+}
+
+mpfr_prec_t deepPrecision(const Wide &spacing)
+{
+    return neededPrecision(spacing) + 64;
 }
 
 mpfr_prec_t deepPrecision(double spacing)
 {
-    return neededPrecision(spacing) + 64;
+    return deepPrecision(Wide(spacing));
+}
+
+DeepView deepViewAt(mpfr_srcptr re, mpfr_srcptr im, const Wide &s, int width, int height, uint32_t budget)
+{
+    DeepView view{re, im, s.toDouble(), width, height, budget};
+    if (s < Wide(DEEP_MIN_SPACING))
+        view.spacing = s.m, view.spacingScale = s.e;
+    return view;
+}
+
+bool deepDraws(const DeepView &view)
+{
+    const Wide s = deepSpacing(view);
+    return !s.isZero() && s.exponent() >= DEEP_MIN_SPACING_EXPONENT;
+}
+
+void deepPixelOffsets(const DeepView &view, int i, int j, Wide *dx, Wide *dy)
+{
+    if (view.spacingScale == 0) {
+        *dx = Wide((i - 0.5 * view.width) * view.spacing);
+        *dy = Wide((0.5 * view.height - j) * view.spacing);
+    } else {
+        const Wide s = deepSpacing(view);
+        *dx = Wide(i - 0.5 * view.width) * s;
+        *dy = Wide(0.5 * view.height - j) * s;
+    }
 }
 
 namespace {
@@ -63,7 +93,7 @@ static bool attracting(const std::vector<DeepPoint> &z, uint32_t from, uint32_t 
 }
 
 DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
-                             const volatile bool *cancel)
+                             DeepOrbitControl *control)
     // The point exactly as given, so that a view at its centre has the
     // offsets of its pixels, and nothing else, as its differences.
     : prec(std::max({precision, mpfr_get_prec(re), mpfr_get_prec(im)})), maxBudget(budget)
@@ -76,6 +106,10 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     mpfr_set(cre, re, MPFR_RNDN);
     mpfr_set(cim, im, MPFR_RNDN);
     points.reserve(static_cast<size_t>(budget) + 1);
+    if (control) {
+        control->iterations.store(0, std::memory_order_relaxed);
+        control->budget.store(budget, std::memory_order_relaxed);
+    }
 
     // z <- z^2 + C as x <- (x^2 - y^2) + cre, y <- 2xy + cim.
     mpfr_t x, y, xx, yy, t;
@@ -85,8 +119,11 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     points.push_back({0.0, 0.0});
     uint32_t n = 0;
     while (n < budget) {
-        if (cancel && *cancel)
-            break;
+        if (control) {
+            if (control->cancel.load(std::memory_order_relaxed))
+                break;
+            control->iterations.store(n, std::memory_order_relaxed);
+        }
         mpfr_sqr(xx, x, MPFR_RNDN);
         mpfr_sqr(yy, y, MPFR_RNDN);
         mpfr_mul(t, x, y, MPFR_RNDN);
@@ -103,6 +140,8 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
         }
     }
     mpfr_clears(x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
+    if (control)
+        control->iterations.store(n, std::memory_order_relaxed);
     last = n;
     done = escapedAt || n == budget;
     // On an attracting cycle (a point inside a minibrot) the pixels near
@@ -134,12 +173,24 @@ void DeepReference::offset(const DeepView &view, double *re, double *im) const
     mpfr_clear(d);
 }
 
+void DeepReference::wideOffset(const DeepView &view, Wide *re, Wide *im) const
+{
+    mpfr_t d;
+    mpfr_init2(d, 53);
+    mpfr_sub(d, view.re, cre, MPFR_RNDN);
+    *re = wideOf(d);
+    mpfr_sub(d, view.im, cim, MPFR_RNDN);
+    *im = wideOf(d);
+    mpfr_clear(d);
+}
+
 bool DeepReference::serves(const DeepView &view) const
 {
-    if (!done || prec < neededPrecision(view.spacing) || (!escapedAt && !period && view.budget > maxBudget))
+    const Wide s = deepSpacing(view);
+    if (!done || prec < neededPrecision(s) || (!escapedAt && !period && view.budget > maxBudget))
         return false;
-    double dr, di;
-    offset(view, &dr, &di);
-    const double far = std::ldexp(view.spacing, 20);
-    return std::fabs(dr) <= far && std::fabs(di) <= far;
+    Wide dr, di;
+    wideOffset(view, &dr, &di);
+    const Wide far = s * Wide(0x1p20);
+    return !(far < abs(dr)) && !(far < abs(di));
 }

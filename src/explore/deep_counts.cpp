@@ -19,16 +19,16 @@ struct OrbitRequest {
     uint32_t budget;
 
     explicit OrbitRequest(const DeepView &view)
-        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(view.spacing)),
+        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(deepSpacing(view))),
           budget(static_cast<uint32_t>(std::min<uint64_t>(2ull * view.budget, DEEP_MAX_BUDGET)))
     {
         mpfr_set(re.get(), view.re, MPFR_RNDN);
         mpfr_set(im.get(), view.im, MPFR_RNDN);
     }
 
-    std::unique_ptr<DeepReference> compute(const volatile bool *cancel = nullptr) const
+    std::unique_ptr<DeepReference> compute(DeepOrbitControl *control = nullptr) const
     {
-        return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, cancel);
+        return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, control);
     }
 };
 
@@ -38,17 +38,20 @@ public:
     ~Background() { stop(); }
 
     bool running() const { return worker.joinable(); }
+    // The share of the orbit under way that is done.
+    double progress() const { return control.fraction(); }
 
     void start(const DeepView &view)
     {
         stop();
         request = std::make_unique<OrbitRequest>(view);
-        cancel = false;
+        control.cancel = false;
+        control.iterations = 0;
         finished = false;
         failure = nullptr;
         worker = std::thread([this] {
             try {
-                result = request->compute(&cancel);
+                result = request->compute(&control);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -72,32 +75,33 @@ public:
     // told before it is done: an orbit that escapes serves more budgets).
     bool willServe(const DeepView &view) const
     {
-        return request->precision >= deepPrecision(view.spacing) - 64 && request->budget >= view.budget &&
-               near(request->re.get(), view.re, view.spacing) && near(request->im.get(), view.im, view.spacing);
+        const Wide s = deepSpacing(view);
+        return request->precision >= deepPrecision(s) - 64 && request->budget >= view.budget &&
+               near(request->re.get(), view.re, s) && near(request->im.get(), view.im, s);
     }
 
     void stop()
     {
         if (!running())
             return;
-        cancel = true;
+        control.cancel = true;
         worker.join();
         result.reset();
     }
 
 private:
     // Within 2^20 spacings, as DeepReference::serves has it.
-    static bool near(mpfr_srcptr a, mpfr_srcptr b, double spacing)
+    static bool near(mpfr_srcptr a, mpfr_srcptr b, const Wide &spacing)
     {
         Real d(64);
         mpfr_sub(d.get(), a, b, MPFR_RNDN);
-        return std::fabs(mpfr_get_d(d.get(), MPFR_RNDN)) <= std::ldexp(spacing, 20);
+        return !(spacing * Wide(0x1p20) < abs(wideOf(d.get())));
     }
 
     std::unique_ptr<OrbitRequest> request;
     std::unique_ptr<DeepReference> result;
     std::exception_ptr failure;
-    volatile bool cancel = false;
+    DeepOrbitControl control;
     std::atomic<bool> finished{false};
     std::thread worker;
 };
@@ -144,6 +148,11 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
     }
     note.referenceSeconds = reference->seconds();
     note.stats = renderer.draw(*reference, deep, kernel, counts);
+}
+
+double deepOrbitProgress()
+{
+    return background.running() ? background.progress() : 1.0;
 }
 
 const DeepFrameNote &lastDeepFrame()

@@ -38,3 +38,7 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
 
 const DeepFrameNote &lastDeepFrame();
+
+// The share of the reference orbit being computed that is done, from 0
+// to 1 (1 when none is).
+double deepOrbitProgress();

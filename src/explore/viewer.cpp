@@ -58,6 +58,7 @@ struct Explorer {
     Clock::time_point lastZoom;
     bool dirty = true, stuck = false, deepest = false, quit = false;
     bool awaitingOrbit = false; // a deep view waits for its reference orbit
+    int orbitPercent = 0;       // of it, as the caption says
 
     std::vector<uint32_t> counts;
     std::vector<unsigned char> slots;
@@ -263,7 +264,7 @@ std::string caption(const Explorer &e)
     if (e.deepest)
         text += ", the deepest view this program draws";
     if (e.awaitingOrbit)
-        text += ", computing the reference orbit";
+        text += ", reference orbit " + std::to_string(e.orbitPercent) + " %";
     return text;
 }
 
@@ -273,8 +274,10 @@ std::string caption(const Explorer &e)
 bool readyToDraw(Explorer *e, uint32_t budget)
 {
     const bool ready = engineFor(e->view, e->W, e->H) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
-    if (ready != !e->awaitingOrbit) {
+    const int percent = ready ? 0 : static_cast<int>(100 * deepOrbitProgress());
+    if (ready != !e->awaitingOrbit || percent != e->orbitPercent) {
         e->awaitingOrbit = !ready;
+        e->orbitPercent = percent;
         setExploreCaption(caption(*e));
     }
     if (!ready)
