@@ -116,7 +116,7 @@ bool computedHere = false; // the kept orbit has not been drawn from yet
 
 DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
 {
-    return {view.re.get(), view.im.get(), pixelSpacing(view.width, W), W, H, budget};
+    return deepViewAt(view.re.get(), view.im.get(), viewSpacing(view, W), W, H, budget);
 }
 
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)

@@ -125,6 +125,6 @@ int parseExploreOptions(int argc, char *argv[], ExploreOptions *o)
         o->view = startView(o->width, o->height);
     if (engineFor(o->view, o->width, o->height) == ENGINE_NONE)
         return refuse("--at: a width of %s is deeper than this program draws in a %d-pixel-wide window at %s",
-                      widthText(o->view.width).c_str(), o->width, o->view.reText.substr(0, 40).c_str());
+                      widthText(viewWidth(o->view)).c_str(), o->width, o->view.reText.substr(0, 40).c_str());
     return -1;
 }

@@ -21,7 +21,7 @@ PngText viewText(const ExploreView &view, uint32_t budget)
         {"Comment", reopenCommand(view, budget)},
         {"mandel-re", view.reText},
         {"mandel-im", view.imText},
-        {"mandel-width", widthText(view.width)},
+        {"mandel-width", widthText(viewWidth(view))},
         {"mandel-iterations", std::to_string(budget)},
     };
 }

@@ -8,22 +8,40 @@
 // add to the centre to far below a pixel, and so that the viewer and
 // `mandel-bench --at` hold the same numbers for the same line.
 //
-// The pixel grid of a W x H window: s = width / W rounded to a double;
+// The width is a double down to LEAST_DOUBLE_WIDTH; below, a double's
+// mantissa with an exponent of its own (deep/wide.h), down to the deep
+// engine's deepest view.
+//
+// The pixel grid of a W x H window: s = width / W rounded to a double (to
+// 53 bits with an exponent of its own below the range of a double);
 // pixel (i, j), column i from the left and row j from the top, is the point
 //   (re + (i - 0.5 W) s,  im + (0.5 H - j) s)
-// with the two offsets computed in double and added to the centre exactly.
+// with the two offsets computed in double (rounded to 53 bits likewise)
+// and added to the centre exactly.
 // Square pixels: the height on the imaginary axis is H s.
 #pragma once
 
+#include "deep/wide.h"
 #include "explore/real.h"
 
+#include <cstdint>
 #include <string>
 
 struct ExploreView {
     std::string reText = "0", imText = "0";
+    // The width is width 2^widthScale, the scale 0 wherever the width is
+    // at least LEAST_DOUBLE_WIDTH (setViewWidth makes it so).
     double width = 1;
     Real re, im;
+    int64_t widthScale = 0;
 };
+
+constexpr double LEAST_DOUBLE_WIDTH = 0x1p-1000;
+
+Wide viewWidth(const ExploreView &view);
+void setViewWidth(ExploreView *view, const Wide &width);
+// The grid's spacing s: the width / W rounded to 53 bits.
+Wide viewSpacing(const ExploreView &view, int W);
 
 // What a view may be: a centre within MOST_COORDINATE of 0 on each axis,
 // given with at most MOST_DIGITS significant digits, and a width above 0
@@ -35,6 +53,7 @@ constexpr int MOST_DIGITS = 10000;
 // The precision of a centre given with `digits` significant digits, for a
 // view of this width: a multiple of 64 bits.
 mpfr_prec_t centrePrecision(int digits, double width);
+mpfr_prec_t centrePrecision(int digits, const Wide &width);
 
 // Sets the view from the three texts of --at. Returns false and says why
 // in *problem when one of them is not a number the view can have.
@@ -61,6 +80,7 @@ inline double rowOffset(int j, int H, double s)
 // The exact sum centre + offset, in an MPFR number given the precision it
 // needs.
 void exactSum(mpfr_ptr sum, mpfr_srcptr centre, double offset);
+void exactSum(mpfr_ptr sum, mpfr_srcptr centre, const Wide &offset);
 
 // Moves the view so that the point now at the window position (x, y)
 // stays there while the width is divided by factor. The new centre is
@@ -73,6 +93,7 @@ void panBy(ExploreView *view, int W, double dx, double dy);
 
 // The width as text that reads back as the same double.
 std::string widthText(double width);
+std::string widthText(const Wide &width);
 
 // "RE IM WIDTH": the view as --at takes it.
 std::string viewArguments(const ExploreView &view);

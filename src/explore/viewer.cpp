@@ -75,7 +75,7 @@ struct Explorer {
 
 uint32_t budgetOf(const Explorer &e)
 {
-    return e.manualBudget > 0 ? e.manualBudget : automaticBudget(e.view.width);
+    return e.manualBudget > 0 ? e.manualBudget : automaticBudget(viewWidth(e.view));
 }
 
 bool holdingZoom(const Explorer &e)
@@ -131,10 +131,10 @@ void resize(Explorer *e, int W, int H)
 {
     W = std::clamp(W, LEAST_SIDE, MOST_SIDE);
     H = std::clamp(H, LEAST_SIDE, MOST_SIDE);
-    const double s = pixelSpacing(e->view.width, e->W);
+    const Wide s = viewSpacing(e->view, e->W);
     e->W = W;
     e->H = H;
-    e->view.width = s * W;
+    setViewWidth(&e->view, s * Wide(W));
     settleCentre(&e->view);
     e->surface = openExploreWindow(W, H);
     e->counts.assign(static_cast<size_t>(W) * H, 0);
@@ -258,7 +258,7 @@ std::string caption(const Explorer &e)
     std::snprintf(rate, sizeof rate, "%.3g", std::exp2(e.doublings));
     char fps[32];
     std::snprintf(fps, sizeof fps, "%.0f", e.shownFps);
-    std::string text = "mandel: width " + widthText(e.shown.width) + ", " + std::to_string(e.shownBudget) +
+    std::string text = "mandel: width " + widthText(viewWidth(e.shown)) + ", " + std::to_string(e.shownBudget) +
                        " iterations" + (e.manualBudget == 0 ? " (auto)" : "") + ", zoom x" + rate + "/s, " + fps +
                        " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine);
     if (e.deepest)
