@@ -44,11 +44,12 @@ void setViewWidth(ExploreView *view, const Wide &width);
 Wide viewSpacing(const ExploreView &view, int W);
 
 // What a view may be: a centre within MOST_COORDINATE of 0 on each axis,
-// given with at most MOST_DIGITS significant digits, and a width above 0
+// given with at most MOST_DIGITS significant digits (enough for a centre of
+// the deepest view, 1e-10000 wide), and a width above 0
 // and at most MOST_WIDTH.
 constexpr double MOST_COORDINATE = 1e6;
 constexpr double MOST_WIDTH = 1e6;
-constexpr int MOST_DIGITS = 10000;
+constexpr int MOST_DIGITS = 12000;
 
 // The precision of a centre given with `digits` significant digits, for a
 // view of this width: a multiple of 64 bits.
