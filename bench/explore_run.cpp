@@ -9,14 +9,14 @@
 #include "run/progress.h"
 #include "run/system_info.h"
 
-#include "explore/budget.h"
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
-#include "explore/image_files.h"
-#include "explore/save.h"
-#include "mandel/load.h"
-#include "mandel/team.h"
+#include "counts/frame.h"
+#include "deep/deep_counts.h"
+#include "picture/image_files.h"
+#include "picture/save.h"
 #include "render/kernel_choice.h"
+#include "shared/load.h"
+#include "shared/team.h"
+#include "view/budget.h"
 
 #include <algorithm>
 #include <chrono>

@@ -21,12 +21,12 @@
 #include "score_command.h"
 
 #include "deep/memory.h"
-#include "mandel/fpu.h"
 #include "mandel/globals.h"
-#include "mandel/headless_image.h"
-#include "mandel/load.h"
-#include "mandel/team.h"
 #include "render/kernel_choice.h"
+#include "shared/fpu.h"
+#include "shared/headless_image.h"
+#include "shared/load.h"
+#include "shared/team.h"
 
 #include <algorithm>
 #include <chrono>

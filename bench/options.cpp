@@ -1,12 +1,12 @@
 #include "options.h"
 
-#include "display/display.h"
+#include "counts/frame.h"
 #include "deep/deep.h"
-#include "explore/budget.h"
-#include "explore/frame.h"
-#include "explore/image_files.h"
-#include "mandel/threads.h"
-#include "mandel/version.h"
+#include "display/display.h"
+#include "picture/image_files.h"
+#include "shared/threads.h"
+#include "shared/version.h"
+#include "view/budget.h"
 
 #include <cctype>
 #include <cerrno>

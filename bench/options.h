@@ -1,8 +1,8 @@
 // Command line of mandel-bench.
 #pragma once
 
-#include "explore/view.h"
 #include "render/kernel_choice.h"
+#include "view/view.h"
 
 #include <cstdint>
 

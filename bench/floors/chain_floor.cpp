@@ -2,8 +2,8 @@
 
 #include "floors/fastest.h"
 
-#include "mandel/frame.h"
 #include "render/constants.h"
+#include "render/frame.h"
 #include "render/step.h"
 
 namespace {

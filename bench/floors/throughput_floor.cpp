@@ -2,7 +2,7 @@
 
 #include "floors/fastest.h"
 
-#include "mandel/frame.h"
+#include "render/frame.h"
 #include "render/kernel_choice.h"
 
 namespace {

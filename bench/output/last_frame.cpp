@@ -6,9 +6,9 @@
 #include "run/runner.h"
 #include "run/workload.h"
 
-#include "mandel/frame.h"
-#include "mandel/headless_image.h"
+#include "render/frame.h"
 #include "render/kernel_choice.h"
+#include "shared/headless_image.h"
 
 #include <climits>
 

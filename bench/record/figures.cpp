@@ -1,7 +1,7 @@
 #include "record/figures.h"
 
-#include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/frame.h"
 
 #include <algorithm>
 #include <numeric>

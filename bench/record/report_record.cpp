@@ -1,6 +1,6 @@
 #include "record/report_record.h"
 
-#include "mandel/frame.h"
+#include "render/frame.h"
 #include "render/kernel_choice.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "report/at_view_report.h"
 
 #include "compare/comparison.h"
-#include "explore/view.h"
 #include "record/record_text.h"
 #include "report/deep_tour_report.h"
 #include "report/escape.h"
 #include "report/report_html.h"
 #include "text.h"
+#include "view/view.h"
 
 #include <algorithm>
 

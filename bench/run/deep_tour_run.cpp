@@ -2,11 +2,11 @@
 
 #include "options.h"
 
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
-#include "mandel/load.h"
-#include "mandel/team.h"
+#include "counts/frame.h"
+#include "deep/deep_counts.h"
 #include "render/kernel_choice.h"
+#include "shared/load.h"
+#include "shared/team.h"
 
 #include <chrono>
 #include <omp.h>

@@ -1,7 +1,7 @@
 #include "run/frame_work.h"
 
-#include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/frame.h"
 #include "render/kernels.h"
 
 // Counts of one group of lanes: adds its passes to *work.

@@ -4,9 +4,9 @@
 #include "run/scalar_frame.h"
 #include "run/window.h"
 
-#include "mandel/frame.h"
 #include "mandel/globals.h"
-#include "mandel/team.h"
+#include "render/frame.h"
+#include "shared/team.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "run/scalar_frame.h"
 
-#include "mandel/frame.h"
 #include "mandel/globals.h"
-#include "mandel/team.h"
+#include "render/frame.h"
 #include "render/kernels.h"
 #include "render/passes.h"
+#include "shared/team.h"
 
 #include <cstring>
 

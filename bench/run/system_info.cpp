@@ -2,9 +2,9 @@
 
 #include "run/build_info.h"
 
-#include "mandel/cpu_quota.h"
-#include "mandel/load.h"
-#include "mandel/version.h"
+#include "shared/cpu_quota.h"
+#include "shared/load.h"
+#include "shared/version.h"
 
 #include <chrono>
 #include <ctime>

@@ -2,8 +2,8 @@
 
 #include "options.h"
 
-#include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/frame.h"
 
 const char *phaseName(int phase)
 {

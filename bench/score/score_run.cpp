@@ -8,10 +8,10 @@
 #include "run/runner.h"
 #include "run/system_info.h"
 
-#include "mandel/headless_image.h"
-#include "mandel/load.h"
-#include "mandel/team.h"
 #include "render/kernel_choice.h"
+#include "shared/headless_image.h"
+#include "shared/load.h"
+#include "shared/team.h"
 
 #include <chrono>
 #include <omp.h>

@@ -2,7 +2,7 @@
 
 #include "options.h"
 
-#include "mandel/frame.h"
+#include "render/frame.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 // with dx and dy computed in double and added to the centre exactly. Below
 // the range of a double (a spacing under 2^-1010) s, dx and dy are
 // rounded to 53 bits just the same, each with an exponent of its own
-// (deep/wide.h), which is the same grid wherever doubles hold them. Its
+// (shared/wide.h), which is the same grid wherever doubles hold them. Its
 // count is the first n >= 1 with |z_n|^2 >= 4, n <= N - 1, or 0 if there is
 // none within the budget N. Counts are uint32_t, row j at j * W.
 //
@@ -35,7 +35,7 @@
 // subnormal range), restoring them after.
 #pragma once
 
-#include "deep/wide.h"
+#include "shared/wide.h"
 
 #include <mpfr.h>
 

@@ -11,7 +11,7 @@
 // skip step that holds, if any, before settling again.
 #pragma once
 
-#include "deep/wide.h"
+#include "shared/wide.h"
 
 #include <atomic>
 #include <cstddef>

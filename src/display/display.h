@@ -3,7 +3,7 @@
 #pragma once
 
 // Results of kbhit. The two zoom results are ZOOM_IN and ZOOM_OUT of
-// mandel/frame.h (2 and 3).
+// render/frame.h (2 and 3).
 constexpr int INPUT_NONE = 0;
 constexpr int INPUT_QUIT = 1;
 

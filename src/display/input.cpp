@@ -1,6 +1,6 @@
 #include "display/display.h"
 
-#include "mandel/frame.h"
+#include "render/frame.h"
 
 #include <SDL.h>
 

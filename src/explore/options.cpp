@@ -1,8 +1,8 @@
 #include "explore/options.h"
 
-#include "explore/frame.h"
-#include "mandel/startup.h"
-#include "mandel/version.h"
+#include "counts/frame.h"
+#include "explore/entrance.h"
+#include "shared/version.h"
 
 #include <cerrno>
 #include <climits>

@@ -3,7 +3,7 @@
 // --explore may stand anywhere; W and H are the window's size in pixels.
 #pragma once
 
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <cstdint>
 

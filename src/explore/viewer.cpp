@@ -1,16 +1,16 @@
 #include "explore/viewer.h"
 
+#include "counts/frame.h"
+#include "deep/deep_counts.h"
 #include "deep/memory.h"
-#include "explore/budget.h"
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
+#include "explore/entrance.h"
 #include "explore/options.h"
-#include "explore/save.h"
 #include "explore/window.h"
-#include "mandel/startup.h"
-#include "mandel/team.h"
-#include "mandel/termination.h"
+#include "picture/save.h"
 #include "render/kernel_choice.h"
+#include "shared/team.h"
+#include "shared/termination.h"
+#include "view/budget.h"
 
 #include <SDL.h>
 
@@ -357,8 +357,7 @@ int exploreMain(int argc, char *argv[])
     checkThreadCount();
     exitWhenNumbersRunOutOfMemory("mandel");
     // The widest kernel unless MANDEL_KERNEL names one.
-    const char *named = std::getenv("MANDEL_KERNEL");
-    const int kernel = named != nullptr && named[0] != '\0' ? chooseKernel() : widestKernel(availableKernels());
+    const int kernel = chooseKernel(widestKernel(availableKernels()));
     catchTerminationSignals();
 
     Explorer e;

@@ -3,9 +3,9 @@
 #include "display/display.h"
 #include "display/message_box.h"
 #include "mandel/captions.h"
-#include "mandel/frame.h"
-#include "mandel/termination.h"
+#include "render/frame.h"
 #include "render/kernel_choice.h"
+#include "shared/termination.h"
 
 #include <SDL.h>
 

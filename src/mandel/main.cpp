@@ -1,7 +1,7 @@
 // Process entry. SDL 1.2 has no main wrapper on Linux, so this is it: the
 // start-up thread gets flush-to-zero before any frame is drawn.
-#include "mandel/fpu.h"
 #include "mandel/viewer.h"
+#include "shared/fpu.h"
 
 #include <SDL.h>
 

@@ -1,9 +1,7 @@
 // Start-up checks and the image size.
 #pragma once
 
-// Exit statuses besides 0 and the display's 1: a size or thread count the
-// viewer cannot use.
-constexpr int EXIT_UNUSABLE = 2;
+#include "explore/entrance.h"
 
 // Makes sure the kernels' constant vectors and the caller's stack array
 // are 16-byte aligned; otherwise tells the user and exits with status 1.
@@ -17,9 +15,6 @@ bool alignedTo16(const void *address);
 // argument asks for one (--help, -h or --version), before anything starts.
 void answerHelpOrVersion(int argc, char *argv[]);
 
-// The usage text of both modes, on standard output.
-void printUsage();
-
 // Sets MAXX and MAXY: the two arguments rounded down to multiples of 16
 // when exactly two are given, 480 x 360 otherwise.
 void chooseImageSize(int argc, char *argv[]);
@@ -29,16 +24,6 @@ void chooseImageSize(int argc, char *argv[]);
 // (65535, so 65520 once rounded), or more pixels than a signed 32-bit count
 // holds.
 void checkImageSize(int argc, char *argv[]);
-
-// The kernel MANDEL_KERNEL names (sse when it is unset or empty). Exits with EXIT_UNUSABLE and one line on standard error, listing the
-// kernels this processor has, for a name that is not a kernel or one the
-// processor cannot run.
-int chooseKernel();
-
-// Exits with EXIT_UNUSABLE and one line on standard error if the OpenMP
-// settings of the environment cannot be used (see threadSettingsProblem):
-// before the runtime tries to start more threads than mostThreads allows.
-void checkThreadCount();
 
 // Allocates the two preview grids; exits with status 1 if that fails.
 void allocatePreviewBuffers();

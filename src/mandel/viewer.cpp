@@ -6,8 +6,9 @@
 #include "mandel/captions.h"
 #include "mandel/loop.h"
 #include "mandel/startup.h"
-#include "mandel/team.h"
-#include "mandel/termination.h"
+#include "render/kernel_choice.h"
+#include "shared/team.h"
+#include "shared/termination.h"
 
 #include <SDL.h>
 
@@ -26,7 +27,7 @@ int SDL_main(int argc, char *argv[])
     chooseImageSize(argc, argv);
     checkImageSize(argc, argv);
     checkThreadCount();
-    const int kernel = chooseKernel();
+    const int kernel = chooseKernel(KERNEL_SSE);
     allocatePreviewBuffers();
     // Before SDL starts: a text-mode driver's curses installs handlers of
     // its own for these signals unless the program has one, and those end

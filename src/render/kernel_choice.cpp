@@ -1,6 +1,6 @@
 #include "render/kernel_choice.h"
 
-#include "mandel/frame.h"
+#include "render/frame.h"
 #include "render/passes.h"
 #include "render/wide.h"
 

@@ -6,8 +6,8 @@
 #include "render/passes.h"
 
 #include "mandel/globals.h"
-#include "mandel/team.h"
 #include "render/kernels.h"
+#include "shared/team.h"
 
 #include <SDL.h>
 

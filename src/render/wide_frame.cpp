@@ -2,9 +2,9 @@
 // the full pass; then the frame is shown.
 #include "render/wide.h"
 
-#include "mandel/frame.h"
-#include "mandel/team.h"
+#include "render/frame.h"
 #include "render/passes.h"
+#include "shared/team.h"
 
 void drawWideFrame(const WidePasses &passes, int precision, double xld, double yld, double xru, double yru)
 {

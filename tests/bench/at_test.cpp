@@ -5,9 +5,9 @@
 #include "png_reader.h"
 #include "run_bench.h"
 
-#include "explore/frame.h"
-#include "explore/view.h"
+#include "counts/frame.h"
 #include "explore_model.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "kernel_names.h"
 #include "run_bench.h"
 
+#include "counts/frame.h"
+#include "deep/deep_counts.h"
 #include "deep/direct.h"
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -17,8 +17,8 @@
 #include "run/workload.h"
 #include "views.h"
 
-#include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/frame.h"
 #include "render/kernel_choice.h"
 #include "scalar_model.h"
 

@@ -7,9 +7,9 @@
 #include "score/suite.h"
 #include "score/tally.h"
 
-#include "run/runner.h"
-#include "mandel/frame.h"
+#include "render/frame.h"
 #include "render/kernel_choice.h"
+#include "run/runner.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

@@ -6,7 +6,7 @@
 #include "launcher.h"
 #include "run_bench.h"
 
-#include "mandel/cpu_quota.h"
+#include "shared/cpu_quota.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

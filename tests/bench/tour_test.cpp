@@ -5,8 +5,8 @@
 #include "run_bench.h"
 #include "scalar_model.h"
 
-#include "mandel/frame.h"
 #include "mandel/globals.h"
+#include "render/frame.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "deep/direct.h"
 #include "deep/lanes.h"
 #include "deep_fixture.h"
-#include "mandel/fpu.h"
 #include "render/kernel_choice.h"
 #include "scalar_model.h"
+#include "shared/fpu.h"
 
 #include <gtest/gtest.h>
 

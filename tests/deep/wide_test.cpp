@@ -2,7 +2,7 @@
 // bits, deep frames there against the direct render, the hand-over from
 // Wide to the double lanes, and a reference orbit's progress and
 // cancellation.
-#include "deep/wide.h"
+#include "shared/wide.h"
 #include "deep_fixture.h"
 #include "render/kernel_choice.h"
 

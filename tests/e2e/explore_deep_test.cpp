@@ -4,9 +4,9 @@
 // zooms back out to the double lanes.
 #include "harness.h"
 
+#include "counts/frame.h"
+#include "deep/deep_counts.h"
 #include "deep/direct.h"
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
 
 #include <X11/keysym.h>
 

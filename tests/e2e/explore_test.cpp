@@ -5,11 +5,11 @@
 #include "harness.h"
 #include "png_reader.h"
 
-#include "explore/budget.h"
-#include "explore/frame.h"
-#include "explore/save.h"
-#include "explore/view.h"
+#include "counts/frame.h"
 #include "explore_model.h"
+#include "picture/save.h"
+#include "view/budget.h"
+#include "view/view.h"
 
 #include <X11/keysym.h>
 

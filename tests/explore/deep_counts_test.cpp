@@ -2,9 +2,9 @@
 // the viewer waits, reused while zooming, and computed again when the view
 // has gone where it cannot serve; the frames the same as those drawn with
 // an orbit computed on the spot.
+#include "counts/frame.h"
+#include "deep/deep_counts.h"
 #include "deep/direct.h"
-#include "explore/deep_counts.h"
-#include "explore/frame.h"
 #include "render/kernel_choice.h"
 
 #include <gtest/gtest.h>

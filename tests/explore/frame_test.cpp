@@ -1,7 +1,7 @@
 // Explore frames against the scalar model: the grid's points rounded from
 // the exact sum, the engine a view gets, and whole frames pixel for pixel
 // on every kernel, one thread and many, at the viewer's budget and larger.
-#include "explore/frame.h"
+#include "counts/frame.h"
 #include "explore_model.h"
 #include "kernel_fixture.h"
 

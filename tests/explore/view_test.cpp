@@ -1,6 +1,6 @@
 // Explore views: the texts --at accepts, the precision of the centre, and
 // zoom and pan keeping the point under the pointer where it was.
-#include "explore/view.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 

@@ -10,15 +10,15 @@
 #     without AVX2;
 #   - in the programs, VEX code appears only in those entry points and in
 #     functions with internal linkage.
-# Usage: check_object_code.sh ARCH OBJDUMP NM CORE_LIB BENCH_LIB EXPLORE_LIB DEEP_LIB PROGRAM...
+# Usage: check_object_code.sh ARCH OBJDUMP NM RENDER_LIB BENCH_LIB COUNTS_LIB DEEP_LIB PROGRAM...
 # (ARCH x86_64 or aarch64; OBJDUMP and NM those of the target's binutils.)
 set -euo pipefail
 arch=$1
 objdump=$2
 nm=$3
-core_lib=$4
+render_lib=$4
 bench_lib=$5
-explore_lib=$6
+counts_lib=$6
 deep_lib=$7
 shift 7
 entry_points='^(_Z11previewAvx2P7WideJob|_Z13floatPassAvx2P7WideJob|_Z14doublePassAvx2P7WideJob|_Z13runChainsAvx2iii|_Z16exploreFloatAvx2P10ExploreJob|_Z17exploreDoubleAvx2P10ExploreJob|_Z12deepRowsAvx2P7DeepJobP12DeepCounters)$'
@@ -32,7 +32,7 @@ case $arch in
   aarch64) fused_pattern='[[:space:]](fn?m(add|sub|la|ls|ad|sb)|fml[as]l2?|bfml[a-z]*)[[:space:]]' ;;
   *) echo "check_object_code.sh: no rules for $arch"; exit 1 ;;
 esac
-for file in "$core_lib" "$bench_lib" "$explore_lib" "$deep_lib" "$@"; do
+for file in "$render_lib" "$bench_lib" "$counts_lib" "$deep_lib" "$@"; do
   fused=$("$objdump" -d --no-show-raw-insn "$file" | grep -cE "$fused_pattern" || true)
   if [ "$fused" != 0 ]; then
     echo "$file: $fused fused multiply-add instructions"
@@ -59,9 +59,9 @@ check_avx2_member() {
     fi
   done
 }
-check_avx2_member "$core_lib" wide_avx2.cpp.o
-check_avx2_member "$core_lib" chains_avx2.cpp.o
-check_avx2_member "$explore_lib" lanes_avx2.cpp.o
+check_avx2_member "$render_lib" wide_avx2.cpp.o
+check_avx2_member "$render_lib" chains_avx2.cpp.o
+check_avx2_member "$counts_lib" lanes_avx2.cpp.o
 check_avx2_member "$deep_lib" kernels_avx2.cpp.o
 
 for program in "$@"; do

@@ -7,7 +7,7 @@
 // Frames must stay well-formed and exact all the way.
 #include "image_fixture.h"
 #include "kernel_fixture.h"
-#include "mandel/frame.h"
+#include "render/frame.h"
 #include "scalar_model.h"
 
 #include <gtest/gtest.h>

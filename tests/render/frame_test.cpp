@@ -3,7 +3,7 @@
 // kernel.
 #include "image_fixture.h"
 #include "kernel_fixture.h"
-#include "mandel/frame.h"
+#include "render/frame.h"
 #include "render/passes.h"
 #include "scalar_model.h"
 #include "views.h"

@@ -11,7 +11,7 @@
 // the model's.
 #include "image_fixture.h"
 #include "kernel_fixture.h"
-#include "mandel/frame.h"
+#include "render/frame.h"
 #include "render/wide.h"
 #include "scalar_model.h"
 

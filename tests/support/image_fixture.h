@@ -3,7 +3,7 @@
 #pragma once
 
 #include "mandel/globals.h"
-#include "mandel/headless_image.h"
+#include "shared/headless_image.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Frames drawn while the team changes between them are the frames of the
 // scalar model: the team decides only which thread draws which rows.
 #include "image_fixture.h"
-#include "mandel/frame.h"
+#include "render/frame.h"
 #include "render/kernel_choice.h"
 #include "scalar_model.h"
 

@@ -1,7 +1,7 @@
 // Reading the load: /proc/stat text from a fixture, readings worked out
 // from two snapshots, and the render threads' own processor time followed
 // across teams of different sizes.
-#include "mandel/load.h"
+#include "shared/load.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

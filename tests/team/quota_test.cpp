@@ -1,6 +1,6 @@
 // The CPU quota of the process's cgroup, read from a tree of fixture files
 // that stands for /proc and the cgroup mounts: each case writes its own.
-#include "mandel/cpu_quota.h"
+#include "shared/cpu_quota.h"
 
 #include <gtest/gtest.h>
 

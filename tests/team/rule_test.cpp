@@ -2,7 +2,7 @@
 // a known answer, and whole runs against two models of how the scheduler
 // shares the cores, in which a team must settle on the free cores within a
 // few readings and then stay.
-#include "mandel/team.h"
+#include "shared/team.h"
 
 #include <gtest/gtest.h>
 

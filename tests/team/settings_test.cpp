@@ -1,6 +1,6 @@
 // The OpenMP settings both programs refuse, read as the runtime reads them:
 // libgomp 12 accepted and rejected exactly these values when tried.
-#include "mandel/threads.h"
+#include "shared/threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,146 @@
+#include "counts/frame.h"
+
+#include "counts/job.h"
+#include "deep/deep_counts.h"
+#include "render/kernel_choice.h"
+#include "shared/team.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <new>
+
+// The largest magnitude of a coordinate in the view.
+static double largestCoordinate(const ExploreView &view, int W, int H)
+{
+    const double s = pixelSpacing(view.width, W);
+    return std::max(std::fabs(mpfr_get_d(view.re.get(), MPFR_RNDN)) + 0.5 * W * s,
+                    std::fabs(mpfr_get_d(view.im.get(), MPFR_RNDN)) + 0.5 * H * s);
+}
+
+int engineFor(const ExploreView &view, int W, int H)
+{
+    if (view.widthScale == 0) {
+        const double s = pixelSpacing(view.width, W);
+        const double most = largestCoordinate(view, W, H);
+        if (s >= std::ldexp(most, -20) && s >= 0x1p-100)
+            return ENGINE_FLOAT;
+        if (s >= std::ldexp(most, -48) && s >= 0x1p-960)
+            return ENGINE_DOUBLE;
+    }
+    return deepDraws(deepViewOf(view, W, H, 1)) ? ENGINE_DEEP : ENGINE_NONE;
+}
+
+const char *engineName(int engine)
+{
+    static const char *const names[] = {"float", "double", "deep", "none"};
+    return engine >= 0 && engine <= ENGINE_NONE ? names[engine] : "?";
+}
+
+static float rounded(mpfr_srcptr v, float)
+{
+    return mpfr_get_flt(v, MPFR_RNDN);
+}
+
+static double rounded(mpfr_srcptr v, double)
+{
+    return mpfr_get_d(v, MPFR_RNDN);
+}
+
+template <typename T>
+static void points(mpfr_srcptr centre, int count, double s, bool columns, std::vector<T> *out)
+{
+    out->resize(static_cast<size_t>(count));
+    Real sum;
+    for (int k = 0; k < count; k++) {
+        exactSum(sum.get(), centre, columns ? columnOffset(k, count, s) : rowOffset(k, count, s));
+        (*out)[k] = rounded(sum.get(), T());
+    }
+}
+
+void gridColumns(const ExploreView &view, int W, std::vector<float> *re)
+{
+    points(view.re.get(), W, pixelSpacing(view.width, W), true, re);
+}
+
+void gridColumns(const ExploreView &view, int W, std::vector<double> *re)
+{
+    points(view.re.get(), W, pixelSpacing(view.width, W), true, re);
+}
+
+void gridRows(const ExploreView &view, int W, int H, std::vector<float> *im)
+{
+    points(view.im.get(), H, pixelSpacing(view.width, W), false, im);
+}
+
+void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im)
+{
+    points(view.im.get(), H, pixelSpacing(view.width, W), false, im);
+}
+
+// The explore kernels of each lane type, one for each row of the kernel
+// table (render/kernel_choice.h), in its order. They live apart from the
+// table, which holds the speed test's frames, so a new kernel needs its
+// entry here as well.
+using Share = void (*)(ExploreJob *);
+#if defined(__x86_64__)
+static const Share FLOAT_SHARES[] = {exploreFloatSse, exploreFloatSseMulti, exploreFloatAvx2};
+static const Share DOUBLE_SHARES[] = {exploreDoubleSse, exploreDoubleSseMulti, exploreDoubleAvx2};
+#else
+// 64-bit ARM: neon and neon-multi.
+static const Share FLOAT_SHARES[] = {exploreFloatSse, exploreFloatSseMulti};
+static const Share DOUBLE_SHARES[] = {exploreDoubleSse, exploreDoubleSseMulti};
+#endif
+static_assert(sizeof FLOAT_SHARES / sizeof FLOAT_SHARES[0] == KERNEL_COUNT, "one explore kernel for each kernel");
+static_assert(sizeof DOUBLE_SHARES / sizeof DOUBLE_SHARES[0] == KERNEL_COUNT, "one explore kernel for each kernel");
+
+// Every thread of the frame computes in the processor's default mode, so
+// the counts do not depend on which thread took a row: the start-up thread
+// flushes subnormal results to zero, the others do not.
+class DefaultArithmetic {
+public:
+    DefaultArithmetic()
+    {
+        std::fegetenv(&saved);
+        std::fesetenv(FE_DFL_ENV);
+    }
+    ~DefaultArithmetic() { std::fesetenv(&saved); }
+
+private:
+    std::fenv_t saved;
+};
+
+template <typename T>
+static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, Share share)
+{
+    std::vector<T> re, im;
+    gridColumns(view, W, &re);
+    gridRows(view, W, H, &im);
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, 0, 0};
+#pragma omp parallel
+    {
+        DefaultArithmetic arithmetic;
+        share(&job);
+    }
+    if (job.failed)
+        throw std::bad_alloc();
+}
+
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+{
+    const int engine = engineFor(view, W, H);
+    prepareTeam();
+    if (engine == ENGINE_FLOAT)
+        drawLanes<float>(view, W, H, budget, counts, FLOAT_SHARES[kernel]);
+    else if (engine == ENGINE_DOUBLE)
+        drawLanes<double>(view, W, H, budget, counts, DOUBLE_SHARES[kernel]);
+    else if (engine == ENGINE_DEEP)
+        drawDeepCounts(view, W, H, budget, counts, kernel);
+    return engine;
+}
+
+void countsToSlots(const uint32_t *counts, size_t pixels, unsigned char *slots)
+{
+    for (size_t k = 0; k < pixels; k++)
+        slots[k] = paletteSlot(counts[k]);
+}

@@ -1,0 +1,161 @@
+#include "deep/deep_counts.h"
+
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The orbit a view gets: at its centre, with the precision for its
+// spacing, twice its budget (so that the automatic budget of a zoom can
+// rise a while before it needs another).
+struct OrbitRequest {
+    Real re, im;
+    mpfr_prec_t precision;
+    uint32_t budget;
+
+    explicit OrbitRequest(const DeepView &view)
+        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(deepSpacing(view))),
+          budget(static_cast<uint32_t>(std::min<uint64_t>(2ull * view.budget, DEEP_MAX_BUDGET)))
+    {
+        mpfr_set(re.get(), view.re, MPFR_RNDN);
+        mpfr_set(im.get(), view.im, MPFR_RNDN);
+    }
+
+    std::unique_ptr<DeepReference> compute(DeepOrbitControl *control = nullptr) const
+    {
+        return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, control);
+    }
+};
+
+// An orbit computed on a thread of its own.
+class Background {
+public:
+    ~Background() { stop(); }
+
+    bool running() const { return worker.joinable(); }
+    // The share of the orbit under way that is done.
+    double progress() const { return control.fraction(); }
+
+    void start(const DeepView &view)
+    {
+        stop();
+        request = std::make_unique<OrbitRequest>(view);
+        control.cancel = false;
+        control.iterations = 0;
+        finished = false;
+        failure = nullptr;
+        worker = std::thread([this] {
+            try {
+                result = request->compute(&control);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            finished = true;
+        });
+    }
+
+    // The orbit once it is complete (and the thread is done), else null.
+    // What the thread could not do (memory ran out) is thrown here.
+    std::unique_ptr<DeepReference> take()
+    {
+        if (!running() || !finished)
+            return nullptr;
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(result);
+    }
+
+    // Whether the orbit under way will serve the view (as far as can be
+    // told before it is done: an orbit that escapes serves more budgets).
+    bool willServe(const DeepView &view) const
+    {
+        const Wide s = deepSpacing(view);
+        return request->precision >= deepPrecision(s) - 64 && request->budget >= view.budget &&
+               near(request->re.get(), view.re, s) && near(request->im.get(), view.im, s);
+    }
+
+    void stop()
+    {
+        if (!running())
+            return;
+        control.cancel = true;
+        worker.join();
+        result.reset();
+    }
+
+private:
+    // Within 2^20 spacings, as DeepReference::serves has it.
+    static bool near(mpfr_srcptr a, mpfr_srcptr b, const Wide &spacing)
+    {
+        Real d(64);
+        mpfr_sub(d.get(), a, b, MPFR_RNDN);
+        return !(spacing * Wide(0x1p20) < abs(wideOf(d.get())));
+    }
+
+    std::unique_ptr<OrbitRequest> request;
+    std::unique_ptr<DeepReference> result;
+    std::exception_ptr failure;
+    DeepOrbitControl control;
+    std::atomic<bool> finished{false};
+    std::thread worker;
+};
+
+std::unique_ptr<DeepReference> reference;
+Background background;
+DeepRenderer renderer;
+DeepFrameNote note;
+bool computedHere = false; // the kept orbit has not been drawn from yet
+
+} // namespace
+
+DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    return deepViewAt(view.re.get(), view.im.get(), viewSpacing(view, W), W, H, budget);
+}
+
+bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    const DeepView deep = deepViewOf(view, W, H, budget);
+    if (reference && reference->serves(deep))
+        return true;
+    if (std::unique_ptr<DeepReference> done = background.take()) {
+        reference = std::move(done);
+        computedHere = true;
+        if (reference->serves(deep))
+            return true;
+    }
+    if (!background.running() || !background.willServe(deep))
+        background.start(deep);
+    return false;
+}
+
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+{
+    const DeepView deep = deepViewOf(view, W, H, budget);
+    note.newReference = computedHere;
+    computedHere = false;
+    if (!reference || !reference->serves(deep)) {
+        background.stop();
+        reference.reset();
+        reference = OrbitRequest(deep).compute();
+        note.newReference = true;
+    }
+    note.referenceSeconds = reference->seconds();
+    note.stats = renderer.draw(*reference, deep, kernel, counts);
+}
+
+double deepOrbitProgress()
+{
+    return background.running() ? background.progress() : 1.0;
+}
+
+const DeepFrameNote &lastDeepFrame()
+{
+    return note;
+}

@@ -1,0 +1,44 @@
+// Explore views past double precision, drawn by the deep engine
+// (deep/deep.h) on the grid of view/view.h: one reference orbit at the
+// centre of a view is kept, and serves the frames that follow while it
+// can (a zoom reuses it for up to 2^64 of depth, while its centre stays
+// within 2^20 pixels); a view it cannot serve needs a new one.
+//
+// The viewer asks deepFrameReady first: a new orbit is then computed on a
+// thread of its own, and the viewer keeps its last frame up and goes on
+// reading input until it is there. drawDeepCounts computes the orbit
+// itself when none serves, as mandel-bench wants.
+#pragma once
+
+#include "deep/deep.h"
+#include "view/view.h"
+
+#include <cstdint>
+
+// What the last deep frame took.
+struct DeepFrameNote {
+    bool newReference = false;   // its reference orbit was computed for it
+    double referenceSeconds = 0; // the time of the orbit it was drawn from
+    DeepStats stats;
+};
+
+// The view as the deep engine takes it.
+DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget);
+
+// Whether a reference orbit that serves the view is there. If not, one
+// is being computed on its own thread (the one already under way if it
+// will serve, otherwise a new one in its place). Throws std::bad_alloc
+// when that thread ran out of memory.
+bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
+
+// Fills counts (W x H) for the view at budget N with the kernel and the
+// team of the moment, computing a reference orbit first if none is there
+// that serves the view. The view must be one that engineFor gives to the
+// deep engine, and N at most DEEP_MAX_BUDGET.
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+
+const DeepFrameNote &lastDeepFrame();
+
+// The share of the reference orbit being computed that is done, from 0
+// to 1 (1 when none is).
+double deepOrbitProgress();
