@@ -108,6 +108,15 @@ struct DeepPoint {
     double re, im;
 };
 
+// A point Z_m (m >= 1) of a reference orbit nearer 0 than 2^-300 on both
+// axes, rounded to 53 bits with an exponent of its own: where a pixel's
+// orbit too comes near 0 once a period, as about the nucleus of a minibrot,
+// views below the range of a double need Z_m beyond it.
+struct DeepNearZero {
+    uint32_t m;
+    Wide re, im;
+};
+
 class DeepReference {
 public:
     // Iterates the orbit of (re, im) at `precision` bits, or at the
@@ -160,6 +169,8 @@ public:
     void wideOffset(const DeepView &view, Wide *re, Wide *im) const;
 
     const std::vector<DeepPoint> &orbit() const { return points; }
+    // The points of the orbit nearer 0 than 2^-300, in order of m.
+    const std::vector<DeepNearZero> &nearZero() const { return near; }
 
 private:
     mpfr_t cre, cim;
@@ -169,6 +180,7 @@ private:
     double took = 0;
     uint64_t id;
     std::vector<DeepPoint> points;
+    std::vector<DeepNearZero> near;
 };
 
 // What one frame did, summed over its pixels.

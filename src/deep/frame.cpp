@@ -25,7 +25,7 @@ struct DeepRenderer::Table {
     std::vector<uint32_t> size;
     uint64_t reference = 0;
     uint32_t last = 0;
-    bool skipping = false;
+    bool skipping = false, wide = false;
     double epsilon = 0, dcMax = 0;
 };
 
@@ -74,7 +74,7 @@ constexpr size_t MOST_SKIPS = 4u << 20;
 // The orbit with its gates and, when skipping, the levels of skip steps
 // from every m up to `last`, for a frame whose |dc| reach dcMax.
 void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last, bool skipping, double epsilon,
-                double dcMax)
+                double dcMax, bool wide)
 {
     const std::vector<DeepPoint> &z = ref.orbit();
     t.orbit.resize(z.size());
@@ -121,6 +121,11 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     // The gate at m: the radius of its shortest step past a single one.
     for (uint32_t j = 0; levels > 1 && j < t.size[1]; j++)
         t.orbit[1 + j].gate = t.level[1][j].radius;
+    const std::vector<DeepNearZero> &near = ref.nearZero();
+    for (size_t k = 0; wide && k < near.size() && near[k].m < t.orbit.size(); k++) {
+        t.orbit[near[k].m].nearZero = static_cast<double>(k + 1);
+        t.orbit[near[k].m].gate = HUGE_VAL;
+    }
 }
 
 // Every pixel of a frame starts the same way: d = dc at m = 1, and then,
@@ -220,12 +225,14 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     const uint32_t last = std::min(ref.length(), view.budget - 1);
     Table &t = *table;
     if (t.reference != ref.serial() || t.last != last || t.skipping != skipping || t.epsilon != epsilon ||
-        t.dcMax != dcMax) {
+        t.dcMax != dcMax || t.wide != job.wide) {
         t.reference = 0;
-        buildTable(t, ref, last, skipping, epsilon, dcMax);
+        buildTable(t, ref, last, skipping, epsilon, dcMax, job.wide);
         t.reference = ref.serial(), t.last = last, t.skipping = skipping, t.epsilon = epsilon, t.dcMax = dcMax;
+        t.wide = job.wide;
     }
     job.orbit = table->orbit.data();
+    job.nearZero = ref.nearZero().data();
     job.last = ref.length();
     job.loops = ref.loopLength() > 0;
     job.loopFrom = ref.loopFrom();

@@ -19,15 +19,20 @@
 
 // A point of the orbit as the kernels read it: Z_m and the gate at m, the
 // largest radius among the skip steps that start at m (0 if none). A lane
-// whose |dr| + |di| is below the gate is handed to settle().
+// whose |dr| + |di| is below the gate is handed to settle(). Below the range
+// of a double, nearZero is 1 + the index of Z_m among the orbit's points
+// near 0 (DeepJob::nearZero), 0 for the others, and such a point's gate is
+// infinite: the lanes stop there and the step from it is taken in Wide.
 struct DeepEntry {
-    double zr, zi, gate, unused;
+    double zr, zi, gate, nearZero;
 };
 
 // A skip step of 2^k iterations: d <- A d + B dc while |dr| + |di| < radius.
 struct DeepSkip {
     double ar, ai, br, bi, radius;
 };
+
+struct DeepNearZero; // deep/deep.h
 
 struct DeepCounters {
     uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0, closed = 0, wide = 0, handedOver = 0;
@@ -60,6 +65,7 @@ struct DeepJob {
     // d = (wideLeadRe + i wideLeadIm) dc at m = n = wideLead (or d = 0 at
     // m = n = 0 when wideLead is 0), and lead is then 0.
     bool wide;
+    const DeepNearZero *nearZero;
     Wide wideOffRe, wideOffIm, wideSpacing;
     uint32_t wideLead;
     Wide wideLeadRe, wideLeadIm;
@@ -82,6 +88,12 @@ struct DeepLane {
 // then ready for the lanes, at its m and n before a step; false when its
 // count is written. The same code for every kernel (deep/frame.cpp).
 bool deepWideStart(const DeepJob &job, int i, int j, DeepLane *lane, DeepCounters &c);
+// The lane of a view below the range of a double taken back to Wide, where
+// a double step would lose its digits: at a point of the orbit near 0
+// (settleFirst: the lane has just stepped there), or before a step from
+// m = 0 or a loop's start with a small d. True when its count is written;
+// else the lane is ready for the lanes again, before a step.
+bool deepWideResume(const DeepJob &job, DeepLane &lane, bool settleFirst, DeepCounters &c);
 // Sets the job's wide lead for a frame whose |Re dc| + |Im dc| are at
 // most dcSum: the single steps every pixel takes first while they hold
 // for it, composed, with the skip table's bound epsilon.
@@ -227,6 +239,8 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
 {
     for (;;) {
         const DeepEntry &z = job.orbit[p.m];
+        if (__builtin_expect(z.nearZero != 0, 0) && job.wide)
+            return deepWideResume(job, p, true, c);
         const double xr = z.zr + p.dr, xi = z.zi + p.di;
         const double mag = xr * xr + xi * xi;
         if (!(mag < 4.0)) {
@@ -246,8 +260,12 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
                 p.di = xi;
                 p.m = 0;
                 c.rebases++;
+                if (job.wide && !(__builtin_fabs(xr) + __builtin_fabs(xi) >= 0x1p-300))
+                    return deepWideResume(job, p, false, c);
             } else {
                 p.m = job.loopFrom;
+                if (job.wide && job.orbit[p.m].nearZero != 0)
+                    return deepWideResume(job, p, false, c);
             }
             return closed(job, p, c);
         }

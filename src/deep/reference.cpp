@@ -134,6 +134,8 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
         n++;
         const double zr = mpfr_get_d(x, MPFR_RNDN), zi = mpfr_get_d(y, MPFR_RNDN);
         points.push_back({zr, zi});
+        if ((mpfr_zero_p(x) || mpfr_get_exp(x) < -300) && (mpfr_zero_p(y) || mpfr_get_exp(y) < -300))
+            near.push_back({n, wideOf(x), wideOf(y)});
         if (!(zr * zr + zi * zi < 4.0)) {
             escapedAt = true;
             break;

@@ -9,6 +9,7 @@
 // itself, rounded to a double there, keeps its 53 bits in the larger of
 // its parts; the smaller loses bits only below 2^-1022, again far below
 // the last bit of |d|.
+#include "deep/deep.h"
 #include "deep/job.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr double HANDOVER = 0x1p-600;
+// Where the step squares d: d^2 is then still at least 2^-600.
+constexpr double NEAR_ZERO_HANDOVER = 0x1p-300;
 
 Wide size(const Wide &re, const Wide &im)
 {
@@ -60,67 +63,149 @@ bool wideSkip(const DeepJob &job, Wide &dr, Wide &di, const Wide &cr, const Wide
 
 } // namespace
 
-bool deepWideStart(const DeepJob &job, int i, int j, DeepLane *lane, DeepCounters &c)
+namespace {
+
+// A pixel as the Wide steps take it.
+struct WidePixel {
+    Wide dr, di, cr, ci;
+    uint32_t m, n;
+};
+
+Wide zRe(const DeepJob &job, uint32_t m)
 {
-    const Wide dx = Wide(i - 0.5 * job.width) * job.wideSpacing;
-    const Wide dy = Wide(0.5 * job.height - j) * job.wideSpacing;
-    const Wide cr = job.wideOffRe + dx, ci = job.wideOffIm + dy;
-    Wide dr, di;
-    uint32_t m = job.wideLead;
-    if (m) {
-        dr = job.wideLeadRe * cr - job.wideLeadIm * ci;
-        di = job.wideLeadRe * ci + job.wideLeadIm * cr;
-    }
-    uint32_t n = m;
-    const Wide handover(HANDOVER), four(4.0);
-    for (;;) {
-        // A pixel at the reference point itself has d = dc = 0 throughout,
-        // which doubles hold as well.
-        if (!(size(dr, di) < handover) || (dr.isZero() && di.isZero() && cr.isZero() && ci.isZero())) {
-            lane->dr = dr.toDouble(), lane->di = di.toDouble();
-            lane->cr = cr.toDouble(), lane->ci = ci.toDouble();
-            lane->m = m, lane->n = n;
-            c.handedOver++;
+    const DeepEntry &z = job.orbit[m];
+    return z.nearZero != 0 ? job.nearZero[static_cast<size_t>(z.nearZero) - 1].re : Wide(z.zr);
+}
+
+Wide zIm(const DeepJob &job, uint32_t m)
+{
+    const DeepEntry &z = job.orbit[m];
+    return z.nearZero != 0 ? job.nearZero[static_cast<size_t>(z.nearZero) - 1].im : Wide(z.zi);
+}
+
+// Whether the double lanes can take the step from m: d is large enough,
+// and where Z_m is near 0 (m = 0 too), where the step squares d, larger
+// still. A pixel at the reference point itself has d = dc = 0 throughout,
+// which doubles hold as well.
+bool forDoubles(const DeepJob &job, const WidePixel &w)
+{
+    const Wide s = size(w.dr, w.di);
+    if (s.isZero())
+        return w.cr.isZero() && w.ci.isZero();
+    const bool nearZero = w.m == 0 || job.orbit[w.m].nearZero != 0;
+    return !(s < Wide(nearZero ? NEAR_ZERO_HANDOVER : HANDOVER));
+}
+
+// The m and d of the last restart or loop and of the held one, as
+// closed() in deep/job.h has them, for the pixels that stay in Wide.
+struct WideCycle {
+    Wide lastRe, lastIm, heldRe, heldIm;
+    uint32_t lastM = UINT32_MAX, heldM = UINT32_MAX, restarts = 0, holdAt = 1;
+
+    bool again(const WidePixel &w)
+    {
+        if ((w.m == lastM && w.dr == lastRe && w.di == lastIm) || (w.m == heldM && w.dr == heldRe && w.di == heldIm))
             return true;
+        lastRe = w.dr, lastIm = w.di, lastM = w.m;
+        if (++restarts == holdAt) {
+            heldRe = w.dr, heldIm = w.di, heldM = w.m;
+            holdAt = holdAt < (1u << 31) ? 2 * holdAt : 0;
         }
-        // The perturbed step and the settling of deep/job.h, in Wide and
-        // without skip steps.
-        const DeepEntry &z = job.orbit[m];
-        const Wide zr(z.zr), zi(z.zi);
-        const Wide tr = (zr + zr) + dr, ti = (zi + zi) + di;
-        const Wide nr = (tr * dr - ti * di) + cr;
-        const Wide ni = (tr * di + ti * dr) + ci;
-        dr = nr, di = ni;
-        m++, n++;
-        c.perturbed++, c.wide++;
+        return false;
+    }
+};
+
+// The perturbed steps and the settling of deep/job.h in Wide, with the
+// skip table's steps, until the double lanes can take the pixel (true:
+// *lane holds it, before a step) or it ends (false: its count is written).
+// settleFirst: the pixel has just stepped to m and is settled first.
+bool runWide(const DeepJob &job, WidePixel &w, bool settleFirst, DeepLane *lane, DeepCounters &c)
+{
+    const Wide four(4.0);
+    WideCycle cycle;
+    for (bool settled = !settleFirst;; settled = true) {
+        if (settled) {
+            if (forDoubles(job, w)) {
+                lane->dr = w.dr.toDouble(), lane->di = w.di.toDouble();
+                lane->cr = w.cr.toDouble(), lane->ci = w.ci.toDouble();
+                lane->m = w.m, lane->n = w.n;
+                c.handedOver++;
+                return true;
+            }
+            const Wide zr = zRe(job, w.m), zi = zIm(job, w.m);
+            const Wide tr = (zr + zr) + w.dr, ti = (zi + zi) + w.di;
+            const Wide nr = (tr * w.dr - ti * w.di) + w.cr;
+            const Wide ni = (tr * w.di + ti * w.dr) + w.ci;
+            w.dr = nr, w.di = ni;
+            w.m++, w.n++;
+            c.perturbed++, c.wide++;
+        }
         for (;;) {
-            const DeepEntry &y = job.orbit[m];
-            const Wide xr = Wide(y.zr) + dr, xi = Wide(y.zi) + di;
+            const Wide xr = zRe(job, w.m) + w.dr, xi = zIm(job, w.m) + w.di;
             const Wide mag = xr * xr + xi * xi;
             if (!(mag < four)) {
-                *lane->out = n;
-                c.iterations += n;
+                *lane->out = w.n;
+                c.iterations += w.n;
                 return false;
             }
-            if (n >= job.budget - 1) {
+            if (w.n >= job.budget - 1) {
                 *lane->out = 0;
                 c.iterations += job.budget;
                 return false;
             }
-            const Wide dmag = dr * dr + di * di;
-            if (mag < dmag || m == job.last) {
+            const Wide dmag = w.dr * w.dr + w.di * w.di;
+            if (mag < dmag || w.m == job.last) {
                 if (mag < dmag || !job.loops) {
-                    dr = xr, di = xi, m = 0;
+                    w.dr = xr, w.di = xi, w.m = 0;
                     c.rebases++;
                 } else {
-                    m = job.loopFrom;
+                    w.m = job.loopFrom;
+                }
+                if (cycle.again(w)) {
+                    *lane->out = 0;
+                    c.iterations += job.budget;
+                    c.closed++;
+                    return false;
                 }
                 break;
             }
-            if (!(size(dr, di) < Wide(y.gate)) || !wideSkip(job, dr, di, cr, ci, m, n, c))
+            if (!(size(w.dr, w.di) < Wide(job.orbit[w.m].gate)) || !wideSkip(job, w.dr, w.di, w.cr, w.ci, w.m, w.n, c))
                 break;
         }
     }
+}
+
+// dc of pixel (i, j), as the grid has it.
+void wideOffsets(const DeepJob &job, int i, int j, WidePixel &w)
+{
+    const Wide dx = Wide(i - 0.5 * job.width) * job.wideSpacing;
+    const Wide dy = Wide(0.5 * job.height - j) * job.wideSpacing;
+    w.cr = job.wideOffRe + dx, w.ci = job.wideOffIm + dy;
+}
+
+} // namespace
+
+bool deepWideStart(const DeepJob &job, int i, int j, DeepLane *lane, DeepCounters &c)
+{
+    WidePixel w;
+    wideOffsets(job, i, j, w);
+    w.m = w.n = job.wideLead;
+    if (w.m) {
+        w.dr = job.wideLeadRe * w.cr - job.wideLeadIm * w.ci;
+        w.di = job.wideLeadRe * w.ci + job.wideLeadIm * w.cr;
+    }
+    return runWide(job, w, false, lane, c);
+}
+
+bool deepWideResume(const DeepJob &job, DeepLane &lane, bool settleFirst, DeepCounters &c)
+{
+    // dc again from the pixel's place: the lane holds it rounded to double.
+    const size_t k = static_cast<size_t>(lane.out - job.counts);
+    WidePixel w;
+    wideOffsets(job, static_cast<int>(k % job.width), static_cast<int>(k / job.width), w);
+    w.dr = Wide(lane.dr), w.di = Wide(lane.di);
+    w.m = lane.m, w.n = lane.n;
+    return !runWide(job, w, settleFirst, &lane, c);
 }
 
 void deepWideLeadingSteps(DeepJob &job, const Wide &dcSum, double epsilon)
