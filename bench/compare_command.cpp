@@ -15,20 +15,23 @@
 
 // What is wrong may quote a report: escaped, as everything from a report
 // that reaches the terminal is.
-static int compareError(const std::string &text)
+static int compareError(const std::string &text, int status)
 {
     std::fprintf(stderr, "%s: %s\n", programName, escapeTerminal(text).c_str());
-    return EXIT_USAGE;
+    return status;
 }
 
 // Reads every report and checks that they ran one workload; returns what
-// is wrong, or "".
-static std::string readReports(const std::vector<std::string> &paths, std::vector<ReportRecord> *reports)
+// is wrong, or "", and the status to end with.
+static std::string readReports(const std::vector<std::string> &paths, std::vector<ReportRecord> *reports,
+                               int *status)
 {
+    *status = EXIT_USAGE;
     for (const std::string &path : paths) {
         try {
             reports->push_back(readReport(path));
         } catch (const ReportError &e) {
+            *status = e.status;
             return e.what();
         }
     }
@@ -59,10 +62,11 @@ int compareCommand(int argc, char **argv)
     if (anyDeepTourFile(options))
         return compareDeepTourFiles(options, &outputs, reportTo);
     std::vector<ReportRecord> reports;
-    const std::string problem = readReports(options.paths, &reports);
+    int refusal = EXIT_USAGE;
+    const std::string problem = readReports(options.paths, &reports, &refusal);
     if (!problem.empty()) {
         abandonOutputs(&outputs);
-        return compareError(problem);
+        return compareError(problem, refusal);
     }
 
     const Comparison comparison = compareReports(options.paths, reports);

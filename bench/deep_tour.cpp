@@ -31,7 +31,7 @@ int runDeepTour(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     std::fflush(reportTo);
     if (run.check.framesBelow > 0) {
         std::fprintf(stderr, "mandel-bench: %d deep frames match the direct render below %.1f %%\n",
-                     run.check.framesBelow, 100.0 * DEEP_CHECK_BOUND);
+                     run.check.framesBelow, 100.0 * deepCheckBound());
         ok = false;
     }
     return ok ? 0 : 1;
@@ -45,11 +45,11 @@ bool anyDeepTourFile(const CompareOptions &options)
     return false;
 }
 
-static int refuse(Outputs *outputs, const std::string &text)
+static int refuse(Outputs *outputs, const std::string &text, int status = EXIT_USAGE)
 {
     abandonOutputs(outputs);
     std::fprintf(stderr, "%s: %s\n", programName, escapeTerminal(text).c_str());
-    return EXIT_USAGE;
+    return status;
 }
 
 int compareDeepTourFiles(const CompareOptions &options, Outputs *outputs, std::FILE *reportTo)
@@ -60,13 +60,17 @@ int compareDeepTourFiles(const CompareOptions &options, Outputs *outputs, std::F
             aTour = path;
     std::vector<DeepTourRecord> tours;
     for (const std::string &path : options.paths) {
-        if (!isDeepTourFile(path))
+        if (!isDeepTourFile(path)) {
+            const std::string problem = reportFileProblem(path);
+            if (!problem.empty())
+                return refuse(outputs, problem);
             return refuse(outputs, "'" + path + "' is not a deep tour's report and '" + aTour +
                                        "' is: a deep tour compares only with deep tours");
+        }
         try {
             tours.push_back(readDeepTour(path));
         } catch (const ReportError &e) {
-            return refuse(outputs, e.what());
+            return refuse(outputs, e.what(), e.status);
         }
     }
     const DeepTourComparison comparison = compareDeepTours(options.paths, tours);

@@ -118,7 +118,7 @@ bool writeFiles(const BenchOptions &o, const AtFrame &f, const AtViewRecord &rec
 {
     std::vector<unsigned char> slots(f.counts.size());
     countsToSlots(f.counts.data(), f.counts.size(), slots.data());
-    const PngText text = viewText(o.at, f.budget);
+    const PngText text = viewText(o.at, f.budget, f.width, f.height);
     bool ok = writeImageFiles(
         outputs, [&](std::FILE *file) { return writeCountsPgm(file, f.counts.data(), f.width, f.height, f.budget); },
         [&](std::FILE *file) { return writeSlotsPng(file, slots.data(), f.width, f.height, text); });
@@ -225,11 +225,13 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     record.check = deepCheckRecord(check);
 
     printFigures(reportTo, record, check);
+    // A failed check keeps its evidence: the files are written all the
+    // same, as the deep tour's are, and the run ends with status 1.
+    const bool written = writeFiles(o, f, record, outputs);
     if (check.framesBelow > 0) {
         std::fprintf(stderr, "mandel-bench: %d deep frames match the direct render below %.1f %%\n", check.framesBelow,
-                     100.0 * DEEP_CHECK_BOUND);
-        abandonOutputs(outputs);
+                     100.0 * deepCheckBound());
         return 1;
     }
-    return writeFiles(o, f, record, outputs) ? 0 : 1;
+    return written ? 0 : 1;
 }

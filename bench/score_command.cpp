@@ -43,11 +43,11 @@ bool anyScoreFile(const CompareOptions &options)
     return false;
 }
 
-static int refuse(Outputs *outputs, const std::string &text)
+static int refuse(Outputs *outputs, const std::string &text, int status = EXIT_USAGE)
 {
     abandonOutputs(outputs);
     std::fprintf(stderr, "mandel-bench compare: %s\n", escapeTerminal(text).c_str());
-    return EXIT_USAGE;
+    return status;
 }
 
 int compareScoreFiles(const CompareOptions &options, Outputs *outputs, std::FILE *reportTo)
@@ -58,13 +58,17 @@ int compareScoreFiles(const CompareOptions &options, Outputs *outputs, std::FILE
         if (aScore.empty() && isScoreFile(path))
             aScore = path;
     for (const std::string &path : options.paths) {
-        if (!isScoreFile(path))
+        if (!isScoreFile(path)) {
+            const std::string problem = reportFileProblem(path);
+            if (!problem.empty())
+                return refuse(outputs, problem);
             return refuse(outputs, "'" + path + "' is not a score and '" + aScore +
                                        "' is: a score compares only with scores");
+        }
         try {
             scores.push_back(readScore(path));
         } catch (const ReportError &e) {
-            return refuse(outputs, e.what());
+            return refuse(outputs, e.what(), e.status);
         }
     }
     for (size_t k = 1; k < scores.size(); k++) {

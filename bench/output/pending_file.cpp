@@ -265,27 +265,66 @@ static std::string randomSuffix()
     return suffix;
 }
 
-// The temporary NAME.XXXXXX beside the target, made in its folder, which
-// stays open until the commit, and listed for removal. Returns its
-// descriptor or -1 with errno set.
+// The path through which an unnamed file open at `fd` is given a name.
+static std::string descriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An unnamed temporary in the folder, where the file system has them
+// (O_TMPFILE) and /proc can name it later: it has no name to leave behind
+// until it is put in place, whatever ends the process, SIGKILL included.
+static int createUnnamed(int folder)
+{
+#ifdef O_TMPFILE
+    const int fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd >= 0 && access(descriptorPath(fd).c_str(), F_OK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+// A name NAME.XXXXXX beside the target that is free, made in its folder
+// with O_EXCL. Returns its descriptor or -1 with errno set.
+static int createNamed(int folder, const std::string &leaf, std::string *name)
+{
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; tries++) {
+        *name = leaf + "." + randomSuffix();
+        if (name->size() > NAME_MAX) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        fd = openat(folder, name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+    }
+    return fd;
+}
+
+// The temporary beside the target, made in its folder, which stays open
+// until the commit: unnamed where it can be, otherwise NAME.XXXXXX listed
+// for removal. Returns its descriptor or -1 with errno set.
 static int createTemporary(PendingFile *f)
 {
     const CleanUpSignalsHeld held; // a signal that comes meanwhile is taken once the name is listed
     const int folder = open(folderOf(f->target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return -1;
-    int fd = -1;
-    std::string name;
-    for (int tries = 0; fd < 0 && tries < 100; tries++) {
-        name = leafOf(f->target) + "." + randomSuffix();
-        if (name.size() > NAME_MAX) {
-            errno = ENAMETOOLONG;
-            break;
-        }
-        fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
+    const int unnamed = createUnnamed(folder);
+    if (unnamed >= 0) {
+        f->folderFd = folder;
+        f->tempName.clear();
+        f->unnamed = true;
+        return unnamed;
     }
+    std::string name;
+    int fd = createNamed(folder, leafOf(f->target), &name);
     if (fd >= 0 && listTemporary(folder, name) < 0) {
         close(fd);
         unlinkat(folder, name.c_str(), 0);
@@ -306,16 +345,19 @@ static int createTemporary(PendingFile *f)
 // Off the list only once it is gone or in place; then the folder is let go.
 static void releaseTemporary(PendingFile *f)
 {
-    unlistTemporary(f->folderFd, f->tempName);
+    if (!f->tempName.empty())
+        unlistTemporary(f->folderFd, f->tempName);
     close(f->folderFd);
     f->folderFd = -1;
     f->tempName.clear();
+    f->unnamed = false;
 }
 
 static void dropTemporary(PendingFile *f, int fd)
 {
     close(fd);
-    unlinkat(f->folderFd, f->tempName.c_str(), 0);
+    if (!f->tempName.empty())
+        unlinkat(f->folderFd, f->tempName.c_str(), 0);
     releaseTemporary(f);
 }
 
@@ -413,11 +455,52 @@ static bool copyInPlace(std::FILE *data, int target)
     return !std::ferror(data);
 }
 
+// Gives the complete unnamed temporary its name in place of the target.
+// A new target is linked at once; an existing one is replaced through a
+// name NAME.XXXXXX that lives only between the link and the rename.
+static bool nameUnnamed(PendingFile *f)
+{
+    if (std::fflush(f->file) != 0)
+        return false;
+    const std::string from = descriptorPath(fileno(f->file)), leaf = leafOf(f->target);
+    if (linkat(AT_FDCWD, from.c_str(), f->folderFd, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    const CleanUpSignalsHeld held;
+    std::string name;
+    for (int tries = 0; tries < 100; tries++) {
+        name = leaf + "." + randomSuffix();
+        if (name.size() > NAME_MAX) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (linkat(AT_FDCWD, from.c_str(), f->folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            break;
+        if (errno != EEXIST)
+            return false;
+        name.clear();
+    }
+    if (name.empty() || listTemporary(f->folderFd, name) < 0) {
+        if (!name.empty())
+            unlinkat(f->folderFd, name.c_str(), 0);
+        errno = name.empty() ? EEXIST : EMFILE;
+        return false;
+    }
+    f->tempName = name;
+    return renameat(f->folderFd, name.c_str(), f->folderFd, leaf.c_str()) == 0;
+}
+
 const char *commitPendingFile(PendingFile *f, bool written)
 {
     bool ok = written && !std::ferror(f->file);
     int saved = errno;
     if (ok && f->kind == OUTPUT_IN_PLACE && !copyInPlace(f->file, f->targetFd)) {
+        ok = false;
+        saved = errno;
+    }
+    const bool unnamed = f->kind == OUTPUT_REPLACE && f->unnamed;
+    if (ok && unnamed && !nameUnnamed(f)) {
         ok = false;
         saved = errno;
     }
@@ -435,11 +518,11 @@ const char *commitPendingFile(PendingFile *f, bool written)
     }
     if (f->kind == OUTPUT_REPLACE) {
         // Through the folder the temporary was made in, wherever it is now.
-        if (ok && renameat(f->folderFd, f->tempName.c_str(), f->folderFd, leafOf(f->target).c_str()) != 0) {
+        if (ok && !unnamed && renameat(f->folderFd, f->tempName.c_str(), f->folderFd, leafOf(f->target).c_str()) != 0) {
             ok = false;
             saved = errno;
         }
-        if (!ok)
+        if (!ok && !f->tempName.empty())
             unlinkat(f->folderFd, f->tempName.c_str(), 0);
         releaseTemporary(f);
     }

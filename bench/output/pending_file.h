@@ -3,7 +3,9 @@
 // A regular file is written to a temporary file beside it, which replaces
 // it only once complete, so a failed or interrupted run leaves nothing
 // half-written; the temporary takes the target's permissions and owner
-// first. Where replacing would lose something (the target has other hard
+// first. Where the file system has them the temporary is an unnamed file
+// (O_TMPFILE), linked in at the commit, so that not even SIGKILL leaves it
+// behind; elsewhere it is NAME.XXXXXX. Where replacing would lose something (the target has other hard
 // links, or its owner cannot be kept, or its folder may not be written),
 // the target is written in place instead, once all its data is ready, as
 // the shell's > would. A symlink is followed to its target. A character
@@ -43,7 +45,8 @@ struct PendingFile {
 
     std::FILE *file = nullptr; // where the data goes until the commit
     int folderFd = -1;         // OUTPUT_REPLACE: the target's folder, open from the temporary's creation
-    std::string tempName;      // OUTPUT_REPLACE: the temporary beside the target, in that folder
+    bool unnamed = false;      // OUTPUT_REPLACE: the temporary has no name until the commit (O_TMPFILE)
+    std::string tempName;      // OUTPUT_REPLACE: the named temporary beside the target, in that folder
     int targetFd = -1;         // OUTPUT_IN_PLACE: the target, open for writing
 };
 

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sys/stat.h>
 
 using nlohmann::json;
 
@@ -85,10 +83,21 @@ void checkStop(const DeepTourRecord &t, const DeepStopRecord &s)
 void checkTour(const DeepTourRecord &t)
 {
     expect(!t.stops.empty(), "deep_tour: no stops");
+    expect(t.stops.size() == static_cast<size_t>(DEEP_TOUR_STOPS),
+           "deep_tour: " + std::to_string(t.stops.size()) + " stops, the tour has " + std::to_string(DEEP_TOUR_STOPS));
+    expect(t.re == DEEP_TOUR_RE && t.im == DEEP_TOUR_IM, "deep_tour: another point than the tour's");
     int frames = 0, references = 0;
     double seconds = 0, referenceSeconds = 0, work = 0;
-    for (const DeepStopRecord &s : t.stops) {
+    for (size_t k = 0; k < t.stops.size(); k++) {
+        const DeepStopRecord &s = t.stops[k];
         checkStop(t, s);
+        // A stop is known by its width and budget: one changed would drop
+        // out of a comparison while the whole tour still counted it.
+        const DeepTourStop &tours = DEEP_TOUR[k];
+        expect(s.width == tours.width && s.budget == static_cast<long long>(tours.budget),
+               "deep_tour.stops[" + std::to_string(k) + "] is the stop at " + s.width + " with a budget of " +
+                   std::to_string(s.budget) + "; the tour's is at " + tours.width + " with " +
+                   std::to_string(tours.budget));
         frames += s.frames;
         seconds += s.seconds;
         references += s.reference_orbits;
@@ -212,7 +221,13 @@ DeepTourRecord deepTourFromJson(const json &j)
         tour.at("skipped_share").get_to(t.skipped_share);
         tour.at("work_per_second").get_to(t.work_per_second);
         tour.at("work_ratio").get_to(t.work_ratio);
-        tour.at("stops").get_to(t.stops);
+        // Counted before they are read: a file of a hundred thousand stops
+        // is refused without building them.
+        const json &stops = tour.at("stops");
+        if (stops.is_array() && !stops.empty() && stops.size() != static_cast<size_t>(DEEP_TOUR_STOPS))
+            throw ReportError("deep_tour: " + std::to_string(stops.size()) + " stops, the tour has " +
+                              std::to_string(DEEP_TOUR_STOPS));
+        stops.get_to(t.stops);
         t.checked = tour.contains("check");
         if (t.checked)
             tour.at("check").get_to(t.check);
@@ -223,31 +238,17 @@ DeepTourRecord deepTourFromJson(const json &j)
     return t;
 }
 
-// Only a regular file is looked into: a pipe or a device would give its
-// text to this look and none to the reader that follows.
 bool isDeepTourFile(const std::string &path)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    try {
-        std::ifstream in(path);
-        return in && isDeepTourJson(json::parse(in, nullptr, false));
-    } catch (const std::exception &) {
-        return false;
-    }
+    return reportFileHasKey(path, "deep_tour");
 }
 
 DeepTourRecord readDeepTour(const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in)
-        throw ReportError("cannot read '" + path + "'");
+    const json document = readReportJson(path);
     try {
-        return deepTourFromJson(json::parse(in));
-    } catch (const json::exception &e) {
-        throw ReportError("'" + path + "' is not JSON: " + e.what());
+        return deepTourFromJson(document);
     } catch (const ReportError &e) {
-        throw ReportError("'" + path + "': " + e.what());
+        throw ReportError("'" + path + "': " + e.what(), e.status);
     }
 }

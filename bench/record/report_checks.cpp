@@ -130,6 +130,20 @@ const NumberRule RULES[] = {
     {"deep_tour.check.exact_share", REAL, 0, 1},
     {"deep_tour.check.worst_frame_share", REAL, 0, 1},
     {"deep_tour.check.largest_difference", WHOLE, 0, 100000000},
+    // A score's (mandel-bench score): other_busy_cpus is -1 where unknown.
+    {"score.version", WHOLE, 1, INT_MAX},
+    {"score.scores[].score", POSITIVE, 0, ANY},
+    {"score.workloads[].threads", WHOLE, 1, MOST_CPUS},
+    {"score.workloads[].median_team", WHOLE, 0, MOST_CPUS},
+    {"score.workloads[].frames", WHOLE, 1, MOST_FRAMES},
+    {"score.workloads[].frames_per_second_of_runs[]", POSITIVE, 0, ANY},
+    {"score.workloads[].laps_of_runs[]", WHOLE, 1, MOST_REPEAT},
+    {"score.workloads[].first_counted_run", WHOLE, 0, MOST_REPEAT},
+    {"score.workloads[].frames_per_second", POSITIVE, 0, ANY},
+    {"score.workloads[].spread", REAL, 0, ANY},
+    {"score.workloads[].other_busy_cpus", REAL, -1, MOST_CPUS},
+    {"score.workloads[].reference_frames_per_second", POSITIVE, 0, ANY},
+    {"score.workloads[].ratio", POSITIVE, 0, ANY},
 };
 
 std::string number(double v)
@@ -164,13 +178,20 @@ bool fits(const json &value, const NumberRule &rule)
     return rule.kind != WHOLE || value.is_number_integer() || v == std::floor(v);
 }
 
+// A value as the file gives it, cut short: a refusal is one short line.
+std::string shortDump(const json &value)
+{
+    const std::string text = value.dump();
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
 // Follows the rule's path from `node` (at `where`, segment `from` on).
 void checkAlong(const json &node, const std::vector<std::string> &segments, size_t from, const std::string &where,
                 const NumberRule &rule)
 {
     if (from == segments.size()) {
         if (!fits(node, rule))
-            throw ReportError(where + " is " + node.dump() + "; it must be " + rangeText(rule));
+            throw ReportError(where + " is " + shortDump(node) + "; it must be " + rangeText(rule));
         return;
     }
     std::string key = segments[from];

@@ -269,21 +269,11 @@ ReportRecord reportFromJson(const json &j)
 
 ReportRecord readReport(const std::string &path)
 {
-    // A folder opens as a stream and fails only at the first read.
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw ReportError("cannot read '" + path + "': " + std::strerror(EISDIR));
-    std::ifstream in(path);
-    if (!in)
-        throw ReportError("cannot read '" + path + "'");
+    const json document = readReportJson(path);
     try {
-        return reportFromJson(json::parse(in));
-    } catch (const json::exception &e) {
-        throw ReportError("'" + path + "' is not JSON: " + e.what());
+        return reportFromJson(document);
     } catch (const ReportError &e) {
-        throw ReportError("'" + path + "': " + e.what());
-    } catch (const std::ios_base::failure &e) {
-        throw ReportError("cannot read '" + path + "': " + e.what());
+        throw ReportError("'" + path + "': " + e.what(), e.status);
     }
 }
 

@@ -12,6 +12,8 @@
 // change that takes away or alters a field raises the version.
 #pragma once
 
+#include "record/json_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -198,9 +200,6 @@ ContextRecord contextFromJson(const nlohmann::json &json);
 
 // A file that is not a report of this schema throws ReportError, whose
 // text says what is wrong.
-struct ReportError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 ReportRecord reportFromJson(const nlohmann::json &json);
 
 // Reads and checks a report file; throws ReportError naming the file.

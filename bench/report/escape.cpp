@@ -31,6 +31,40 @@ std::string hexEscape(const char *prefix, unsigned value, int digits)
     return text;
 }
 
+// Unicode's format characters (category Cf: the bidirectional controls
+// such as U+202E, zero-width characters, the byte order mark, tags) and its
+// separators other than the ASCII space (Zs, Zl U+2028, Zp U+2029), as of
+// Unicode 15.1: shown raw they reorder or break the line around them, or
+// hide in it.
+struct Range {
+    unsigned first, last;
+};
+constexpr Range INVISIBLE[] = {
+    {0x00a0, 0x00a0},   {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},
+    {0x070f, 0x070f},   {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x1680, 0x1680},   {0x180e, 0x180e},
+    {0x2000, 0x200f},   {0x2028, 0x202f},   {0x205f, 0x2064},   {0x2066, 0x206f},   {0x3000, 0x3000},
+    {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd}, {0x110cd, 0x110cd}, {0x13430, 0x1343f},
+    {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001}, {0xe0020, 0xe007f},
+};
+
+bool isInvisible(unsigned codePoint)
+{
+    for (const Range &r : INVISIBLE)
+        if (codePoint >= r.first && codePoint <= r.last)
+            return true;
+    return false;
+}
+
+// The code point of the valid UTF-8 character of n bytes at text[k].
+unsigned codePointAt(const std::string &text, size_t k, size_t n)
+{
+    static const unsigned LEAD_MASK[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
+    unsigned cp = static_cast<unsigned char>(text[k]) & LEAD_MASK[n];
+    for (size_t j = 1; j < n; j++)
+        cp = cp << 6 | (static_cast<unsigned char>(text[k + j]) & 0x3f);
+    return cp;
+}
+
 std::string controlEscape(unsigned char c)
 {
     switch (c) {
@@ -60,9 +94,9 @@ std::string withVisibleEscapes(const std::string &text, Plain plain)
                 plain(static_cast<char>(c), &out);
             k++;
         } else {
-            const unsigned second = static_cast<unsigned char>(text[k + 1]);
-            if (c == 0xc2 && second < 0xa0) // U+0080 to U+009F
-                out += hexEscape("\\u", second, 4);
+            const unsigned cp = codePointAt(text, k, n);
+            if (cp < 0xa0 || isInvisible(cp)) // C1 (U+0080 to U+009F), or the characters above
+                out += cp > 0xffff ? hexEscape("\\U", cp, 8) : hexEscape("\\u", cp, 4);
             else
                 out.append(text, k, n);
             k += n;

@@ -7,7 +7,10 @@
 //
 // In the terminal and in Markdown a control character (C0, DEL, and C1,
 // U+0080 to U+009F in UTF-8) is shown as a visible escape: "\n", "\r",
-// "\t", "\x1b", "\u009b"; so is each byte that is not part of a UTF-8
+// "\t", "\x1b", "\u009b"; so is each of Unicode's format and separator
+// characters but the ASCII space (U+202E, which turns the text after it
+// right to left, is "\u202e"; U+2028, a line break, "\u2028"; beyond
+// U+FFFF, "\U000e0001"), and each byte that is not part of a UTF-8
 // character ("\xff"). Everything else is kept as it was.
 #pragma once
 

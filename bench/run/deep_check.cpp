@@ -3,6 +3,7 @@
 #include "deep/direct.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <vector>
 
@@ -24,6 +25,17 @@ static std::vector<int> samplePixels(int pixels)
     return sample;
 }
 
+double deepCheckBound()
+{
+    static const double bound = [] {
+        const char *given = std::getenv("MANDEL_CHECK_BOUND");
+        char *end = nullptr;
+        const double v = given ? std::strtod(given, &end) : 0;
+        return given && *end == '\0' && v > 0 ? v : DEEP_CHECK_BOUND;
+    }();
+    return bound;
+}
+
 bool checkDeepFrame(const DeepView &view, const uint32_t *counts, DeepCheck *check)
 {
     const std::vector<int> sample = samplePixels(view.width * view.height);
@@ -42,7 +54,7 @@ bool checkDeepFrame(const DeepView &view, const uint32_t *counts, DeepCheck *che
     check->sampled += sample.size();
     check->exact += exact;
     check->worstShare = std::min(check->worstShare, share);
-    const bool good = share >= DEEP_CHECK_BOUND;
+    const bool good = share >= deepCheckBound();
     check->framesBelow += !good;
     return good;
 }

@@ -15,6 +15,11 @@
 constexpr int DEEP_CHECK_PIXELS = 1000;
 constexpr double DEEP_CHECK_BOUND = 0.999;
 
+// The bound in force: DEEP_CHECK_BOUND, or MANDEL_CHECK_BOUND from the
+// environment (a share above 0; above 1 no frame passes), so that the
+// tests can see what a failed check leaves behind.
+double deepCheckBound();
+
 struct DeepCheck {
     int frames = 0, framesBelow = 0;
     uint64_t sampled = 0, exact = 0;

@@ -121,12 +121,7 @@ DeepTourRun prepareDeepTour(const BenchOptions &o)
     run.threads = o.threads > 0 ? o.threads : omp_get_max_threads();
     run.adapts = o.threads == 0 && !environmentFixesTeam();
     run.kernel = o.kernels[0];
-    const unsigned available = availableKernels();
-#if defined(__x86_64__)
-    run.plainKernel = available >> KERNEL_AVX2 & 1 ? KERNEL_AVX2 : widestKernel(available);
-#else
-    run.plainKernel = widestKernel(available);
-#endif
+    run.plainKernel = widestKernel(availableKernels());
     run.checked = o.check;
     return run;
 }

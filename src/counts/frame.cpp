@@ -1,6 +1,6 @@
 #include "counts/frame.h"
 
-#include "counts/job.h"
+#include "render/explore_job.h"
 #include "deep/deep_counts.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
@@ -78,21 +78,7 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im)
     points(view.im.get(), H, pixelSpacing(view.width, W), false, im);
 }
 
-// The explore kernels of each lane type, one for each row of the kernel
-// table (render/kernel_choice.h), in its order. They live apart from the
-// table, which holds the speed test's frames, so a new kernel needs its
-// entry here as well.
 using Share = void (*)(ExploreJob *);
-#if defined(__x86_64__)
-static const Share FLOAT_SHARES[] = {exploreFloatSse, exploreFloatSseMulti, exploreFloatAvx2};
-static const Share DOUBLE_SHARES[] = {exploreDoubleSse, exploreDoubleSseMulti, exploreDoubleAvx2};
-#else
-// 64-bit ARM: neon and neon-multi.
-static const Share FLOAT_SHARES[] = {exploreFloatSse, exploreFloatSseMulti};
-static const Share DOUBLE_SHARES[] = {exploreDoubleSse, exploreDoubleSseMulti};
-#endif
-static_assert(sizeof FLOAT_SHARES / sizeof FLOAT_SHARES[0] == KERNEL_COUNT, "one explore kernel for each kernel");
-static_assert(sizeof DOUBLE_SHARES / sizeof DOUBLE_SHARES[0] == KERNEL_COUNT, "one explore kernel for each kernel");
 
 // Every thread of the frame computes in the processor's default mode, so
 // the counts do not depend on which thread took a row: the start-up thread
@@ -126,16 +112,21 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
         throw std::bad_alloc();
 }
 
-int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+               DeepRows *rows)
 {
     const int engine = engineFor(view, W, H);
     prepareTeam();
+    if (engine == ENGINE_DEEP) {
+        drawDeepCounts(view, W, H, budget, counts, kernel, rows);
+        return engine;
+    }
     if (engine == ENGINE_FLOAT)
-        drawLanes<float>(view, W, H, budget, counts, FLOAT_SHARES[kernel]);
+        drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat);
     else if (engine == ENGINE_DOUBLE)
-        drawLanes<double>(view, W, H, budget, counts, DOUBLE_SHARES[kernel]);
-    else if (engine == ENGINE_DEEP)
-        drawDeepCounts(view, W, H, budget, counts, kernel);
+        drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble);
+    if (rows != nullptr)
+        rows->done = H;
     return engine;
 }
 

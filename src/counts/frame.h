@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+struct DeepRows;
+
 // The engines, from the shallowest views to the deepest.
 constexpr int ENGINE_FLOAT = 0;  // four or eight float lanes a vector
 constexpr int ENGINE_DOUBLE = 1; // two or four double lanes
@@ -43,8 +45,11 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im);
 // Fills counts (W x H, row by row) for the view at budget N with the
 // engine engineFor chooses, on the kernel (render/kernel_choice.h; one this
 // processor can run) and the team of the moment. Returns that engine; with
-// ENGINE_NONE nothing is drawn.
-int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+// ENGINE_NONE nothing is drawn. With `rows`, a deep frame is drawn in parts
+// (deep/deep.h: DeepRows); the other engines draw the whole frame at once
+// and set rows->done to H.
+int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+               DeepRows *rows = nullptr);
 
 // The palette slot of a count: 0 stays 0, 1 .. 255 are their own slots,
 // and larger counts go round 1 .. 255 again.

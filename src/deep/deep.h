@@ -2,16 +2,15 @@
 // resolve, down to about 1e-10000 of width, drawn from one high-precision
 // reference orbit by perturbation.
 //
-// The grid (shared with explore mode and mandel-bench --at): a W x H frame
-// of spacing s about the centre (RE, IM), kept in MPFR. Pixel (i, j), column
-// i from the left and row j from the top, is the point
-//     c = (RE + dx, IM + dy),  dx = (i - 0.5 W) s,  dy = (0.5 H - j) s,
-// with dx and dy computed in double and added to the centre exactly. Below
-// the range of a double (a spacing under 2^-1010) s, dx and dy are
-// rounded to 53 bits just the same, each with an exponent of its own
-// (shared/wide.h), which is the same grid wherever doubles hold them. Its
-// count is the first n >= 1 with |z_n|^2 >= 4, n <= N - 1, or 0 if there is
-// none within the budget N. Counts are uint32_t, row j at j * W.
+// The grid (view/grid.h, shared with explore mode and mandel-bench --at):
+// a W x H frame of spacing s about the centre (RE, IM), kept in MPFR. Pixel
+// (i, j) is the point c = (RE + dx, IM + dy), dx = (i - 0.5 W) s,
+// dy = (0.5 H - j) s, with dx and dy computed in double and added to the
+// centre exactly. Below the range of a double (a spacing under 2^-1010)
+// s, dx and dy are rounded to 53 bits just the same, each with an exponent
+// of its own (shared/wide.h): the same grid wherever doubles hold them.
+// Its count is the first n >= 1 with |z_n|^2 >= 4, n <= N - 1, or 0 if
+// there is none within the budget N. Counts are uint32_t, row j at j * W.
 //
 // The method (docs/deep-zoom.md has the details and the measurements):
 // - DeepReference iterates one orbit Z_n of a point C near the view in MPFR
@@ -26,6 +25,14 @@
 //   of bilinear steps d <- A d + B dc of 2^k iterations from every m, built
 //   for a bound on the frame's |dc| and kept while the frames of a zoom
 //   stay within it.
+// - Below a spacing of 2^-1010 the offsets dc and the pixels' first d are
+//   too small for a double. Each pixel then starts in scalar code with d
+//   and dc as Wide numbers (a double mantissa with an exponent of its own),
+//   from the frame's leading steps, and goes on in Wide until |d| is large
+//   enough (2^-600) that dc, rounded to a double, no longer changes any
+//   step: from there the double lanes take it over as at any other depth,
+//   and give it back to Wide where the orbit comes near 0
+//   (render/deep_job.h, render/deep_wide.cpp).
 //
 // Frames are identical bit for bit for every kernel and every number of
 // threads: each pixel does the same double operations in the same order
@@ -35,7 +42,9 @@
 // subnormal range), restoring them after.
 #pragma once
 
+#include "render/deep_job.h"
 #include "shared/wide.h"
+#include "view/real.h"
 
 #include <mpfr.h>
 
@@ -103,19 +112,20 @@ struct DeepOrbitControl {
     }
 };
 
+// Whether an orbit of the point (re, im) at `precision` bits serves the
+// view: the precision is enough for the spacing (deepPrecision of a
+// spacing up to 2^64 times as large), its budget for the view's (an orbit
+// that escaped or closed serves any: anyBudget), and the view's centre lies
+// within 2^20 spacings of the point. DeepReference::serves, and the wait
+// for an orbit still being computed, both ask this.
+bool orbitServes(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget, bool anyBudget,
+                 const DeepView &view);
+
 // One point of a reference orbit, rounded to double.
 struct DeepPoint {
     double re, im;
 };
 
-// A point Z_m (m >= 1) of a reference orbit nearer 0 than 2^-300 on both
-// axes, rounded to 53 bits with an exponent of its own: where a pixel's
-// orbit too comes near 0 once a period, as about the nucleus of a minibrot,
-// views below the range of a double need Z_m beyond it.
-struct DeepNearZero {
-    uint32_t m;
-    Wide re, im;
-};
 
 class DeepReference {
 public:
@@ -129,16 +139,12 @@ public:
     // the reference is then not complete() and serves no view.
     DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
                   DeepOrbitControl *control = nullptr);
-    ~DeepReference();
     DeepReference(const DeepReference &) = delete;
     DeepReference &operator=(const DeepReference &) = delete;
 
     // Whether frames of the view can be drawn from this orbit: it is
-    // complete, its precision is enough for the spacing (deepPrecision of a
-    // spacing up to 2^64 times as large), its budget for the
-    // view's budget (an orbit that escaped or closed serves any budget),
-    // and the view's centre lies within 2^20 spacings of the reference
-    // point.
+    // complete, and orbitServes says so for its point, precision and
+    // budget.
     bool serves(const DeepView &view) const;
 
     bool complete() const { return done; }
@@ -173,7 +179,7 @@ public:
     const std::vector<DeepNearZero> &nearZero() const { return near; }
 
 private:
-    mpfr_t cre, cim;
+    Real cre, cim;
     mpfr_prec_t prec;
     uint32_t maxBudget, last = 0, from = 0, period = 0;
     bool done = false, escapedAt = false;
@@ -196,6 +202,20 @@ struct DeepStats {
     int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
 };
 
+// A frame drawn in parts, so that a long one can be stopped and taken up
+// again: the rows from `first` down are drawn, and when `stop` becomes
+// true no further row is started. Each pixel's count depends on its own
+// point alone, so the parts make the same frame as one call.
+struct DeepRows {
+    int first = 0;
+    std::atomic<bool> stop{false};
+    // The rows started so far, `first` included, while the frame is drawn
+    // (for a progress report from another thread); once draw() has
+    // returned, rows first .. done - 1 are complete.
+    std::atomic<int> next{0};
+    int done = 0;
+};
+
 // Draws deep frames. It keeps the skip table between frames, so use one
 // per thread that draws.
 class DeepRenderer {
@@ -208,8 +228,10 @@ public:
     // Fills counts (W * H) for the view from the reference, which must
     // serve it, on the OpenMP team with the given kernel (KERNEL_SSE,
     // KERNEL_SSE_MULTI or KERNEL_AVX2; AVX2 only where the processor has
-    // it). Throws std::bad_alloc if the table cannot be allocated.
-    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts);
+    // it). Throws std::bad_alloc if the table cannot be allocated. With
+    // `part`, draws that part of the frame only (see DeepRows).
+    DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
+                   DeepRows *part = nullptr);
 
     // Whether skip-table steps are taken (on by default), and their
     // relative bound: a step starting at Z_m holds while |d| is below

@@ -1,8 +1,8 @@
 #include "deep/deep_counts.h"
 
-
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -32,8 +32,10 @@ struct OrbitRequest {
     }
 };
 
+} // namespace
+
 // An orbit computed on a thread of its own.
-class Background {
+class DeepEngine::Background {
 public:
     ~Background() { stop(); }
 
@@ -75,9 +77,7 @@ public:
     // told before it is done: an orbit that escapes serves more budgets).
     bool willServe(const DeepView &view) const
     {
-        const Wide s = deepSpacing(view);
-        return request->precision >= deepPrecision(s) - 64 && request->budget >= view.budget &&
-               near(request->re.get(), view.re, s) && near(request->im.get(), view.im, s);
+        return orbitServes(request->re.get(), request->im.get(), request->precision, request->budget, false, view);
     }
 
     void stop()
@@ -90,15 +90,8 @@ public:
     }
 
 private:
-    // Within 2^20 spacings, as DeepReference::serves has it.
-    static bool near(mpfr_srcptr a, mpfr_srcptr b, const Wide &spacing)
-    {
-        Real d(64);
-        mpfr_sub(d.get(), a, b, MPFR_RNDN);
-        return !(spacing * Wide(0x1p20) < abs(wideOf(d.get())));
-    }
-
     std::unique_ptr<OrbitRequest> request;
+    // Written by the worker before it sets `finished`, read after.
     std::unique_ptr<DeepReference> result;
     std::exception_ptr failure;
     DeepOrbitControl control;
@@ -106,56 +99,80 @@ private:
     std::thread worker;
 };
 
-std::unique_ptr<DeepReference> reference;
-Background background;
-DeepRenderer renderer;
-DeepFrameNote note;
-bool computedHere = false; // the kept orbit has not been drawn from yet
+DeepEngine::DeepEngine() : background(std::make_unique<Background>()) {}
 
-} // namespace
+// The background orbit is stopped before the reference and renderer go.
+DeepEngine::~DeepEngine()
+{
+    background.reset();
+}
+
+DeepEngine &deepEngine()
+{
+    static DeepEngine engine;
+    return engine;
+}
 
 DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
 {
     return deepViewAt(view.re.get(), view.im.get(), viewSpacing(view, W), W, H, budget);
 }
 
-bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
+bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budget)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     if (reference && reference->serves(deep))
         return true;
-    if (std::unique_ptr<DeepReference> done = background.take()) {
+    if (std::unique_ptr<DeepReference> done = background->take()) {
         reference = std::move(done);
         computedHere = true;
         if (reference->serves(deep))
             return true;
     }
-    if (!background.running() || !background.willServe(deep))
-        background.start(deep);
+    if (!background->running() || !background->willServe(deep))
+        background->start(deep);
     return false;
 }
 
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel)
+void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                      DeepRows *rows)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
     computedHere = false;
     if (!reference || !reference->serves(deep)) {
-        background.stop();
+        background->stop();
         reference.reset();
         reference = OrbitRequest(deep).compute();
         note.newReference = true;
     }
+    assert(reference->serves(deep) && "a reference computed for the view serves it");
     note.referenceSeconds = reference->seconds();
-    note.stats = renderer.draw(*reference, deep, kernel, counts);
+    note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
+}
+
+bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
+{
+    return deepEngine().frameReady(view, W, H, budget);
+}
+
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                    DeepRows *rows)
+{
+    deepEngine().draw(view, W, H, budget, counts, kernel, rows);
+}
+
+double DeepEngine::orbitProgress() const
+{
+    return background->running() ? background->progress() : 1.0;
 }
 
 double deepOrbitProgress()
 {
-    return background.running() ? background.progress() : 1.0;
+    return deepEngine().orbitProgress();
 }
 
 const DeepFrameNote &lastDeepFrame()
 {
-    return note;
+    return deepEngine().lastFrame();
 }

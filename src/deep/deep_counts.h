@@ -14,6 +14,7 @@
 #include "view/view.h"
 
 #include <cstdint>
+#include <memory>
 
 // What the last deep frame took.
 struct DeepFrameNote {
@@ -22,20 +23,55 @@ struct DeepFrameNote {
     DeepStats stats;
 };
 
+// The deep engine's state from one frame to the next: the reference orbit
+// kept, the one being computed on a thread of its own (cancelled through an
+// atomic flag when a view no longer needs it), the renderer with its cache
+// of skip tables, and what the last frame took. The functions below use the
+// program's one engine (deepEngine); a test may hold engines of its own.
+// Frames are drawn by one thread at a time.
+class DeepEngine {
+public:
+    DeepEngine();
+    ~DeepEngine();
+    DeepEngine(const DeepEngine &) = delete;
+    DeepEngine &operator=(const DeepEngine &) = delete;
+
+    bool frameReady(const ExploreView &view, int W, int H, uint32_t budget);
+    void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+              DeepRows *rows = nullptr);
+    const DeepFrameNote &lastFrame() const { return note; }
+    // The share of the reference orbit being computed that is done, from 0
+    // to 1 (1 when none is).
+    double orbitProgress() const;
+
+private:
+    class Background;
+    std::unique_ptr<DeepReference> reference;
+    std::unique_ptr<Background> background;
+    DeepRenderer renderer;
+    DeepFrameNote note;
+    bool computedHere = false; // the kept orbit has not been drawn from yet
+};
+
+// The engine the viewer and mandel-bench draw with.
+DeepEngine &deepEngine();
+
 // The view as the deep engine takes it.
 DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget);
 
-// Whether a reference orbit that serves the view is there. If not, one
-// is being computed on its own thread (the one already under way if it
-// will serve, otherwise a new one in its place). Throws std::bad_alloc
-// when that thread ran out of memory.
+// deepEngine()'s frameReady: whether a reference orbit that serves the
+// view is there. If not, one is being computed on its own thread (the one
+// already under way if it will serve, otherwise a new one in its place).
+// Throws std::bad_alloc when that thread ran out of memory.
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 
-// Fills counts (W x H) for the view at budget N with the kernel and the
-// team of the moment, computing a reference orbit first if none is there
+// deepEngine()'s draw: fills counts (W x H) for the view at budget N with
+// the kernel and the team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
-// deep engine, and N at most DEEP_MAX_BUDGET.
-void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel);
+// deep engine, and N at most DEEP_MAX_BUDGET. With `rows`, draws that part
+// of the frame (deep/deep.h: DeepRows).
+void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+                    DeepRows *rows = nullptr);
 
 const DeepFrameNote &lastDeepFrame();
 

@@ -1,5 +1,8 @@
 #include "deep/direct.h"
 
+#include "deep/mpfr_step.h"
+#include "view/grid.h"
+
 #include <algorithm>
 
 uint32_t deepDirectCount(const DeepView &view, int i, int j)
@@ -19,13 +22,7 @@ uint32_t deepDirectCount(const DeepView &view, int i, int j)
     mpfr_set_zero(y, 1);
     uint32_t count = 0;
     for (uint32_t n = 1; n < view.budget; n++) {
-        mpfr_sqr(xx, x, MPFR_RNDN);
-        mpfr_sqr(yy, y, MPFR_RNDN);
-        mpfr_mul(t, x, y, MPFR_RNDN);
-        mpfr_sub(x, xx, yy, MPFR_RNDN);
-        mpfr_add(x, x, cr, MPFR_RNDN);
-        mpfr_mul_2ui(t, t, 1, MPFR_RNDN);
-        mpfr_add(y, t, ci, MPFR_RNDN);
+        mpfrStep(x, y, cr, ci, xx, yy, t);
         // |z_n|^2 >= 4
         mpfr_sqr(xx, x, MPFR_RNDN);
         mpfr_sqr(yy, y, MPFR_RNDN);

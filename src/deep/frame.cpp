@@ -1,7 +1,7 @@
 // A deep frame: the skip table for the view, then the pixels on the
 // OpenMP team.
 #include "deep/deep.h"
-#include "deep/lanes.h"
+#include "render/deep_lanes.h"
 #include "render/kernel_choice.h"
 
 #include <algorithm>
@@ -57,15 +57,6 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
         s.radius = 0;
     return s;
 }
-
-// Each kernel's share of a frame for one thread, in the order of the
-// kernels' table.
-#if defined(__x86_64__)
-void (*const DEEP_ROWS[])(DeepJob *, DeepCounters *) = {deepRowsSse, deepRowsSseMulti, deepRowsAvx2};
-#else
-void (*const DEEP_ROWS[])(DeepJob *, DeepCounters *) = {deepRowsSse, deepRowsSseMulti};
-#endif
-static_assert(sizeof DEEP_ROWS / sizeof DEEP_ROWS[0] == KERNEL_COUNT, "a deep kernel for every kernel");
 
 // At most this many skip steps in a table (160 MB): a long orbit gets
 // fewer levels, and so shorter steps.
@@ -176,7 +167,8 @@ void leadingSteps(DeepJob &job, double dcSum)
 
 } // namespace
 
-DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts)
+DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
+                             DeepRows *part)
 {
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
@@ -195,12 +187,17 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.height = view.height;
     job.budget = view.budget;
     job.counts = counts;
-    job.nextRow.store(0);
+    std::atomic<int> nextRow{0};
+    job.nextRow = part != nullptr ? &part->next : &nextRow;
+    job.nextRow->store(part != nullptr ? part->first : 0);
+    job.stop = part != nullptr ? &part->stop : nullptr;
 
     DeepStats stats;
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
     stats.pixels = pixels;
     if (view.budget < 2) {
+        if (part != nullptr)
+            part->done = view.height;
         std::fill(counts, counts + pixels, 0u);
         stats.iterations = pixels * view.budget;
         return stats;
@@ -246,7 +243,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     else if (skipping)
         deepWideLeadingSteps(job, dcSum, epsilon);
 
-    void (*const rows)(DeepJob *, DeepCounters *) = DEEP_ROWS[kernel];
+    void (*const rows)(DeepJob *, DeepCounters *) = kernelRow(kernel).deepRows;
     DeepCounters sum;
 #pragma omp parallel
     {
@@ -266,6 +263,8 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
             sum.handedOver += mine.handedOver;
         }
     }
+    if (part != nullptr)
+        part->done = std::min(part->next.load(), view.height);
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
     stats.skipped = sum.skipped + pixels * (job.lead + job.wideLead);

@@ -1,5 +1,8 @@
 #include "deep/deep.h"
 
+#include "deep/mpfr_step.h"
+#include "view/grid.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -42,12 +45,11 @@ bool deepDraws(const DeepView &view)
 void deepPixelOffsets(const DeepView &view, int i, int j, Wide *dx, Wide *dy)
 {
     if (view.spacingScale == 0) {
-        *dx = Wide((i - 0.5 * view.width) * view.spacing);
-        *dy = Wide((0.5 * view.height - j) * view.spacing);
+        *dx = Wide(columnOffset(i, view.width, view.spacing));
+        *dy = Wide(rowOffset(j, view.height, view.spacing));
     } else {
-        const Wide s = deepSpacing(view);
-        *dx = Wide(i - 0.5 * view.width) * s;
-        *dy = Wide(0.5 * view.height - j) * s;
+        *dx = columnOffset(i, view.width, deepSpacing(view));
+        *dy = rowOffset(j, view.height, deepSpacing(view));
     }
 }
 
@@ -101,17 +103,17 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     static std::atomic<uint64_t> serials(0);
     id = ++serials;
     const auto start = std::chrono::steady_clock::now();
-    mpfr_init2(cre, prec);
-    mpfr_init2(cim, prec);
-    mpfr_set(cre, re, MPFR_RNDN);
-    mpfr_set(cim, im, MPFR_RNDN);
+    // The point's numbers free themselves should the reservation throw.
+    mpfr_set_prec(cre.get(), prec);
+    mpfr_set_prec(cim.get(), prec);
+    mpfr_set(cre.get(), re, MPFR_RNDN);
+    mpfr_set(cim.get(), im, MPFR_RNDN);
     points.reserve(static_cast<size_t>(budget) + 1);
     if (control) {
         control->iterations.store(0, std::memory_order_relaxed);
         control->budget.store(budget, std::memory_order_relaxed);
     }
 
-    // z <- z^2 + C as x <- (x^2 - y^2) + cre, y <- 2xy + cim.
     mpfr_t x, y, xx, yy, t;
     mpfr_inits2(prec, x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
     mpfr_set_zero(x, 1);
@@ -124,13 +126,7 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
                 break;
             control->iterations.store(n, std::memory_order_relaxed);
         }
-        mpfr_sqr(xx, x, MPFR_RNDN);
-        mpfr_sqr(yy, y, MPFR_RNDN);
-        mpfr_mul(t, x, y, MPFR_RNDN);
-        mpfr_sub(x, xx, yy, MPFR_RNDN);
-        mpfr_add(x, x, cre, MPFR_RNDN);
-        mpfr_mul_2ui(t, t, 1, MPFR_RNDN);
-        mpfr_add(y, t, cim, MPFR_RNDN);
+        mpfrStep(x, y, cre.get(), cim.get(), xx, yy, t);
         n++;
         const double zr = mpfr_get_d(x, MPFR_RNDN), zi = mpfr_get_d(y, MPFR_RNDN);
         points.push_back({zr, zi});
@@ -158,19 +154,13 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-DeepReference::~DeepReference()
-{
-    mpfr_clear(cre);
-    mpfr_clear(cim);
-}
-
 void DeepReference::offset(const DeepView &view, double *re, double *im) const
 {
     mpfr_t d;
     mpfr_init2(d, 64);
-    mpfr_sub(d, view.re, cre, MPFR_RNDN);
+    mpfr_sub(d, view.re, cre.get(), MPFR_RNDN);
     *re = mpfr_get_d(d, MPFR_RNDN);
-    mpfr_sub(d, view.im, cim, MPFR_RNDN);
+    mpfr_sub(d, view.im, cim.get(), MPFR_RNDN);
     *im = mpfr_get_d(d, MPFR_RNDN);
     mpfr_clear(d);
 }
@@ -179,20 +169,31 @@ void DeepReference::wideOffset(const DeepView &view, Wide *re, Wide *im) const
 {
     mpfr_t d;
     mpfr_init2(d, 53);
-    mpfr_sub(d, view.re, cre, MPFR_RNDN);
+    mpfr_sub(d, view.re, cre.get(), MPFR_RNDN);
     *re = wideOf(d);
-    mpfr_sub(d, view.im, cim, MPFR_RNDN);
+    mpfr_sub(d, view.im, cim.get(), MPFR_RNDN);
     *im = wideOf(d);
     mpfr_clear(d);
 }
 
-bool DeepReference::serves(const DeepView &view) const
+bool orbitServes(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget, bool anyBudget,
+                 const DeepView &view)
 {
     const Wide s = deepSpacing(view);
-    if (!done || prec < neededPrecision(s) || (!escapedAt && !period && view.budget > maxBudget))
+    if (precision < neededPrecision(s) || (!anyBudget && view.budget > budget))
         return false;
-    Wide dr, di;
-    wideOffset(view, &dr, &di);
+    mpfr_t d;
+    mpfr_init2(d, 64);
     const Wide far = s * Wide(0x1p20);
-    return !(far < abs(dr)) && !(far < abs(di));
+    mpfr_sub(d, view.re, re, MPFR_RNDN);
+    bool near = !(far < abs(wideOf(d)));
+    mpfr_sub(d, view.im, im, MPFR_RNDN);
+    near = near && !(far < abs(wideOf(d)));
+    mpfr_clear(d);
+    return near;
+}
+
+bool DeepReference::serves(const DeepView &view) const
+{
+    return done && orbitServes(cre.get(), cim.get(), prec, maxBudget, escapedAt || period, view);
 }

@@ -1,6 +1,7 @@
 #include "explore/options.h"
 
 #include "counts/frame.h"
+#include "deep/deep.h"
 #include "explore/entrance.h"
 #include "shared/version.h"
 
@@ -126,5 +127,8 @@ int parseExploreOptions(int argc, char *argv[], ExploreOptions *o)
     if (engineFor(o->view, o->width, o->height) == ENGINE_NONE)
         return refuse("--at: a width of %s is deeper than this program draws in a %d-pixel-wide window at %s",
                       widthText(viewWidth(o->view)).c_str(), o->width, o->view.reText.substr(0, 40).c_str());
+    if (engineFor(o->view, o->width, o->height) == ENGINE_DEEP && o->iterations > DEEP_MAX_BUDGET)
+        return refuse("--iterations: a budget of %u is more than the deep engine holds: at most %u", o->iterations,
+                      DEEP_MAX_BUDGET);
     return -1;
 }

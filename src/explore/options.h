@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct ExploreOptions {
-    int width = 480, height = 360;
+    int width = START_WIDTH, height = START_HEIGHT;
     bool haveView = false; // otherwise the start view of the window
     ExploreView view;
     uint32_t iterations = 0; // 0: automatic

@@ -4,6 +4,7 @@
 #include "deep/deep_counts.h"
 #include "deep/memory.h"
 #include "explore/entrance.h"
+#include "explore/frame_thread.h"
 #include "explore/options.h"
 #include "explore/window.h"
 #include "picture/save.h"
@@ -15,6 +16,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +43,24 @@ constexpr double START_DOUBLINGS = 1.0, LEAST_DOUBLINGS = 1.0 / 16, MOST_DOUBLIN
 constexpr double WHEEL_DOUBLINGS = 0.5;
 // How often the caption's frame rate is brought up to date while drawing.
 constexpr double CAPTION_SECONDS = 0.25;
+// A frame that takes longer than this shows in the caption how far it is.
+constexpr double PROGRESS_SECONDS = 0.5;
+// How often the window's thread looks at input and signals while a frame
+// is drawn.
+constexpr int LOOK_MILLISECONDS = 20;
+
+// What a frame drawn in parts was drawn for: a frame stopped part way is
+// taken up again where it stopped while these stay the same.
+struct FrameKey {
+    std::string re, im;
+    double width = 0;
+    int W = 0, H = 0;
+    uint32_t budget = 0;
+    bool operator==(const FrameKey &o) const
+    {
+        return re == o.re && im == o.im && width == o.width && W == o.W && H == o.H && budget == o.budget;
+    }
+};
 
 struct Explorer {
     SDL_Surface *surface = nullptr;
@@ -59,6 +79,15 @@ struct Explorer {
     bool dirty = true, stuck = false, deepest = false, quit = false;
     bool awaitingOrbit = false; // a deep view waits for its reference orbit
     int orbitPercent = 0;       // of it, as the caption says
+    bool saveWanted = false;    // s was pressed: save once the screen shows the view
+    int widest = MOST_SIDE;     // the widest window the display shows
+
+    // The frames are drawn on a thread of their own; one stopped part way
+    // (input or a signal came) is taken up again at its next row.
+    FrameThread frameThread;
+    DeepRows rows;
+    FrameKey partial;           // what the stopped frame is for (W = 0: none)
+    int progress = -1;          // per cent of a long frame's rows started, -1 if none
 
     std::vector<uint32_t> counts;
     std::vector<unsigned char> slots;
@@ -76,6 +105,14 @@ struct Explorer {
 uint32_t budgetOf(const Explorer &e)
 {
     return e.manualBudget > 0 ? e.manualBudget : automaticBudget(viewWidth(e.view));
+}
+
+// The budget the view is drawn with: the one asked for, within what the
+// deep engine holds on a deep view.
+uint32_t drawnBudget(const Explorer &e)
+{
+    const uint32_t budget = budgetOf(e);
+    return engineFor(e.view, e.W, e.H) == ENGINE_DEEP ? std::min(budget, DEEP_MAX_BUDGET) : budget;
 }
 
 bool holdingZoom(const Explorer &e)
@@ -102,10 +139,33 @@ bool tryView(Explorer *e, const ExploreView &next, bool inwards)
     return true;
 }
 
+// Zooms by 2^doublings about (x, y), but never past the deepest spacing
+// the deep engine draws nor wider than a view may be: however far one step
+// would go (a high rate, a long frame), it stops there.
 bool zoomBy(Explorer *e, double doublings, int x, int y)
 {
+    const double deepest = DEEP_MIN_SPACING * e->W;
+    double factor = std::exp2(doublings);
+    if (!(e->view.width / factor >= deepest))
+        factor = e->view.width / deepest;
+    if (!(e->view.width / factor <= MOST_WIDTH))
+        factor = e->view.width / MOST_WIDTH;
+    if (doublings > 0 && !(factor > 1)) {
+        e->deepest = true;
+        return false;
+    }
     ExploreView next = e->view;
-    zoomAbout(&next, e->W, e->H, x, y, std::exp2(doublings));
+    zoomAbout(&next, e->W, e->H, x, y, factor);
+    // The width divided out again may land a rounding below the deepest.
+    if (doublings > 0 && engineFor(next, e->W, e->H) == ENGINE_NONE && factor < std::exp2(doublings)) {
+        factor = e->view.width / (deepest * (1 + 0x1p-40));
+        if (!(factor > 1)) {
+            e->deepest = true;
+            return false;
+        }
+        next = e->view;
+        zoomAbout(&next, e->W, e->H, x, y, factor);
+    }
     return tryView(e, next, doublings > 0);
 }
 
@@ -129,12 +189,17 @@ void zoomStep(Explorer *e)
 
 void resize(Explorer *e, int W, int H)
 {
-    W = std::clamp(W, LEAST_SIDE, MOST_SIDE);
+    W = std::clamp(W, LEAST_SIDE, e->widest);
     H = std::clamp(H, LEAST_SIDE, MOST_SIDE);
+    if (static_cast<long long>(W) * H > INT_MAX)
+        H = INT_MAX / W;
     const Wide s = viewSpacing(e->view, e->W);
     e->W = W;
     e->H = H;
-    setViewWidth(&e->view, s * Wide(W));
+    // The same pixels, as many more as the window holds, within the widest
+    // view (so that the line a save prints can be read back).
+    const Wide width = s * Wide(W);
+    setViewWidth(&e->view, width < Wide(MOST_WIDTH) ? width : Wide(MOST_WIDTH));
     settleCentre(&e->view);
     e->surface = openExploreWindow(W, H);
     e->counts.assign(static_cast<size_t>(W) * H, 0);
@@ -151,14 +216,15 @@ void save(const Explorer &e)
         std::fprintf(stderr, "mandel: the picture was not saved: %s\n", problem.c_str());
         return;
     }
-    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget).c_str());
+    std::printf("saved %s: %s\n", name.c_str(), reopenCommand(e.shown, e.shownBudget, e.W, e.H).c_str());
     std::fflush(stdout);
 }
 
 void changeBudget(Explorer *e, bool up)
 {
-    const uint32_t now = budgetOf(*e);
-    e->manualBudget = up ? std::min<uint32_t>(MOST_BUDGET, now * 2) : std::max<uint32_t>(1, now / 2);
+    const uint32_t now = drawnBudget(*e);
+    const uint32_t most = engineFor(e->view, e->W, e->H) == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
+    e->manualBudget = up ? std::min<uint32_t>(most, now * 2) : std::max<uint32_t>(1, now / 2);
     e->dirty = true;
 }
 
@@ -180,7 +246,7 @@ void onKey(Explorer *e, SDLKey key)
     case SDLK_a: e->manualBudget = 0; e->dirty = true; break;
     case SDLK_LEFTBRACKET: e->doublings = std::max(LEAST_DOUBLINGS, e->doublings / 2); e->dirty = true; break;
     case SDLK_RIGHTBRACKET: e->doublings = std::min(MOST_DOUBLINGS, e->doublings * 2); e->dirty = true; break;
-    case SDLK_s: save(*e); break;
+    case SDLK_s: e->saveWanted = true; break;
     default: break;
     }
 }
@@ -258,13 +324,23 @@ std::string caption(const Explorer &e)
     std::snprintf(rate, sizeof rate, "%.3g", std::exp2(e.doublings));
     char fps[32];
     std::snprintf(fps, sizeof fps, "%.0f", e.shownFps);
-    std::string text = "mandel: width " + widthText(viewWidth(e.shown)) + ", " + std::to_string(e.shownBudget) +
-                       " iterations" + (e.manualBudget == 0 ? " (auto)" : "") + ", zoom x" + rate + "/s, " + fps +
-                       " frames/s, " + kernelLabel(e.kernel) + " " + engineName(e.shownEngine);
+    // The frame on screen, or the view asked for while its frame is still
+    // to come (its orbit, or the rest of a long frame).
+    const bool coming = e.awaitingOrbit || e.progress >= 0;
+    const Wide width = viewWidth(coming ? e.view : e.shown);
+    const uint32_t budget = coming ? drawnBudget(e) : e.shownBudget;
+    const int engine = coming ? engineFor(e.view, e.W, e.H) : e.shownEngine;
+    std::string text = "mandel: width " + widthText(width) + ", " + std::to_string(budget) + " iterations" +
+                       (e.manualBudget == 0 ? " (auto)" : "") +
+                       (engine == ENGINE_DEEP && budgetOf(e) >= DEEP_MAX_BUDGET ? " (the most deep views take)" : "") +
+                       ", zoom x" + rate + "/s, " + fps + " frames/s, " + kernelLabel(e.kernel) + " " +
+                       engineName(engine);
     if (e.deepest)
         text += ", the deepest view this program draws";
     if (e.awaitingOrbit)
         text += ", reference orbit " + std::to_string(e.orbitPercent) + " %";
+    if (e.progress >= 0)
+        text += ", drawing: " + std::to_string(e.progress) + " %";
     return text;
 }
 
@@ -285,13 +361,69 @@ bool readyToDraw(Explorer *e, uint32_t budget)
     return ready;
 }
 
+// Whether what has come in since the frame started asks for it to stop:
+// a termination signal, or any input but the pointer moving (which only
+// moves the point a held zoom is about, unless the view is being dragged).
+// The events stay queued for the loop.
+bool interrupted(const Explorer &e)
+{
+    if (terminationRequested())
+        return true;
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_ALLEVENTS);
+    for (int k = 0; k < n; k++)
+        if (events[k].type != SDL_MOUSEMOTION || e.panning)
+            return true;
+    return false;
+}
+
+// Draws the view's counts on the frame thread, taking up a frame stopped
+// part way if it was for the same view. Meanwhile this thread looks at
+// input and signals, stops the frame when they ask for it, and shows in the
+// caption how far a long frame is. True when the frame is complete.
+bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
+{
+    const FrameKey key = {e->view.reText, e->view.imText, e->view.width, e->W, e->H, budget};
+    e->rows.first = e->partial == key ? e->rows.done : 0;
+    e->rows.next = e->rows.first;
+    e->rows.stop = false;
+    e->partial = FrameKey();
+    const ExploreView view = e->view;
+    uint32_t *counts = e->counts.data();
+    const int W = e->W, H = e->H, kernel = e->kernel;
+    DeepRows *rows = &e->rows;
+    e->frameThread.start([=] { *engine = drawCounts(view, W, H, budget, counts, kernel, rows); });
+    const Clock::time_point start = Clock::now();
+    Clock::time_point captionAt = start;
+    while (!e->frameThread.wait(LOOK_MILLISECONDS)) {
+        if (!e->rows.stop && interrupted(*e))
+            e->rows.stop = true;
+        const Clock::time_point now = Clock::now();
+        if (secondsBetween(start, now) >= PROGRESS_SECONDS && secondsBetween(captionAt, now) >= CAPTION_SECONDS) {
+            e->progress = static_cast<int>(100LL * std::min(e->rows.next.load(), H) / H);
+            setExploreCaption(caption(*e));
+            captionAt = now;
+        }
+    }
+    if (e->rows.done < H) {
+        e->partial = key;
+        return false;
+    }
+    e->progress = -1;
+    return true;
+}
+
 void draw(Explorer *e)
 {
     const Clock::time_point start = Clock::now();
-    const uint32_t budget = budgetOf(*e);
+    const uint32_t budget = drawnBudget(*e);
     if (!readyToDraw(e, budget))
         return;
-    e->shownEngine = drawCounts(e->view, e->W, e->H, budget, e->counts.data(), e->kernel);
+    int engine = ENGINE_NONE;
+    if (!drawCountsWatched(e, budget, &engine))
+        return;
+    e->shownEngine = engine;
     countsToSlots(e->counts.data(), e->counts.size(), e->slots.data());
     showSlots(e->surface, e->slots.data(), e->W, e->H);
     const bool captionChanged = e->shownBudget != budget || e->frames == 0;
@@ -339,10 +471,17 @@ void run(Explorer *e)
             onEvent(e, event);
         if (terminationRequested() || e->quit)
             break;
-        if (holdingZoom(*e))
+        // A frame stopped part way is finished before the held zoom goes
+        // on, which then takes the time it took at once, as after any long
+        // frame.
+        if (holdingZoom(*e) && e->partial.W == 0)
             zoomStep(e);
         if (e->dirty)
             draw(e);
+        if (e->saveWanted && !e->dirty) {
+            save(*e);
+            e->saveWanted = false;
+        }
     }
 }
 
@@ -367,13 +506,24 @@ int exploreMain(int argc, char *argv[])
     e.view = options.view;
     e.W = options.width;
     e.H = options.height;
-    e.surface = openExploreWindow(e.W, e.H);
-    e.counts.assign(static_cast<size_t>(e.W) * e.H, 0);
-    e.slots.assign(e.counts.size(), 0);
-    SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
-    if (!environmentFixesTeam())
-        startTeam();
+    // Refused before a window is tried: SDL would end with "A scanline is
+    // too wide".
+    e.widest = std::min(MOST_SIDE, widestExploreWindow());
+    if (e.W > e.widest) {
+        std::fprintf(stderr, "mandel: a window %d pixels wide is more than this display shows: at most %d\n", e.W,
+                     e.widest);
+        return 2;
+    }
     try {
+        // The frame's memory first, so that too little of it is said before
+        // a window opens.
+        e.counts.assign(static_cast<size_t>(e.W) * e.H, 0);
+        e.slots.assign(e.counts.size(), 0);
+        e.surface = openExploreWindow(e.W, e.H);
+        SDL_EnableKeyRepeat(SDL_DEFAULT_REPEAT_DELAY, SDL_DEFAULT_REPEAT_INTERVAL);
+        // On the frame thread: its team is the one that draws.
+        if (!environmentFixesTeam())
+            e.frameThread.run(startTeam);
         run(&e);
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "mandel: out of memory for a %d x %d frame\n", e.W, e.H);

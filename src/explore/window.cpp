@@ -7,21 +7,39 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-SDL_Surface *openExploreWindow(int W, int H)
+void startExploreDisplay()
 {
     static bool started = false;
-    if (!started) {
-        // As the speed test does on sdl12-compat (see display/video.cpp).
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-        setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
-        startVideoDriver();
-        std::atexit(SDL_Quit);
-        started = true;
-    }
+    if (started)
+        return;
+    // As the speed test does on sdl12-compat (see display/video.cpp).
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
+    startVideoDriver();
+    std::atexit(SDL_Quit);
+    started = true;
+}
+
+int widestExploreWindow()
+{
+    startExploreDisplay();
+    // Before a mode is set, the format is that of the display's best mode,
+    // which the window's 8-bit surface is converted to. A row's bytes are
+    // rounded up to a multiple of 4, and both it and the window's own
+    // surface must fit.
+    const SDL_VideoInfo *info = SDL_GetVideoInfo();
+    const int bytes = info != nullptr && info->vfmt != nullptr ? std::max<int>(1, info->vfmt->BytesPerPixel) : 4;
+    return 65532 / bytes;
+}
+
+SDL_Surface *openExploreWindow(int W, int H)
+{
+    startExploreDisplay();
     SDL_Surface *surface = SDL_SetVideoMode(W, H, 8, SDL_HWSURFACE | SDL_HWPALETTE | SDL_RESIZABLE);
     if (surface == nullptr)
         panic("Couldn't set video mode: %s\n", SDL_GetError());

@@ -6,6 +6,14 @@
 
 struct SDL_Surface;
 
+// Starts the display, if not done yet. Does not return if it fails.
+void startExploreDisplay();
+
+// The widest window the display can show: SDL 1.2 holds a row of the
+// screen's pixels in at most 65535 bytes (16383 pixels at 32 bits a pixel).
+// Starts the display.
+int widestExploreWindow();
+
 // Opens (or, after a resize, sets again) a resizable W x H window in the
 // viewer's palette. Does not return if the display fails.
 SDL_Surface *openExploreWindow(int W, int H);

@@ -19,7 +19,6 @@ static void setCaption(const char *text)
 
 uint32_t frameLoop(int kernel)
 {
-    const KernelRow &row = kernelRow(kernel);
     double xld, yld, xru, yru;
     startView(&xld, &yld, &xru, &yru);
     int mode = PRECISION_FLOAT;
@@ -28,7 +27,7 @@ uint32_t frameLoop(int kernel)
     for (;;) {
         const int precision = precisionFor(xld, xru);
         if (precision != mode)
-            setCaption(precision == PRECISION_FLOAT ? row.floatCaption : row.doubleCaption);
+            setCaption(precisionCaption(kernel, precision).c_str());
         drawFrame(kernel, precision, xld, yld, xru, yru);
         mode = precision;
 

@@ -13,6 +13,24 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The speed test reads a width and a height, and only when both are given
+// alone; anything else on its command line is left aside, but said, so
+// that a mistyped option (--exlpore) does not pass unnoticed.
+static void sayIgnoredArguments(int argc, char *argv[])
+{
+    if (argc < 2 || argc == 3)
+        return;
+    std::string words;
+    for (int k = 1; k < argc && words.size() < 200; k++)
+        words += std::string(k > 1 ? " '" : "'") + argv[k] + "'";
+    std::fprintf(stderr,
+                 "mandel: ignoring %s: the speed test takes only a width and a height (explore mode is "
+                 "--explore; see --help)\n",
+                 words.c_str());
+}
 
 int SDL_main(int argc, char *argv[])
 {
@@ -24,6 +42,7 @@ int SDL_main(int argc, char *argv[])
     if (wantsExplore(argc, argv))
         return exploreMain(argc, argv);
 
+    sayIgnoredArguments(argc, argv);
     chooseImageSize(argc, argv);
     checkImageSize(argc, argv);
     checkThreadCount();

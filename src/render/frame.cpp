@@ -2,6 +2,8 @@
 
 #include "mandel/globals.h"
 #include "render/kernel_choice.h"
+#include "render/passes.h"
+#include "render/wide.h"
 #include "shared/team.h"
 
 #include <algorithm>
@@ -27,7 +29,16 @@ int precisionFor(double xld, double xru)
 void drawFrame(int kernel, int precision, double xld, double yld, double xru, double yru)
 {
     prepareTeam();
-    kernelRow(kernel).drawFrame(precision, xld, yld, xru, yru);
+    const KernelRow &row = kernelRow(kernel);
+    if (row.wide) {
+        drawWideFrame(*row.wide, precision, xld, yld, xru, yru);
+        return;
+    }
+    preMandel(xld, yld, xru, yru);
+    if (precision == PRECISION_DOUBLE)
+        mandelDouble(xld, yld, xru, yru);
+    else
+        mandelFloat(xld, yld, xru, yru);
 }
 
 // Each edge a zoom step moves is rounded to the nearest double, which can

@@ -1,7 +1,8 @@
 #include "render/kernel_choice.h"
 
+#include "render/deep_job.h"
+#include "render/explore_job.h"
 #include "render/frame.h"
-#include "render/passes.h"
 #include "render/wide.h"
 
 #include <cstdio>
@@ -24,63 +25,28 @@ bool hasAvx2()
 }
 #endif
 
-void drawSseFrame(int precision, double xld, double yld, double xru, double yru)
-{
-    preMandel(xld, yld, xru, yru);
-    if (precision == PRECISION_DOUBLE)
-        mandelDouble(xld, yld, xru, yru);
-    else
-        mandelFloat(xld, yld, xru, yru);
-}
-
 const WidePasses SSE_MULTI_PASSES = {previewSseMulti, floatPassSseMulti, doublePassSseMulti};
-
-void drawSseMultiFrame(int precision, double xld, double yld, double xru, double yru)
-{
-    drawWideFrame(SSE_MULTI_PASSES, precision, xld, yld, xru, yru);
-}
-
 #if defined(__x86_64__)
 const WidePasses AVX2_PASSES = {previewAvx2, floatPassAvx2, doublePassAvx2};
-
-void drawAvx2Frame(int precision, double xld, double yld, double xru, double yru)
-{
-    drawWideFrame(AVX2_PASSES, precision, xld, yld, xru, yru);
-}
 #endif
 
-// Each row: name and label; the captions in single and double precision;
-// the check; the frame and the wide passes; the floor's chains and the
-// groups of lanes in one of their vectors (an SSE2 or NEON vector holds one
-// group of either precision, an AVX2 one two).
+// Each row: name and label; the check; the frame's wide passes; the
+// floor's chains and the groups of lanes in one of their vectors (an SSE2
+// or NEON vector holds one group of either precision, an AVX2 one two);
+// the lanes of counts in float and double; the deep lanes.
 const KernelRow KERNELS[] = {
 #if defined(__aarch64__)
-    {"neon", "NEON",
-     "Single-precision mode (NEON)", "Double-precision mode (NEON)",
-     always,
-     drawSseFrame, nullptr,
-     nullptr, 0},
-    {"neon-multi", "NEON multi",
-     "Single-precision mode (NEON multi)", "Double-precision mode (NEON multi)",
-     always,
-     drawSseMultiFrame, &SSE_MULTI_PASSES,
-     runChainsSse, 1},
+    {"neon", "NEON", always, nullptr, nullptr, 0,
+     exploreFloatSse, exploreDoubleSse, deepRowsSse},
+    {"neon-multi", "NEON multi", always, &SSE_MULTI_PASSES, runChainsSse, 1,
+     exploreFloatSseMulti, exploreDoubleSseMulti, deepRowsSseMulti},
 #else
-    {"sse", "SSE",
-     "Single-precision mode (SSE)", "Double-precision mode (SSE)",
-     always,
-     drawSseFrame, nullptr,
-     nullptr, 0},
-    {"sse-multi", "SSE multi",
-     "Single-precision mode (SSE multi)", "Double-precision mode (SSE multi)",
-     always,
-     drawSseMultiFrame, &SSE_MULTI_PASSES,
-     runChainsSse, 1},
-    {"avx2", "AVX2",
-     "Single-precision mode (AVX2)", "Double-precision mode (AVX2)",
-     hasAvx2,
-     drawAvx2Frame, &AVX2_PASSES,
-     runChainsAvx2, 2},
+    {"sse", "SSE", always, nullptr, nullptr, 0,
+     exploreFloatSse, exploreDoubleSse, deepRowsSse},
+    {"sse-multi", "SSE multi", always, &SSE_MULTI_PASSES, runChainsSse, 1,
+     exploreFloatSseMulti, exploreDoubleSseMulti, deepRowsSseMulti},
+    {"avx2", "AVX2", hasAvx2, &AVX2_PASSES, runChainsAvx2, 2,
+     exploreFloatAvx2, exploreDoubleAvx2, deepRowsAvx2},
 #endif
 };
 static_assert(sizeof KERNELS / sizeof KERNELS[0] == KERNEL_COUNT, "KERNEL_COUNT counts the rows");
@@ -90,6 +56,12 @@ static_assert(sizeof KERNELS / sizeof KERNELS[0] == KERNEL_COUNT, "KERNEL_COUNT 
 const KernelRow &kernelRow(int kernel)
 {
     return KERNELS[kernel];
+}
+
+std::string precisionCaption(int kernel, int precision)
+{
+    return std::string(precision == PRECISION_DOUBLE ? "Double" : "Single") + "-precision mode (" +
+           kernelLabel(kernel) + ")";
 }
 
 const char *kernelName(int kernel)

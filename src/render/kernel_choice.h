@@ -13,28 +13,36 @@
 //
 // A kernel is its index in the table, from the narrowest to the widest;
 // everything that differs from one kernel to another is in its row, so a
-// new kernel is a new row.
+// new kernel is a new row. The code of a row comes from one source for its
+// instruction set, which compiles every engine's body for it:
+// render/kernel_set_sse.cpp (NEON on ARM) and render/kernel_set_avx2.cpp.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 struct WidePasses;
+struct ExploreJob;
+struct DeepJob;
+struct DeepCounters;
 
 struct KernelRow {
-    const char *name;          // as MANDEL_KERNEL, --kernel and the reports give it
-    const char *label;         // as the captions name it
-    const char *floatCaption;  // the viewer's caption while it draws in single precision
-    const char *doubleCaption; // and in double precision
+    const char *name;  // as MANDEL_KERNEL, --kernel and the reports give it
+    const char *label; // as the captions name it
     // Whether this processor can run the kernel: the one place that asks.
     bool (*available)();
-    // preMandel, then the full pass of the given precision, shown on screen.
-    void (*drawFrame)(int precision, double xld, double yld, double xru, double yru);
-    // The passes one thread runs, for a wide kernel; nullptr for sse.
+    // The passes one thread runs for the speed test's frame, for a wide
+    // kernel; nullptr for sse, whose frame is preMandel and the full pass.
     const WidePasses *wide;
     // The throughput floor on this kernel's vectors (see runChainsSse),
     // nullptr for none, and how many groups of lanes one vector holds.
     void (*runChains)(int precision, int vectors, int passes);
     int groupsPerVector;
+    // One thread's share of a frame of counts in float and in double
+    // lanes (render/explore_job.h), and of a deep frame (render/deep_job.h).
+    void (*exploreFloat)(ExploreJob *job);
+    void (*exploreDouble)(ExploreJob *job);
+    void (*deepRows)(DeepJob *job, DeepCounters *counters);
 };
 
 constexpr int KERNEL_SSE = 0;
@@ -48,6 +56,10 @@ constexpr int KERNEL_COUNT = 2;
 
 // The row of a kernel, 0 <= kernel < KERNEL_COUNT.
 const KernelRow &kernelRow(int kernel);
+
+// The viewer's caption while the kernel draws in the given precision
+// (PRECISION_FLOAT or PRECISION_DOUBLE): "Single-precision mode (SSE)".
+std::string precisionCaption(int kernel, int precision);
 
 // "sse", "sse-multi", "avx2" ("neon", "neon-multi" on ARM); "?" for a
 // number that is no kernel.

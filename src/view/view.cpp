@@ -47,7 +47,9 @@ mpfr_prec_t centrePrecision(int digits, double width)
 {
     // 3.33 bits a digit; the width's scale from 8 units down, plus 64.
     const double forDigits = digits * 3.3219280948873623 + 8;
-    const double forDepth = std::log2(8.0 / width) + 64;
+    // A width of 0 (or below) would ask for unbounded precision: the least
+    // double stands in for it.
+    const double forDepth = std::log2(8.0 / std::fmax(width, 0x1p-1074)) + 64;
     const double bits = std::fmax(64.0, std::fmax(forDigits, forDepth));
     return static_cast<mpfr_prec_t>(std::ceil(bits / 64.0)) * 64;
 }
@@ -175,11 +177,6 @@ ExploreView startView(int W, int H)
     return view;
 }
 
-double pixelSpacing(double width, int W)
-{
-    return width / W;
-}
-
 void exactSum(mpfr_ptr sum, mpfr_srcptr centre, double offset)
 {
     exactSum(sum, centre, Wide(offset));
@@ -256,9 +253,8 @@ void zoomAbout(ExploreView *view, int W, int H, double x, double y, double facto
     const mpfr_prec_t precision = centrePrecision(0, width) + mpfr_get_prec(view->re.get()) + 64;
     Real re(precision), im(precision);
     // The point under (x, y) before and after, on the grid's own offsets.
-    const Wide across(x - 0.5 * W), up(0.5 * H - y);
-    moved(re.get(), view->re.get(), across * s, across * t);
-    moved(im.get(), view->im.get(), up * s, up * t);
+    moved(re.get(), view->re.get(), columnOffset(x, W, s), columnOffset(x, W, t));
+    moved(im.get(), view->im.get(), rowOffset(y, H, s), rowOffset(y, H, t));
     view->width = next.width, view->widthScale = next.widthScale;
     settleOn(view, re.get(), im.get(), t);
 }

@@ -8,20 +8,15 @@
 // add to the centre to far below a pixel, and so that the viewer and
 // `mandel-bench --at` hold the same numbers for the same line.
 //
-// The width is a double down to LEAST_DOUBLE_WIDTH; below, a double's
-// mantissa with an exponent of its own (shared/wide.h), down to the deep
-// engine's deepest view.
-//
-// The pixel grid of a W x H window: s = width / W rounded to a double (to
-// 53 bits with an exponent of its own below the range of a double);
-// pixel (i, j), column i from the left and row j from the top, is the point
-//   (re + (i - 0.5 W) s,  im + (0.5 H - j) s)
-// with the two offsets computed in double (rounded to 53 bits likewise)
-// and added to the centre exactly.
-// Square pixels: the height on the imaginary axis is H s.
+// The pixel grid of a W x H window is that of view/grid.h, about the
+// centre, with s = pixelSpacing(width, W). The width is a double down to
+// LEAST_DOUBLE_WIDTH; below, a double's mantissa with an exponent of its
+// own (shared/wide.h), down to the deep engine's deepest view, and s is
+// viewSpacing: width / W rounded to 53 bits with an exponent of its own.
 #pragma once
 
 #include "shared/wide.h"
+#include "view/grid.h"
 #include "view/real.h"
 
 #include <cstdint>
@@ -42,6 +37,8 @@ Wide viewWidth(const ExploreView &view);
 void setViewWidth(ExploreView *view, const Wide &width);
 // The grid's spacing s: the width / W rounded to 53 bits.
 Wide viewSpacing(const ExploreView &view, int W);
+// The window explore mode opens when given no size.
+constexpr int START_WIDTH = 480, START_HEIGHT = 360;
 
 // What a view may be: a centre within MOST_COORDINATE of 0 on each axis,
 // given with at most MOST_DIGITS significant digits (enough for a centre of
@@ -66,17 +63,6 @@ ExploreView startView(int W, int H);
 
 // Works the centre's values out again from its texts and the width.
 void settleCentre(ExploreView *view);
-
-// The grid's spacing and offsets (see above).
-double pixelSpacing(double width, int W);
-inline double columnOffset(int i, int W, double s)
-{
-    return (i - 0.5 * W) * s;
-}
-inline double rowOffset(int j, int H, double s)
-{
-    return (0.5 * H - j) * s;
-}
 
 // The exact sum centre + offset, in an MPFR number given the precision it
 // needs.

@@ -168,7 +168,6 @@ json twiceAsFast(json j)
             (*f)[rate] = 2 * (*f)[rate].get<double>();
         (*f)["seconds"] = (*f)["seconds"].get<double>() / 2;
     }
-    tour["stops"][2]["budget"] = 1001; // the stop at 1e-50
     j["context"]["cpu"] = "a faster CPU";
     return j;
 }
@@ -185,13 +184,11 @@ TEST(BenchDeepReport, CompareSetsTwoToursSideBySideStopByStop)
     EXPECT_NE(run.out.find("a faster CPU"), std::string::npos) << run.out;
 
     // width, budget, A frames/s, B frames/s, B / A, verdict, A x brute, B x brute, work B / A
-    const std::vector<std::string> rows = linesAfter(run.out, "width ", 13);
-    ASSERT_EQ(rows.size(), 13u) << run.out;
+    const std::vector<std::string> rows = linesAfter(run.out, "width ", 14);
+    ASSERT_EQ(rows.size(), 14u) << run.out;
     const json &stops = d.json["deep_tour"]["stops"];
     size_t k = 0;
     for (const json &s : stops) {
-        if (s["width"] == "1e-50")
-            continue; // no stop of B has its budget
         const std::vector<std::string> w = words(rows[k++]);
         ASSERT_EQ(w.size(), 9u) << rows[k - 1];
         EXPECT_EQ(w[0], s["width"]);
@@ -212,9 +209,9 @@ TEST(BenchDeepReport, CompareSetsTwoToursSideBySideStopByStop)
         << run.out;
     const std::string markdown = readFile(folder + "/c.md");
     EXPECT_NE(markdown.find("| **CPU** |"), std::string::npos);
-    EXPECT_EQ(tableRows(markdown, "|---|---:|").size(), 13u) << "12 stops and the whole tour\n" << markdown;
+    EXPECT_EQ(tableRows(markdown, "|---|---:|").size(), 14u) << "13 stops and the whole tour\n" << markdown;
     const std::string page = readFile(folder + "/c.html");
-    EXPECT_EQ(occurrences(page, "<tr class=\"faster\">"), 13u);
+    EXPECT_EQ(occurrences(page, "<tr class=\"faster\">"), 14u);
     EXPECT_NE(page.find("<tr class=\"differs\"><td>CPU</td>"), std::string::npos);
 }
 
@@ -297,6 +294,15 @@ TEST(BenchDeepReport, CompareRefusesAMixedPairAndATamperedTourWithOneLine)
              j = {{"deep_tour", tour}};
          }},
         {"deep_tour: no stops", [](json &j) { j["deep_tour"]["stops"] = json::array(); }},
+        // A stop of another budget or width, and a stop more or less.
+        {"deep_tour.stops[4] is the stop at", [](json &j) {
+             j["deep_tour"]["stops"][4]["budget"] = j["deep_tour"]["stops"][4]["budget"].get<int>() + 1;
+         }},
+        {"deep_tour.stops[6] is the stop at 1e-123", [](json &j) { j["deep_tour"]["stops"][6]["width"] = "1e-123"; }},
+        {"deep_tour: 12 stops, the tour has 13", [](json &j) { j["deep_tour"]["stops"].erase(12); }},
+        {"deep_tour: 14 stops, the tour has 13",
+         [](json &j) { j["deep_tour"]["stops"].push_back(j["deep_tour"]["stops"][12]); }},
+        {"another point", [](json &j) { j["deep_tour"]["re"] = "0.25"; }},
         {"deep_tour.check.exact_share is 2",
          [](json &j) {
              j["deep_tour"]["check"] = {{"frames", 13}, {"pixels", 13 * 768}, {"exact_share", 2},

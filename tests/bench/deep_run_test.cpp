@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+using nlohmann::json;
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -116,6 +118,39 @@ TEST(BenchDeep, RefusesWhatTheDeepEngineCannotDraw)
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(folderEntries(folder).empty());
+    }
+}
+
+// A check that fails ends the run with status 1 and keeps its evidence:
+// every file asked for holds the run that failed, in place of what the
+// file held before. One rule for --at and for the deep tour.
+TEST(BenchDeep, AFailedCheckWritesItsFilesAndEndsWithStatusOne)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> args;
+        const char *checkIn; // the JSON key that holds the check
+    } cases[] = {
+        {"--at", {"--at", RE, IM, WIDTH, "--iterations", "1000", "--size", "24", "16", "--frames", "1"}, "at_view"},
+        {"--tour deep", {"--tour", "deep", "--size", "16", "4", "--frames", "1"}, "deep_tour"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = makeScratchFolder();
+        for (const char *name : {"r.json", "r.md", "r.html"})
+            ASSERT_TRUE(writeFile(folder + "/" + name, "before\n"));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--check", "--json", "r.json", "--markdown", "r.md", "--html", "r.html"});
+        const BenchRun run = runBench(folder, args, 2, {"MANDEL_CHECK_BOUND=1.5"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("match the direct render below 150.0 %"), std::string::npos) << run.err;
+        const json report = json::parse(readFile(folder + "/r.json"), nullptr, false);
+        const json &check = report[c.checkIn]["check"];
+        ASSERT_TRUE(check.is_object()) << readFile(folder + "/r.json");
+        EXPECT_GT(check["frames"].get<int>(), 0);
+        for (const char *name : {"r.md", "r.html"})
+            EXPECT_NE(readFile(folder + "/" + name).find("direct render"), std::string::npos) << name;
+        EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"r.html", "r.json", "r.md"}));
     }
 }
 

@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -72,6 +74,43 @@ std::vector<std::string> temporaries(const std::string &folder)
             found.push_back(name);
     }
     return found;
+}
+
+// The temporaries a running program holds open in a folder: named ones
+// (NAME.XXXXXX) and unnamed ones, which /proc shows as "#N (deleted)".
+size_t openTemporaries(const Child &child, const std::string &folder)
+{
+    const std::string fds = "/proc/" + std::to_string(child.pid) + "/fd";
+    DIR *dir = opendir(fds.c_str());
+    if (dir == nullptr)
+        return 0;
+    size_t found = 0;
+    while (const dirent *entry = readdir(dir)) {
+        char link[PATH_MAX];
+        const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), link, sizeof link - 1);
+        if (n <= 0)
+            continue;
+        const std::string to(link, static_cast<size_t>(n)), prefix = folder + "/";
+        if (to.rfind(prefix, 0) != 0 || to.find('/', prefix.size()) != std::string::npos)
+            continue;
+        const std::string name = to.substr(prefix.size());
+        const size_t dot = name.rfind('.');
+        const bool named = dot != std::string::npos && name.size() - dot == 7;
+        const bool unnamed = name[0] == '#' && name.size() > 10 && name.compare(name.size() - 10, 10, " (deleted)") == 0;
+        found += named || unnamed;
+    }
+    closedir(dir);
+    return found;
+}
+
+// Whether the folder's file system makes unnamed files (O_TMPFILE).
+bool hasUnnamedFiles(const std::string &folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
 }
 
 bool makeDevice(const std::string &path, mode_t type, int major, int minor)
@@ -291,15 +330,34 @@ Launch longRun(const std::string &folder, const std::vector<std::string> &args)
 TEST(BenchOutputFiles, NoTemporaryOutlivesASignal)
 {
     noCoreFiles();
-    for (int sig : endingSignals()) {
+    // SIGKILL cannot be caught: only a temporary without a name is safe
+    // from it.
+    std::vector<int> signals = endingSignals();
+    if (hasUnnamedFiles(makeScratchFolder()))
+        signals.push_back(SIGKILL);
+    else
+        std::printf("SIGKILL not tried: this file system has no unnamed files (O_TMPFILE)\n");
+    for (int sig : signals) {
         SCOPED_TRACE(strsignal(sig));
         const std::string folder = makeScratchFolder();
         Child child(longRun(folder, LONG_RUN));
-        ASSERT_TRUE(pollUntil(60.0, [&] { return temporaries(folder).size() == 3; })) << child.err();
+        ASSERT_TRUE(pollUntil(60.0, [&] { return openTemporaries(child, folder) == 3; })) << child.err();
         child.signal(sig);
         ASSERT_TRUE(child.wait(60.0));
         EXPECT_TRUE(child.signaled && child.endSignal == sig) << "status " << child.status;
         EXPECT_TRUE(folderEntries(folder).empty()) << "left behind: " << folderEntries(folder)[0];
+    }
+    // Killed while it replaces an existing report: the old one stays,
+    // alone and whole.
+    if (std::find(signals.begin(), signals.end(), SIGKILL) != signals.end()) {
+        const std::string folder = makeScratchFolder();
+        writeFile(folder + "/r.json", "the old report\n", 0644);
+        Child child(longRun(folder, LONG_RUN));
+        ASSERT_TRUE(pollUntil(60.0, [&] { return openTemporaries(child, folder) == 3; })) << child.err();
+        child.signal(SIGKILL);
+        ASSERT_TRUE(child.wait(60.0));
+        EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"r.json"});
+        EXPECT_EQ(readFile(folder + "/r.json"), "the old report\n");
     }
 }
 
@@ -314,7 +372,7 @@ TEST(BenchOutputFiles, NoTemporaryOutlivesASignalToCompare)
     for (int sig : {SIGQUIT, SIGUSR1, SIGTERM}) {
         SCOPED_TRACE(strsignal(sig));
         Child child(longRun(folder, {"compare", "r.json", "r.json", "--markdown", "c.md", "--html", "fifo"}));
-        ASSERT_TRUE(pollUntil(60.0, [&] { return temporaries(folder).size() == 1; })) << child.err();
+        ASSERT_TRUE(pollUntil(60.0, [&] { return openTemporaries(child, folder) == 1; })) << child.err();
         child.signal(sig);
         ASSERT_TRUE(child.wait(60.0));
         EXPECT_TRUE(child.signaled && child.endSignal == sig) << "status " << child.status;
@@ -330,7 +388,7 @@ TEST(BenchOutputFiles, AFolderMovedDuringTheRunKeepsNoTemporary)
     mkdir((folder + "/out").c_str(), 0755);
     Child child(longRun(folder, {"--size", "64", "16", "--frames", "1000000", "--repeat", "1", "--quiet", "--json",
                                  "out/r.json"}));
-    ASSERT_TRUE(pollUntil(60.0, [&] { return temporaries(folder + "/out").size() == 1; })) << child.err();
+    ASSERT_TRUE(pollUntil(60.0, [&] { return openTemporaries(child, folder + "/out") == 1; })) << child.err();
     ASSERT_EQ(rename((folder + "/out").c_str(), (folder + "/moved").c_str()), 0);
     child.signal(SIGTERM);
     ASSERT_TRUE(child.wait(60.0));
@@ -341,7 +399,7 @@ TEST(BenchOutputFiles, AFolderMovedDuringTheRunKeepsNoTemporary)
     // until a reader comes; by then the report's folder has moved.
     ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0644), 0);
     Child held(longRun(folder, shortRunWith({"--json", "moved/r.json", "--html", "fifo"})));
-    ASSERT_TRUE(pollUntil(60.0, [&] { return temporaries(folder + "/moved").size() == 1; })) << held.err();
+    ASSERT_TRUE(pollUntil(60.0, [&] { return openTemporaries(held, folder + "/moved") == 1; })) << held.err();
     ASSERT_EQ(rename((folder + "/moved").c_str(), (folder + "/again").c_str()), 0);
     // Not blocking: a run that never came to the FIFO must not hold the test.
     const int reader = open((folder + "/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -645,6 +645,15 @@ TEST(Escape, HostileTextIsShownNeverObeyed)
          std::string("a\0b\x7f\x1f", 5)},
         {"C1 in UTF-8: CSI, NEL", "x\xc2\x9b" "2J\xc2\x85y", "x\\u009b2J\\u0085y", "x\\u009b2J\\u0085y",
          "x\xc2\x9b" "2J\xc2\x85y"},
+        // Right-to-left override and isolate, a line and a paragraph
+        // separator, a zero-width space and joiner, the byte order mark, a
+        // no-break space, a tag (beyond U+FFFF); the neighbours of the
+        // ranges (U+2010, U+2065 is unassigned, U+2070) are kept.
+        {"format and separator characters",
+         "a\u202e" "cba\u2067x\u2028y\u2029z\u200b\u200d\ufeff\u00a0n\U000e0041t \u2010\u2070",
+         "a\\u202ecba\\u2067x\\u2028y\\u2029z\\u200b\\u200d\\ufeff\\u00a0n\\U000e0041t \u2010\u2070",
+         "a\\u202ecba\\u2067x\\u2028y\\u2029z\\u200b\\u200d\\ufeff\\u00a0n\\U000e0041t \u2010\u2070",
+         "a\u202e" "cba\u2067x\u2028y\u2029z\u200b\u200d\ufeff\u00a0n\U000e0041t \u2010\u2070"},
         {"bytes that are not UTF-8", "\x9b" "2J \xff \xc0\xaf \xe2\x82", "\\x9b2J \\xff \\xc0\\xaf \\xe2\\x82",
          "\\x9b2J \\xff \\xc0\\xaf \\xe2\\x82", "\x9b" "2J \xff \xc0\xaf \xe2\x82"},
         {"a backslash before a bar", "AMD \\| EPYC", "AMD \\| EPYC", "AMD \\\\\\| EPYC", "AMD \\| EPYC"},

@@ -58,14 +58,14 @@ TEST(ScoreTally, RunsCountOnceThreeInARowAgreeWithinTheBound)
 // Four workloads on each team, with the reference machine's figures.
 std::vector<ScoreWorkloadRecord> fourWorkloads(const double (&ratios)[2][4], double otherWork = 0)
 {
-    const char *names[4] = {"a", "b", "c", "d"};
-    const double reference[4] = {300, 100, 250, 40};
     std::vector<ScoreWorkloadRecord> out;
     for (int team = 0; team < SCORE_TEAM_COUNT; team++) {
         for (int k = 0; k < 4; k++) {
-            const double fps = ratios[team][k] * reference[k];
-            MeasuredWorkload m{names[k], team, team ? 15 : 1, team == 1, 1, 100, {fps, fps, fps}, otherWork, "", {}};
-            out.push_back(tallyWorkload(m, reference[k]));
+            const char *name = suiteWorkloads().at(k).name;
+            const double reference = referenceFramesPerSecond(name, team);
+            const double fps = ratios[team][k] * reference;
+            MeasuredWorkload m{name, team, team ? 15 : 1, team == 1, 1, 100, {fps, fps, fps}, otherWork, "", {}};
+            out.push_back(tallyWorkload(m, reference));
         }
     }
     return out;
@@ -99,15 +99,18 @@ TEST(ScoreTally, NoisyWhenAWorkloadDidNotSettleOrOtherWorkTookMoreThanHalfACpu)
             EXPECT_FALSE(s.noisy) << other;
     for (const TeamScoreRecord &s : tallyScores(fourWorkloads(ratios, 0.51))) {
         EXPECT_TRUE(s.noisy);
-        EXPECT_EQ(s.noisy_workloads, (std::vector<std::string>{"a", "b", "c", "d"}));
+        EXPECT_EQ(s.noisy_workloads.size(), 4u);
     }
     // One unsettled workload on one team marks that score alone, and names it.
     std::vector<ScoreWorkloadRecord> w = fourWorkloads(ratios);
-    w[2] = tallyWorkload({"c", SCORE_ONE_THREAD, 1, false, 1, 100, {250, 200, 250}, 0, "", {}}, 250);
+    const std::string third = suiteWorkloads().at(2).name;
+    const double reference = referenceFramesPerSecond(third, SCORE_ONE_THREAD);
+    w[2] = tallyWorkload({third, SCORE_ONE_THREAD, 1, false, 1, 100, {reference, 0.8 * reference, reference}, 0, "", {}},
+                         reference);
     EXPECT_TRUE(w[2].noisy);
     const std::vector<TeamScoreRecord> scores = tallyScores(w);
     EXPECT_TRUE(scores[0].noisy);
-    EXPECT_EQ(scores[0].noisy_workloads, std::vector<std::string>{"c"});
+    EXPECT_EQ(scores[0].noisy_workloads, std::vector<std::string>{third});
     EXPECT_NEAR(scores[0].score, 1000, 1e-9); // its median is the reference's
     EXPECT_FALSE(scores[1].noisy);
 }
@@ -117,6 +120,8 @@ TEST(ScoreRecord, JsonReadsBackAndBrokenScoresAreRefused)
     ScoreRecord s;
     s.context.cpu = "a CPU";
     s.context.cores = 4;
+    s.context.logical_cpus = 8;
+    s.context.threads = 8;
     s.kernel = "avx2";
     s.workloads = fourWorkloads({{0.5, 2, 4, 1}, {3, 3, 3, 3}}, 0.7);
     s.scores = tallyScores(s.workloads);

@@ -149,10 +149,26 @@ TEST(BenchScore, CompareOfTwoScoresComparesBothScoresAndEveryWorkload)
     ASSERT_EQ(q.run.status, 0) << q.run.err;
     // A: the quick score with every run at its median; B: every run twice
     // as fast, and so both scores twice as high.
+    // Runs that agree have no spread and have settled; the marks of other
+    // work are kept as they were.
     json a = q.score;
-    for (json &w : a["score"]["workloads"])
+    for (json &w : a["score"]["workloads"]) {
         for (json &f : w["frames_per_second_of_runs"])
             f = w["frames_per_second"];
+        w["first_counted_run"] = 0;
+        w["spread"] = 0;
+        w["settled"] = true;
+        w["noisy"] = w["other_busy_cpus"].get<double>() > 0.5;
+    }
+    for (json &s : a["score"]["scores"]) {
+        s["noisy"] = false;
+        s["noisy_workloads"] = json::array();
+        for (const json &w : a["score"]["workloads"])
+            if (w["team"] == s["team"] && w["noisy"].get<bool>()) {
+                s["noisy"] = true;
+                s["noisy_workloads"].push_back(w["workload"]);
+            }
+    }
     json b = a;
     for (json &w : b["score"]["workloads"]) {
         for (json &f : w["frames_per_second_of_runs"])
@@ -224,6 +240,43 @@ TEST(BenchScore, RefusesWhatItCannotRunOrCompareWithOneLineAndStatusTwo)
     later["score"]["version"] = 2;
     ASSERT_TRUE(writeFile(folder + "/full.json", full.dump()));
     ASSERT_TRUE(writeFile(folder + "/later.json", later.dump()));
+    // Figures that do not follow from the runs they come with.
+    const struct {
+        const char *name;
+        void (*change)(json &score);
+    } tampered[] = {
+        {"negative.json", [](json &s) { s["score"]["scores"][0]["score"] = -1; }},
+        {"huge.json", [](json &s) { s["score"]["scores"][0]["score"] = 1e9; }},
+        {"tenfold.json",
+         [](json &s) {
+             json &w = s["score"]["workloads"][0];
+             w["frames_per_second"] = 10 * w["frames_per_second"].get<double>();
+             for (json &each : s["score"]["workloads"])
+                 each["noisy"] = false;
+             for (json &team : s["score"]["scores"]) {
+                 team["noisy"] = false;
+                 team["noisy_workloads"] = json::array();
+             }
+         }},
+        {"calm.json",
+         [](json &s) {
+             for (json &team : s["score"]["scores"]) {
+                 team["noisy"] = !team["noisy"].get<bool>();
+                 team["noisy_workloads"] = json::array();
+             }
+         }},
+        {"reference.json",
+         [](json &s) {
+             json &w = s["score"]["workloads"][1];
+             w["reference_frames_per_second"] = 2 * w["reference_frames_per_second"].get<double>();
+             w["ratio"] = w["frames_per_second"].get<double>() / w["reference_frames_per_second"].get<double>();
+         }},
+    };
+    for (const auto &t : tampered) {
+        json j = q.score;
+        t.change(j);
+        ASSERT_TRUE(writeFile(folder + "/" + t.name, j.dump()));
+    }
     const BenchRun tour = runBench(folder, {"--size", "64", "48", "--frames", "2", "--repeat", "1", "--json", "run.json"});
     ASSERT_EQ(tour.status, 0) << tour.err;
     const std::vector<std::string> before = folderEntries(folder);
@@ -240,6 +293,11 @@ TEST(BenchScore, RefusesWhatItCannotRunOrCompareWithOneLineAndStatusTwo)
         {"a run against a score", {"compare", "run.json", "s.json"}, "run.json"},
         {"a quick score against a full one", {"compare", "s.json", "full.json", "--markdown", "c.md"}, "quick"},
         {"another suite", {"compare", "s.json", "later.json"}, "mandel score 2"},
+        {"a negative score", {"compare", "s.json", "negative.json"}, "score.scores[0].score is -1"},
+        {"a score its workloads do not give", {"compare", "s.json", "huge.json"}, "is 1e+09, its workloads' "},
+        {"frames/s that its runs do not give", {"compare", "s.json", "tenfold.json"}, "gives frames/s"},
+        {"marks its workloads do not give", {"compare", "s.json", "calm.json"}, "is marked"},
+        {"another reference machine", {"compare", "s.json", "reference.json"}, "the reference machine"},
     };
     for (const auto &c : calls) {
         SCOPED_TRACE(c.what);

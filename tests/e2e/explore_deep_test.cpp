@@ -49,8 +49,8 @@ TEST(ExploreDeepViewer, DrawsTheDirectRenderPastDoublePrecisionAndZoomsBackOutTo
         << countDifferences(capture(d, window), expected, W, &first) << " pixels differ, the first " << first << "; "
         << caption(d, window);
     const auto says = [&](const char *what) { return caption(d, window).find(what) != std::string::npos; };
-    EXPECT_TRUE(pollUntil(30.0, [&] { return says(" deep"); })) << caption(d, window);
-    EXPECT_FALSE(says("reference orbit")) << caption(d, window);
+    // (The caption names the deep view while its orbit is computed, too.)
+    EXPECT_TRUE(pollUntil(30.0, [&] { return says(" deep") && !says("reference orbit"); })) << caption(d, window);
 
     movePointer(d, window, W / 2, H / 2);
     setButton(d, 3, true);

@@ -2,6 +2,7 @@
 // scalar model, the keys, the wheel, dragging, resizing, saving (and the
 // benchmark drawing the saved view again), the zoom paced in time, the
 // rest while nothing moves, and quitting.
+#include "explore_session.h"
 #include "harness.h"
 #include "png_reader.h"
 
@@ -36,37 +37,6 @@ int processors()
 {
     return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
 }
-
-struct Explore {
-    XServer x;
-    std::unique_ptr<Viewer> viewer;
-    Window window = 0;
-
-    void start(const std::vector<std::string> &arguments, const std::vector<std::string> &env = {},
-               const std::string &folder = "")
-    {
-        ASSERT_TRUE(x.ok());
-        std::vector<std::string> args = {"--explore"};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        viewer = std::make_unique<Viewer>(x.name(), args, env, folder);
-        window = waitForViewerWindow(x.display, 30.0);
-        ASSERT_NE(window, 0u) << viewer->err();
-        // Keyboard focus follows the pointer on a bare X server.
-        movePointer(x.display, window, W / 2, H / 2);
-    }
-    std::string title() { return caption(x.display, window); }
-    std::vector<uint32_t> picture() { return capture(x.display, window); }
-    void key(unsigned long keysym)
-    {
-        setKey(x.display, keysym, true);
-        setKey(x.display, keysym, false);
-    }
-    // Waits until the caption holds `text`.
-    bool captionSays(const std::string &text)
-    {
-        return pollUntil(20.0, [&] { return title().find(text) != std::string::npos; });
-    }
-};
 
 ExploreView viewOf(const char *re, const char *im, const char *width)
 {

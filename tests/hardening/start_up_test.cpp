@@ -37,6 +37,8 @@ const Refusal REFUSALS[] = {
     {"explore: infinite width", {"--explore", "--at", "0", "0", "inf"}, {}, 2, "mandel: ", "'inf'"},
     {"explore: width not a number", {"--explore", "--at", "0", "0", "nan"}, {}, 2, "mandel: ", "'nan'"},
     {"explore: deeper than drawn", {"--explore", "--at", "-0.75", "0.1", "1e-10100"}, {}, 2, "mandel: ", "deeper"},
+    {"explore: a budget the deep engine does not hold",
+     {"--explore", "--at", "0", "1", "1e-100", "--iterations", "10000001"}, {}, 2, "mandel: ", "at most 10000000"},
     {"explore: no iterations", {"--explore", "--iterations", "0"}, {}, 2, "mandel: ", "--iterations '0'"},
     {"explore: iterations no number", {"--explore", "--iterations", "many"}, {}, 2, "mandel: ", "'many'"},
     {"explore: one side only", {"--explore", "640"}, {}, 2, "mandel: ", "'640' alone"},
@@ -66,6 +68,38 @@ TEST(ViewerStartUp, RefusesWhatItCannotRunWithOneLine)
         EXPECT_EQ(f.err.find('\n'), f.err.size() - 1) << f.err;
         EXPECT_NE(f.err.find(r.mentions), std::string::npos) << f.err;
         EXPECT_EQ(f.out, "") << "nothing on standard output";
+    }
+}
+
+// The speed test leaves aside what it does not read, but says so first: a
+// mistyped --explore is not silently a speed test.
+TEST(ViewerStartUp, SaysWhatTheSpeedTestIgnores)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *said; // empty: nothing is said before SDL's line
+    } cases[] = {
+        {{"--exlpore"}, "mandel: ignoring '--exlpore': "},
+        {{"640", "480", "--explre"}, "mandel: ignoring '640' '480' '--explre': "},
+        {{"640", "480"}, ""},
+        {{}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        Launch launch;
+        launch.program = MANDEL_VIEWER_PATH;
+        launch.args = c.args;
+        launch.env = {"SDL_VIDEODRIVER", "DISPLAY", "OMP_NUM_THREADS=2"};
+        const Finished f = runToEnd(launch, 30.0);
+        ASSERT_FALSE(f.timedOut);
+        EXPECT_EQ(f.status, 1) << "no display: " << f.err;
+        const std::string first = f.err.substr(0, f.err.find('\n'));
+        if (c.said[0] == '\0') {
+            EXPECT_EQ(first.rfind("Couldn't initialize SDL: ", 0), 0u) << f.err;
+        } else {
+            EXPECT_EQ(first.rfind(c.said, 0), 0u) << f.err;
+            EXPECT_NE(first.find("--explore"), std::string::npos) << "names the option meant";
+        }
     }
 }
 

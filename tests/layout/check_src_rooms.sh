@@ -15,7 +15,7 @@ table='
 shared      no-sdl
 view        no-sdl  shared
 colour      no-sdl  shared
-render      sdl     shared
+render      sdl     view shared
 display     sdl     render colour shared
 deep        sdl     render view shared
 counts      sdl     deep render view shared

@@ -4,10 +4,10 @@
 #   - no fused multiply-add anywhere: the escape counts depend on every
 #     multiply and add being rounded on its own;
 # and on x86-64:
-#   - the AVX2 objects define no global or weak symbol but their entry
-#     points: an inline or template function emitted there would carry VEX
-#     code, and the linker could hand that copy to callers on processors
-#     without AVX2;
+#   - the AVX2 kernel set, the one object built for AVX2, defines no global
+#     or weak symbol but its entry points: an inline or template function
+#     emitted there would carry VEX code, and the linker could hand that
+#     copy to callers on processors without AVX2;
 #   - in the programs, VEX code appears only in those entry points and in
 #     functions with internal linkage.
 # Usage: check_object_code.sh ARCH OBJDUMP NM RENDER_LIB BENCH_LIB COUNTS_LIB DEEP_LIB PROGRAM...
@@ -59,10 +59,7 @@ check_avx2_member() {
     fi
   done
 }
-check_avx2_member "$render_lib" wide_avx2.cpp.o
-check_avx2_member "$render_lib" chains_avx2.cpp.o
-check_avx2_member "$counts_lib" lanes_avx2.cpp.o
-check_avx2_member "$deep_lib" kernels_avx2.cpp.o
+check_avx2_member "$render_lib" kernel_set_avx2.cpp.o
 
 for program in "$@"; do
   locals=$("$nm" --defined-only "$program" | awk '$2 ~ /^[tr]$/ {print $3}' | sort -u)

@@ -176,8 +176,11 @@ TEST(KernelChoice, EveryRowNamesItselfAndCountsItsGroups)
     for (int k = 0; k < KERNEL_COUNT; k++) {
         const KernelRow &row = kernelRow(k);
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(std::string(row.floatCaption), std::string("Single-precision mode (") + row.label + ")");
-        EXPECT_EQ(std::string(row.doubleCaption), std::string("Double-precision mode (") + row.label + ")");
+        EXPECT_EQ(precisionCaption(k, PRECISION_FLOAT), std::string("Single-precision mode (") + row.label + ")");
+        EXPECT_EQ(precisionCaption(k, PRECISION_DOUBLE), std::string("Double-precision mode (") + row.label + ")");
+        // A row that leaves out an engine's entry points would crash only
+        // when that engine first draws.
+        EXPECT_TRUE(row.exploreFloat && row.exploreDouble && row.deepRows);
         for (int other = 0; other < k; other++)
             EXPECT_STRNE(row.name, kernelRow(other).name);
         EXPECT_EQ(row.runChains != nullptr, row.groupsPerVector > 0);

@@ -3,7 +3,7 @@
 // perturbed steps together until one of them needs settling (it escaped,
 // should go back to the start of the orbit, or may take a skip step) or
 // one reaches its budget or the end of the orbit; then every lane that
-// needs it is settled in scalar code (deep/job.h), the lanes that are done
+// needs it is settled in scalar code (render/deep_job.h), the lanes that are done
 // take the next pixels, and the vectors go on. A pixel whose settling takes
 // skip steps goes on in scalar code until it takes none, so that the
 // vectors mostly run the perturbed steps that no skip can replace. When
@@ -12,7 +12,7 @@
 // Included by one source file per instruction set (see render/step.h).
 #pragma once
 
-#include "deep/lanes.h"
+#include "render/deep_lanes.h"
 
 #include <climits>
 

@@ -1,6 +1,16 @@
-// The avx2 kernel: four 256-bit vectors in flight, each holding two groups
-// (one per 128-bit half). This file alone is compiled for AVX2, and it is
+// The kernel set of AVX2, for the row avx2 of the kernel table
+// (render/kernel_choice.cpp): every engine's body compiled for 256-bit
+// vectors. This file alone is compiled for AVX2, and what it defines is
 // only called once the processor has been seen to have it.
+// - the frame passes: four 256-bit vectors in flight, each holding two
+//   groups (one per 128-bit half);
+// - the throughput floor's chains on them;
+// - explore lanes: four vectors in flight;
+// - deep lanes: two vectors of four lanes in flight.
+#include "render/deep_engine.h"
+#include "render/explore_lanes.h"
+#include "render/independent_chains.h"
+#include "render/wide.h"
 #include "render/wide_engine.h"
 
 namespace {
@@ -104,4 +114,24 @@ void doublePassAvx2(WideJob *job)
 {
     DoubleWork work(job);
     runWide<Avx2DoubleLanes>(work);
+}
+
+void runChainsAvx2(int precision, int vectors, int passes)
+{
+    runChains<__m256, __m256d, __m256i>(precision, vectors, passes);
+}
+
+void exploreFloatAvx2(ExploreJob *job)
+{
+    runLanes<__m256, float, 4>(job);
+}
+
+void exploreDoubleAvx2(ExploreJob *job)
+{
+    runLanes<__m256d, double, 4>(job);
+}
+
+void deepRowsAvx2(DeepJob *job, DeepCounters *c)
+{
+    runDeep<Avx2Double, 2>(*job, *c);
 }

@@ -1,4 +1,15 @@
-// The sse-multi kernel: four SSE2 vectors in flight, one group each.
+// The kernel set of SSE2 (NEON on 64-bit ARM, through render/sse.h): every
+// engine's body compiled for the baseline vectors, for the rows sse and
+// sse-multi of the kernel table (render/kernel_choice.cpp):
+// - sse-multi's frame passes: four SSE2 vectors in flight, one group each
+//   (sse's own frame is the viewer's passes, render/passes.cpp);
+// - the throughput floor's chains on sse-multi's vectors;
+// - explore lanes: one vector (sse) or four in flight (sse-multi);
+// - deep lanes: one vector of two lanes (sse), three in flight (sse-multi).
+#include "render/deep_engine.h"
+#include "render/explore_lanes.h"
+#include "render/independent_chains.h"
+#include "render/wide.h"
 #include "render/wide_engine.h"
 
 namespace {
@@ -84,4 +95,39 @@ void doublePassSseMulti(WideJob *job)
 {
     DoubleWork work(job);
     runWide<SseDoubleLanes>(work);
+}
+
+void runChainsSse(int precision, int vectors, int passes)
+{
+    runChains<__m128, __m128d, __m128i>(precision, vectors, passes);
+}
+
+void exploreFloatSse(ExploreJob *job)
+{
+    runLanes<__m128, float, 1>(job);
+}
+
+void exploreDoubleSse(ExploreJob *job)
+{
+    runLanes<__m128d, double, 1>(job);
+}
+
+void exploreFloatSseMulti(ExploreJob *job)
+{
+    runLanes<__m128, float, 4>(job);
+}
+
+void exploreDoubleSseMulti(ExploreJob *job)
+{
+    runLanes<__m128d, double, 4>(job);
+}
+
+void deepRowsSse(DeepJob *job, DeepCounters *c)
+{
+    runDeep<SseDouble, 1>(*job, *c);
+}
+
+void deepRowsSseMulti(DeepJob *job, DeepCounters *c)
+{
+    runDeep<SseDouble, 3>(*job, *c);
 }

@@ -4,7 +4,7 @@
 // reason as there.
 #pragma once
 
-#include "deep/job.h"
+#include "render/deep_job.h"
 #include "render/step.h"
 
 namespace {

@@ -34,7 +34,7 @@
 // internal linkage (see render/step.h).
 #pragma once
 
-#include "counts/job.h"
+#include "render/explore_job.h"
 #include "render/step.h"
 
 #include <cstdint>

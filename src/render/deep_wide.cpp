@@ -9,8 +9,7 @@
 // itself, rounded to a double there, keeps its 53 bits in the larger of
 // its parts; the smaller loses bits only below 2^-1022, again far below
 // the last bit of |d|.
-#include "deep/deep.h"
-#include "deep/job.h"
+#include "render/deep_job.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +27,7 @@ Wide size(const Wide &re, const Wide &im)
 
 // The longest skip step of the table that starts at m, holds for d and
 // stays within the budget, taken in Wide, or false: as skip() in
-// deep/job.h. The table's radii and coefficients are doubles; a step whose
+// render/deep_job.h. The table's radii and coefficients are doubles; a step whose
 // coefficients a double cannot hold has radius 0 there and is never taken.
 bool wideSkip(const DeepJob &job, Wide &dr, Wide &di, const Wide &cr, const Wide &ci, uint32_t &m, uint32_t &n,
               DeepCounters &c)
@@ -97,7 +96,7 @@ bool forDoubles(const DeepJob &job, const WidePixel &w)
 }
 
 // The m and d of the last restart or loop and of the held one, as
-// closed() in deep/job.h has them, for the pixels that stay in Wide.
+// closed() in render/deep_job.h has them, for the pixels that stay in Wide.
 struct WideCycle {
     Wide lastRe, lastIm, heldRe, heldIm;
     uint32_t lastM = UINT32_MAX, heldM = UINT32_MAX, restarts = 0, holdAt = 1;
@@ -115,7 +114,7 @@ struct WideCycle {
     }
 };
 
-// The perturbed steps and the settling of deep/job.h in Wide, with the
+// The perturbed steps and the settling of render/deep_job.h in Wide, with the
 // skip table's steps, until the double lanes can take the pixel (true:
 // *lane holds it, before a step) or it ends (false: its count is written).
 // settleFirst: the pixel has just stepped to m and is settled first.
@@ -178,9 +177,8 @@ bool runWide(const DeepJob &job, WidePixel &w, bool settleFirst, DeepLane *lane,
 // dc of pixel (i, j), as the grid has it.
 void wideOffsets(const DeepJob &job, int i, int j, WidePixel &w)
 {
-    const Wide dx = Wide(i - 0.5 * job.width) * job.wideSpacing;
-    const Wide dy = Wide(0.5 * job.height - j) * job.wideSpacing;
-    w.cr = job.wideOffRe + dx, w.ci = job.wideOffIm + dy;
+    w.cr = job.wideOffRe + columnOffset(i, job.width, job.wideSpacing);
+    w.ci = job.wideOffIm + rowOffset(j, job.height, job.wideSpacing);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 // skip step that holds, if any, before settling again.
 #pragma once
 
-#include "shared/wide.h"
+#include "view/grid.h"
 
 #include <atomic>
 #include <cstddef>
@@ -32,7 +32,14 @@ struct DeepSkip {
     double ar, ai, br, bi, radius;
 };
 
-struct DeepNearZero; // deep/deep.h
+// A point Z_m (m >= 1) of a reference orbit nearer 0 than 2^-300 on both
+// axes, rounded to 53 bits with an exponent of its own: where a pixel's
+// orbit too comes near 0 once a period, as about the nucleus of a minibrot,
+// views below the range of a double need Z_m beyond it.
+struct DeepNearZero {
+    uint32_t m;
+    Wide re, im;
+};
 
 struct DeepCounters {
     uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0, closed = 0, wide = 0, handedOver = 0;
@@ -59,7 +66,6 @@ struct DeepJob {
     double leadRe, leadIm;
     int width, height;
     uint32_t *counts;
-    std::atomic<int> nextRow;
     // Views below the range of a double: each pixel starts in Wide
     // (deepWideStart), from the leading steps taken in Wide, for which
     // d = (wideLeadRe + i wideLeadIm) dc at m = n = wideLead (or d = 0 at
@@ -69,6 +75,10 @@ struct DeepJob {
     Wide wideOffRe, wideOffIm, wideSpacing;
     uint32_t wideLead;
     Wide wideLeadRe, wideLeadIm;
+    // The next row to hand out, and what stops the handing out early (a
+    // frame drawn in parts: see DeepRows in deep.h), or null.
+    std::atomic<int> *nextRow;
+    const std::atomic<bool> *stop;
 };
 
 struct DeepLane {
@@ -109,7 +119,12 @@ public:
     {
         for (;;) {
             if (i == job.width) {
-                j = job.nextRow.fetch_add(1, std::memory_order_relaxed);
+                // Checked before a row is taken, so that every row taken is
+                // finished.
+                if (job.stop != nullptr && job.stop->load(std::memory_order_relaxed))
+                    j = job.height;
+                else
+                    j = job.nextRow->fetch_add(1, std::memory_order_relaxed);
                 i = 0;
             }
             if (j >= job.height)
@@ -135,10 +150,8 @@ public:
 private:
     void startDouble(DeepLane *lane)
     {
-        const double dx = (i - 0.5 * job.width) * job.spacing;
-        const double dy = (0.5 * job.height - j) * job.spacing;
-        lane->cr = job.offRe + dx;
-        lane->ci = job.offIm + dy;
+        lane->cr = job.offRe + columnOffset(i, job.width, job.spacing);
+        lane->ci = job.offIm + rowOffset(j, job.height, job.spacing);
         if (job.lead) {
             lane->dr = job.leadRe * lane->cr - job.leadIm * lane->ci;
             lane->di = job.leadRe * lane->ci + job.leadIm * lane->cr;
