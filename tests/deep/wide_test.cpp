@@ -278,6 +278,20 @@ TEST(WideFrames, MatchTheDirectRenderAtAMinibrotFarBelowTheRangeOfADouble)
         SCOPED_TRACE(skipping ? "skipping" : "every step");
         EXPECT_EQ(differences(deepFrame(view, KERNEL_SSE, skipping), direct, view.width), "");
     }
+    // Lanes handed to Wide and back about the nucleus: the same frame on
+    // every kernel and on many threads.
+    const DeepView wider = wideView(centre, -2186, 32, 24, 3000);
+    const int defaultThreads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const std::vector<uint32_t> first = deepFrame(wider, KERNEL_SSE);
+    for (int kernel = 0; kernel < KERNEL_COUNT; kernel++) {
+        if (!(availableKernels() >> kernel & 1))
+            continue;
+        SCOPED_TRACE(kernelName(kernel));
+        omp_set_num_threads(std::max(defaultThreads, 7));
+        EXPECT_EQ(differences(deepFrame(wider, kernel), first, wider.width), "");
+    }
+    omp_set_num_threads(defaultThreads);
 }
 
 } // namespace
