@@ -14,6 +14,7 @@ test_packages=(
   valgrind
   dpkg-dev lintian desktop-file-utils man-db
   chromium
+  ffmpeg parallel slurm-wlm munge
 )
 # On 64-bit ARM the kernels' SSE intrinsics are mapped onto NEON by SIMDe.
 # On x86-64 the tests include a cross build for ARM run under qemu

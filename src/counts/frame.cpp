@@ -1,11 +1,13 @@
 #include "counts/frame.h"
 
-#include "render/explore_job.h"
 #include "deep/deep_counts.h"
+#include "render/explore_job.h"
+#include "render/frame_rows.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cfenv>
 #include <cmath>
 #include <new>
@@ -97,12 +99,16 @@ private:
 };
 
 template <typename T>
-static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, Share share)
+static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, Share share,
+                      FrameRows *rows)
 {
     std::vector<T> re, im;
     gridColumns(view, W, &re);
     gridRows(view, W, H, &im);
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, 0, 0};
+    FrameRows whole;
+    FrameRows &part = rows != nullptr ? *rows : whole;
+    part.begin(4);
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;
@@ -110,11 +116,13 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     if (job.failed)
         throw std::bad_alloc();
+    part.end(H);
 }
 
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-               DeepRows *rows)
+               FrameRows *rows)
 {
+    assert(availableKernels() >> kernel & 1 && "a kernel this processor can run");
     const int engine = engineFor(view, W, H);
     prepareTeam();
     if (engine == ENGINE_DEEP) {
@@ -122,11 +130,9 @@ int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t 
         return engine;
     }
     if (engine == ENGINE_FLOAT)
-        drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat);
+        drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat, rows);
     else if (engine == ENGINE_DOUBLE)
-        drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble);
-    if (rows != nullptr)
-        rows->done = H;
+        drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble, rows);
     return engine;
 }
 

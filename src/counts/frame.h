@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-struct DeepRows;
+struct FrameRows;
 
 // The engines, from the shallowest views to the deepest.
 constexpr int ENGINE_FLOAT = 0;  // four or eight float lanes a vector
@@ -45,11 +45,11 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im);
 // Fills counts (W x H, row by row) for the view at budget N with the
 // engine engineFor chooses, on the kernel (render/kernel_choice.h; one this
 // processor can run) and the team of the moment. Returns that engine; with
-// ENGINE_NONE nothing is drawn. With `rows`, a deep frame is drawn in parts
-// (deep/deep.h: DeepRows); the other engines draw the whole frame at once
-// and set rows->done to H.
+// ENGINE_NONE nothing is drawn. With `rows`, the frame is drawn in parts
+// (render/frame_rows.h): a row at a time on the deep engine, four rows at
+// a time on the lanes.
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-               DeepRows *rows = nullptr);
+               FrameRows *rows = nullptr);
 
 // The palette slot of a count: 0 stays 0, 1 .. 255 are their own slots,
 // and larger counts go round 1 .. 255 again.

@@ -48,7 +48,8 @@
 
 #include <mpfr.h>
 
-#include <atomic>
+#include "render/frame_rows.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -163,6 +164,9 @@ public:
     uint32_t length() const { return last; }
     bool escaped() const { return escapedAt; }
     mpfr_prec_t precision() const { return prec; }
+    // The point the orbit is of, exactly.
+    mpfr_srcptr pointRe() const { return cre.get(); }
+    mpfr_srcptr pointIm() const { return cim.get(); }
     uint32_t budget() const { return maxBudget; }
     // The wall-clock seconds the orbit took.
     double seconds() const { return took; }
@@ -202,20 +206,6 @@ struct DeepStats {
     int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
 };
 
-// A frame drawn in parts, so that a long one can be stopped and taken up
-// again: the rows from `first` down are drawn, and when `stop` becomes
-// true no further row is started. Each pixel's count depends on its own
-// point alone, so the parts make the same frame as one call.
-struct DeepRows {
-    int first = 0;
-    std::atomic<bool> stop{false};
-    // The rows started so far, `first` included, while the frame is drawn
-    // (for a progress report from another thread); once draw() has
-    // returned, rows first .. done - 1 are complete.
-    std::atomic<int> next{0};
-    int done = 0;
-};
-
 // Draws deep frames. It keeps the skip table between frames, so use one
 // per thread that draws.
 class DeepRenderer {
@@ -229,9 +219,10 @@ public:
     // serve it, on the OpenMP team with the given kernel (KERNEL_SSE,
     // KERNEL_SSE_MULTI or KERNEL_AVX2; AVX2 only where the processor has
     // it). Throws std::bad_alloc if the table cannot be allocated. With
-    // `part`, draws that part of the frame only (see DeepRows).
+    // `part`, draws that part of the frame only, a row at a time
+    // (render/frame_rows.h).
     DeepStats draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
-                   DeepRows *part = nullptr);
+                   FrameRows *part = nullptr);
 
     // Whether skip-table steps are taken (on by default), and their
     // relative bound: a step starting at Z_m holds while |d| is below

@@ -30,6 +30,27 @@ struct OrbitRequest {
     {
         return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, control);
     }
+
+    // The precision the orbit is computed at: the point's own where it
+    // has more (as DeepReference takes it).
+    mpfr_prec_t effectivePrecision() const
+    {
+        return std::max({precision, mpfr_get_prec(re.get()), mpfr_get_prec(im.get())});
+    }
+
+    // Whether this is the orbit the request computes, bit for bit: the
+    // same point, precision and budget.
+    bool computed(const DeepReference &r) const
+    {
+        return r.complete() && mpfr_equal_p(re.get(), r.pointRe()) && mpfr_equal_p(im.get(), r.pointIm()) &&
+               r.precision() == effectivePrecision() && r.budget() == budget;
+    }
+
+    bool same(const OrbitRequest &o) const
+    {
+        return mpfr_equal_p(re.get(), o.re.get()) && mpfr_equal_p(im.get(), o.im.get()) &&
+               effectivePrecision() == o.effectivePrecision() && budget == o.budget;
+    }
 };
 
 } // namespace
@@ -135,7 +156,7 @@ bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budg
 }
 
 void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                      DeepRows *rows)
+                      FrameRows *rows)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
@@ -151,13 +172,26 @@ void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, ui
     note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
 }
 
+void DeepEngine::forgetOrbitUnlessMadeFor(const DeepView &view)
+{
+    if (reference && OrbitRequest(view).computed(*reference))
+        return;
+    background->stop();
+    reference.reset();
+}
+
+bool sameDeepOrbit(const DeepView &a, const DeepView &b)
+{
+    return OrbitRequest(a).same(OrbitRequest(b));
+}
+
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)
 {
     return deepEngine().frameReady(view, W, H, budget);
 }
 
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                    DeepRows *rows)
+                    FrameRows *rows)
 {
     deepEngine().draw(view, W, H, budget, counts, kernel, rows);
 }

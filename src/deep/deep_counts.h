@@ -38,11 +38,17 @@ public:
 
     bool frameReady(const ExploreView &view, int W, int H, uint32_t budget);
     void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-              DeepRows *rows = nullptr);
+              FrameRows *rows = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
     // The share of the reference orbit being computed that is done, from 0
     // to 1 (1 when none is).
     double orbitProgress() const;
+    // A kept orbit serves later views, but their counts may differ from
+    // those drawn from an orbit of their own (the orbit's precision and
+    // length play a part). For frames that must be exactly those of a
+    // fresh process: forgets the kept orbit unless it is the one draw would
+    // compute for this view, so that the next draw of it computes that one.
+    void forgetOrbitUnlessMadeFor(const DeepView &view);
 
 private:
     class Background;
@@ -69,12 +75,15 @@ bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget);
 // the kernel and the team of the moment, computing a reference orbit first if none is there
 // that serves the view. The view must be one that engineFor gives to the
 // deep engine, and N at most DEEP_MAX_BUDGET. With `rows`, draws that part
-// of the frame (deep/deep.h: DeepRows).
+// of the frame (render/frame_rows.h).
 void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-                    DeepRows *rows = nullptr);
+                    FrameRows *rows = nullptr);
 
 const DeepFrameNote &lastDeepFrame();
 
 // The share of the reference orbit being computed that is done, from 0
 // to 1 (1 when none is).
 double deepOrbitProgress();
+// Whether draw computes the same orbit, bit for bit, for both views:
+// frames drawn in order share an orbit while this holds.
+bool sameDeepOrbit(const DeepView &a, const DeepView &b);

@@ -5,6 +5,7 @@
 #include "render/kernel_choice.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 #include <omp.h>
@@ -168,8 +169,10 @@ void leadingSteps(DeepJob &job, double dcSum)
 } // namespace
 
 DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int kernel, uint32_t *counts,
-                             DeepRows *part)
+                             FrameRows *part)
 {
+    assert(ref.serves(view) && "the reference must serve the view");
+    assert(availableKernels() >> kernel & 1);
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
     DeepJob job;
@@ -189,8 +192,9 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.counts = counts;
     std::atomic<int> nextRow{0};
     job.nextRow = part != nullptr ? &part->next : &nextRow;
-    job.nextRow->store(part != nullptr ? part->first : 0);
-    job.stop = part != nullptr ? &part->stop : nullptr;
+    if (part != nullptr)
+        part->begin(1);
+    job.part = part;
 
     DeepStats stats;
     const size_t pixels = static_cast<size_t>(view.width) * view.height;
@@ -264,7 +268,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
         }
     }
     if (part != nullptr)
-        part->done = std::min(part->next.load(), view.height);
+        part->end(view.height);
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
     stats.skipped = sum.skipped + pixels * (job.lead + job.wideLead);

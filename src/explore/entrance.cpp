@@ -1,7 +1,6 @@
 #include "explore/entrance.h"
 
 #include "render/kernel_choice.h"
-#include "shared/threads.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,31 +86,26 @@ void printUsage()
     std::fputs(HELP, stdout);
 }
 
-void checkThreadCount()
+int endWith(int status, const std::string &problem)
 {
-    const std::string problem = threadSettingsProblem(true);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "mandel: %s\n", problem.c_str());
-        std::exit(EXIT_UNUSABLE);
-    }
+    std::fprintf(stderr, "mandel: %s\n", problem.c_str());
+    return status;
 }
 
-int chooseKernel(int unnamed)
+bool kernelFromEnvironment(int unnamed, int *kernel, std::string *problem)
 {
     const char *name = std::getenv("MANDEL_KERNEL");
+    *kernel = unnamed;
     if (name == nullptr || name[0] == '\0')
-        return unnamed;
+        return true;
     const unsigned available = availableKernels();
-    int kernel = unnamed;
-    const int found = kernelFromName(name, available, &kernel);
+    const int found = kernelFromName(name, available, kernel);
     if (found == KERNEL_FOUND)
-        return kernel;
+        return true;
     char names[128];
     listKernels(available, names, sizeof names);
-    if (found == KERNEL_UNKNOWN)
-        std::fprintf(stderr, "mandel: MANDEL_KERNEL '%s' is not a kernel; kernels available here: %s\n", name, names);
-    else
-        std::fprintf(stderr, "mandel: MANDEL_KERNEL '%s': this processor cannot run it; kernels available here: %s\n",
-                     name, names);
-    std::exit(EXIT_UNUSABLE);
+    *problem = std::string("MANDEL_KERNEL '") + name + "'" +
+               (found == KERNEL_UNKNOWN ? " is not a kernel" : ": this processor cannot run it") +
+               "; kernels available here: " + names;
+    return false;
 }

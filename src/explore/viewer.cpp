@@ -11,6 +11,7 @@
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 #include "shared/termination.h"
+#include "shared/threads.h"
 #include "view/budget.h"
 
 #include <SDL.h>
@@ -24,6 +25,7 @@
 #include <ctime>
 #include <deque>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,9 +58,11 @@ struct FrameKey {
     double width = 0;
     int W = 0, H = 0;
     uint32_t budget = 0;
+    int64_t widthScale = 0;
     bool operator==(const FrameKey &o) const
     {
-        return re == o.re && im == o.im && width == o.width && W == o.W && H == o.H && budget == o.budget;
+        return re == o.re && im == o.im && width == o.width && W == o.W && H == o.H && budget == o.budget &&
+               widthScale == o.widthScale;
     }
 };
 
@@ -85,7 +89,7 @@ struct Explorer {
     // The frames are drawn on a thread of their own; one stopped part way
     // (input or a signal came) is taken up again at its next row.
     FrameThread frameThread;
-    DeepRows rows;
+    FrameRows rows;
     FrameKey partial;           // what the stopped frame is for (W = 0: none)
     int progress = -1;          // per cent of a long frame's rows started, -1 if none
 
@@ -144,21 +148,25 @@ bool tryView(Explorer *e, const ExploreView &next, bool inwards)
 // would go (a high rate, a long frame), it stops there.
 bool zoomBy(Explorer *e, double doublings, int x, int y)
 {
-    const double deepest = DEEP_MIN_SPACING * e->W;
-    double factor = std::exp2(doublings);
-    if (!(e->view.width / factor >= deepest))
-        factor = e->view.width / deepest;
-    if (!(e->view.width / factor <= MOST_WIDTH))
-        factor = e->view.width / MOST_WIDTH;
-    if (doublings > 0 && !(factor > 1)) {
+    // In doublings (log2 of the widths), since the deepest width is far
+    // below what a double holds; a step goes at most 2^1000 at once.
+    const Wide now = viewWidth(e->view);
+    const double at = std::log2(now.m) + static_cast<double>(now.e);
+    const double deepest = static_cast<double>(DEEP_MIN_SPACING_EXPONENT) + std::log2(e->W);
+    double step = std::clamp(doublings, -1000.0, 1000.0);
+    if (!(at - step >= deepest))
+        step = at - deepest;
+    if (!(at - step <= std::log2(MOST_WIDTH)))
+        step = at - std::log2(MOST_WIDTH);
+    if (doublings > 0 && !(step > 0)) {
         e->deepest = true;
         return false;
     }
     ExploreView next = e->view;
-    zoomAbout(&next, e->W, e->H, x, y, factor);
+    zoomAbout(&next, e->W, e->H, x, y, std::exp2(step));
     // The width divided out again may land a rounding below the deepest.
-    if (doublings > 0 && engineFor(next, e->W, e->H) == ENGINE_NONE && factor < std::exp2(doublings)) {
-        factor = e->view.width / (deepest * (1 + 0x1p-40));
+    if (doublings > 0 && engineFor(next, e->W, e->H) == ENGINE_NONE && step < doublings) {
+        const double factor = std::exp2(at - deepest) / (1 + 0x1p-40);
         if (!(factor > 1)) {
             e->deepest = true;
             return false;
@@ -193,6 +201,19 @@ void resize(Explorer *e, int W, int H)
     H = std::clamp(H, LEAST_SIDE, MOST_SIDE);
     if (static_cast<long long>(W) * H > INT_MAX)
         H = INT_MAX / W;
+    std::vector<uint32_t> counts;
+    std::vector<unsigned char> slots;
+    try {
+        counts.assign(static_cast<size_t>(W) * H, 0);
+        slots.assign(counts.size(), 0);
+    } catch (const std::bad_alloc &) {
+        // The window goes back to the size it had.
+        std::fprintf(stderr, "mandel: out of memory for a %d x %d frame; the window stays %d x %d\n", W, H, e->W,
+                     e->H);
+        e->surface = openExploreWindow(e->W, e->H);
+        e->dirty = true;
+        return;
+    }
     const Wide s = viewSpacing(e->view, e->W);
     e->W = W;
     e->H = H;
@@ -202,8 +223,8 @@ void resize(Explorer *e, int W, int H)
     setViewWidth(&e->view, width < Wide(MOST_WIDTH) ? width : Wide(MOST_WIDTH));
     settleCentre(&e->view);
     e->surface = openExploreWindow(W, H);
-    e->counts.assign(static_cast<size_t>(W) * H, 0);
-    e->slots.assign(e->counts.size(), 0);
+    e->counts.swap(counts);
+    e->slots.swap(slots);
     e->dirty = true;
 }
 
@@ -361,21 +382,29 @@ bool readyToDraw(Explorer *e, uint32_t budget)
     return ready;
 }
 
-// Whether what has come in since the frame started asks for it to stop:
-// a termination signal, or any input but the pointer moving (which only
-// moves the point a held zoom is about, unless the view is being dragged).
-// The events stay queued for the loop.
-bool interrupted(const Explorer &e)
+// What has come in since the frame started asks it to go on, to stop
+// between rows (any input but the pointer moving, which only moves the
+// point a held zoom is about, unless the view is being dragged) or to be
+// given up at once (a termination signal, Escape, the window closed). The
+// events stay queued for the loop.
+enum class Interruption { NONE, STOP, QUIT };
+
+Interruption interruption(const Explorer &e)
 {
     if (terminationRequested())
-        return true;
+        return Interruption::QUIT;
     SDL_PumpEvents();
     SDL_Event events[64];
     const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_ALLEVENTS);
-    for (int k = 0; k < n; k++)
-        if (events[k].type != SDL_MOUSEMOTION || e.panning)
-            return true;
-    return false;
+    Interruption found = Interruption::NONE;
+    for (int k = 0; k < n; k++) {
+        const SDL_Event &ev = events[k];
+        if (ev.type == SDL_QUIT || (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE))
+            return Interruption::QUIT;
+        if (ev.type != SDL_MOUSEMOTION || e.panning)
+            found = Interruption::STOP;
+    }
+    return found;
 }
 
 // Draws the view's counts on the frame thread, taking up a frame stopped
@@ -384,28 +413,37 @@ bool interrupted(const Explorer &e)
 // caption how far a long frame is. True when the frame is complete.
 bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
 {
-    const FrameKey key = {e->view.reText, e->view.imText, e->view.width, e->W, e->H, budget};
-    e->rows.first = e->partial == key ? e->rows.done : 0;
+    const FrameKey key = {e->view.reText, e->view.imText, e->view.width, e->W, e->H, budget, e->view.widthScale};
+    const bool goesOn = e->partial == key;
+    e->rows.first = goesOn ? e->rows.done : 0;
+    if (!goesOn)
+        e->progress = -1;
     e->rows.next = e->rows.first;
     e->rows.stop = false;
+    e->rows.abandon = false;
     e->partial = FrameKey();
     const ExploreView view = e->view;
     uint32_t *counts = e->counts.data();
     const int W = e->W, H = e->H, kernel = e->kernel;
-    DeepRows *rows = &e->rows;
+    FrameRows *rows = &e->rows;
     e->frameThread.start([=] { *engine = drawCounts(view, W, H, budget, counts, kernel, rows); });
     const Clock::time_point start = Clock::now();
     Clock::time_point captionAt = start;
     while (!e->frameThread.wait(LOOK_MILLISECONDS)) {
-        if (!e->rows.stop && interrupted(*e))
-            e->rows.stop = true;
+        if (!e->rows.abandon) {
+            const Interruption asked = interruption(*e);
+            e->rows.stop = e->rows.stop || asked != Interruption::NONE;
+            e->rows.abandon = asked == Interruption::QUIT;
+        }
         const Clock::time_point now = Clock::now();
         if (secondsBetween(start, now) >= PROGRESS_SECONDS && secondsBetween(captionAt, now) >= CAPTION_SECONDS) {
-            e->progress = static_cast<int>(100LL * std::min(e->rows.next.load(), H) / H);
+            e->progress = static_cast<int>(100LL * e->rows.begun(H) / H);
             setExploreCaption(caption(*e));
             captionAt = now;
         }
     }
+    if (e->rows.abandon)
+        return false;
     if (e->rows.done < H) {
         e->partial = key;
         return false;
@@ -493,10 +531,14 @@ int exploreMain(int argc, char *argv[])
     const int status = parseExploreOptions(argc, argv, &options);
     if (status >= 0)
         return status;
-    checkThreadCount();
+    std::string problem = threadSettingsProblem(true);
+    if (!problem.empty())
+        return endWith(EXIT_UNUSABLE, problem);
     exitWhenNumbersRunOutOfMemory("mandel");
     // The widest kernel unless MANDEL_KERNEL names one.
-    const int kernel = chooseKernel(widestKernel(availableKernels()));
+    int kernel = 0;
+    if (!kernelFromEnvironment(widestKernel(availableKernels()), &kernel, &problem))
+        return endWith(EXIT_UNUSABLE, problem);
     catchTerminationSignals();
 
     Explorer e;

@@ -24,29 +24,31 @@ bool alignedTo16(const void *address)
     return text[7] == '0';
 }
 
-void checkAlignment(const float *testAlignment)
+bool checkAlignment(const float *testAlignment)
 {
     const void *objects[] = {testAlignment, ones, onesf, fours, foursf, allbits};
     for (const void *object : objects) {
         if (!alignedTo16(object)) {
             messageBox(alignmentFailure, alignmentCaption, MESSAGE_ERROR);
-            std::exit(1);
+            return false;
         }
     }
+    return true;
 }
 
-void answerHelpOrVersion(int argc, char *argv[])
+bool answeredHelpOrVersion(int argc, char *argv[])
 {
     if (argc < 2)
-        return;
+        return false;
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         printUsage();
-        std::exit(0);
+        return true;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
         std::printf("mandel %s\n%s", mandelVersion(), versionNotice);
-        std::exit(0);
+        return true;
     }
+    return false;
 }
 
 // atoi's reading of the text, with values beyond int held at its limits
@@ -72,37 +74,36 @@ void chooseImageSize(int argc, char *argv[])
     MAXY = sizeArgument(argv[2]) / 16 * 16;
 }
 
-void checkImageSize(int argc, char *argv[])
+bool imageSizeUsable(int argc, char *argv[], std::string *problem)
 {
-    const char *width = argc == 3 ? argv[1] : "480";
-    const char *height = argc == 3 ? argv[2] : "360";
+    const std::string width = argc == 3 ? argv[1] : "480";
+    const std::string height = argc == 3 ? argv[2] : "360";
+    const std::string image = "width and height '" + width + "' '" + height + "' give a " + std::to_string(MAXX) +
+                              " x " + std::to_string(MAXY) + " image";
     const int most = MOST_WINDOW_SIDE / 16 * 16;
     if (MAXX < 16 || MAXY < 16 || MAXX > most || MAXY > most) {
-        std::fprintf(stderr,
-                     "mandel: width and height '%s' '%s' give a %d x %d image; each must be from "
-                     "16 to %d (both are rounded down to a multiple of 16)\n",
-                     width, height, MAXX, MAXY, most);
-        std::exit(EXIT_UNUSABLE);
+        *problem = image + "; each must be from 16 to " + std::to_string(most) +
+                   " (both are rounded down to a multiple of 16)";
+        return false;
     }
     const long long pixels = static_cast<long long>(MAXX) * MAXY;
     if (pixels > INT32_MAX) {
-        std::fprintf(stderr,
-                     "mandel: width and height '%s' '%s' give a %d x %d image of %lld pixels; at "
-                     "most %d pixels are accepted\n",
-                     width, height, MAXX, MAXY, pixels, INT32_MAX);
-        std::exit(EXIT_UNUSABLE);
+        *problem = image + " of " + std::to_string(pixels) + " pixels; at most " + std::to_string(INT32_MAX) +
+                   " pixels are accepted";
+        return false;
     }
+    return true;
 }
 
-void allocatePreviewBuffers()
+bool allocatePreviewBuffers(std::string *problem)
 {
     const int bytes = MAXX * MAXY / 16;
     previewBufferOriginal = static_cast<unsigned char *>(std::malloc(bytes));
     previewBufferFiltered = static_cast<unsigned char *>(std::malloc(bytes));
     if (previewBufferOriginal == nullptr || previewBufferFiltered == nullptr) {
-        std::fprintf(stderr, "mandel: out of memory: cannot allocate two preview grids of %d bytes "
-                             "for a %d x %d image\n",
-                     bytes, MAXX, MAXY);
-        std::exit(1);
+        *problem = "out of memory: cannot allocate two preview grids of " + std::to_string(bytes) + " bytes for a " +
+                   std::to_string(MAXX) + " x " + std::to_string(MAXY) + " image";
+        return false;
     }
+    return true;
 }

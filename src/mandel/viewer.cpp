@@ -9,6 +9,7 @@
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 #include "shared/termination.h"
+#include "shared/threads.h"
 
 #include <SDL.h>
 
@@ -35,8 +36,10 @@ static void sayIgnoredArguments(int argc, char *argv[])
 int SDL_main(int argc, char *argv[])
 {
     alignas(16) float testAlignment[4] = {};
-    checkAlignment(testAlignment);
-    answerHelpOrVersion(argc, argv);
+    if (!checkAlignment(testAlignment))
+        return 1;
+    if (answeredHelpOrVersion(argc, argv))
+        return 0;
     // Explore mode is a second way to run the program; the speed test
     // below stays as it is for every other command line.
     if (wantsExplore(argc, argv))
@@ -44,10 +47,17 @@ int SDL_main(int argc, char *argv[])
 
     sayIgnoredArguments(argc, argv);
     chooseImageSize(argc, argv);
-    checkImageSize(argc, argv);
-    checkThreadCount();
-    const int kernel = chooseKernel(KERNEL_SSE);
-    allocatePreviewBuffers();
+    std::string problem;
+    if (!imageSizeUsable(argc, argv, &problem))
+        return endWith(EXIT_UNUSABLE, problem);
+    problem = threadSettingsProblem(true);
+    if (!problem.empty())
+        return endWith(EXIT_UNUSABLE, problem);
+    int kernel = KERNEL_SSE;
+    if (!kernelFromEnvironment(KERNEL_SSE, &kernel, &problem))
+        return endWith(EXIT_UNUSABLE, problem);
+    if (!allocatePreviewBuffers(&problem))
+        return endWith(1, problem);
     // Before SDL starts: a text-mode driver's curses installs handlers of
     // its own for these signals unless the program has one, and those end
     // the process with status 1 and no report.

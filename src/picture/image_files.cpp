@@ -1,9 +1,11 @@
 #include "picture/image_files.h"
 
+#include <cassert>
 #include <vector>
 
 bool writeCountsPgm(std::FILE *file, const uint32_t *counts, int W, int H, uint32_t budget)
 {
+    assert(budget <= MOST_PGM_BUDGET);
     const bool wide = budget > 256;
     if (std::fprintf(file, "P5\n%d %d\n%d\n", W, H, wide ? 65535 : 255) < 0)
         return false;

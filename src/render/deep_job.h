@@ -11,6 +11,7 @@
 // skip step that holds, if any, before settling again.
 #pragma once
 
+#include "render/frame_rows.h"
 #include "view/grid.h"
 
 #include <atomic>
@@ -75,10 +76,10 @@ struct DeepJob {
     Wide wideOffRe, wideOffIm, wideSpacing;
     uint32_t wideLead;
     Wide wideLeadRe, wideLeadIm;
-    // The next row to hand out, and what stops the handing out early (a
-    // frame drawn in parts: see DeepRows in deep.h), or null.
+    // The next row to hand out, and the part of the frame that is drawn
+    // (render/frame_rows.h), or null for the whole frame at once.
     std::atomic<int> *nextRow;
-    const std::atomic<bool> *stop;
+    FrameRows *part;
 };
 
 struct DeepLane {
@@ -117,11 +118,13 @@ public:
     // Starts the next pixel in *lane; false when no pixel is left.
     bool next(DeepLane *lane)
     {
+        if (job.part != nullptr && job.part->abandoned())
+            return false;
         for (;;) {
             if (i == job.width) {
                 // Checked before a row is taken, so that every row taken is
                 // finished.
-                if (job.stop != nullptr && job.stop->load(std::memory_order_relaxed))
+                if (job.part != nullptr && job.part->stopped())
                     j = job.height;
                 else
                     j = job.nextRow->fetch_add(1, std::memory_order_relaxed);
@@ -313,8 +316,3 @@ inline void finish(const DeepJob &job, DeepLane &p, DeepCounters &c)
 }
 
 } // namespace
-
-// The kernels' entry points: each thread's share of the frame.
-void deepRowsSse(DeepJob *job, DeepCounters *c);
-void deepRowsSseMulti(DeepJob *job, DeepCounters *c);
-void deepRowsAvx2(DeepJob *job, DeepCounters *c);

@@ -3,6 +3,9 @@
 // counts go. Shared by all threads of the frame's parallel region.
 #pragma once
 
+#include "render/frame_rows.h"
+
+#include <atomic>
 #include <cstdint>
 
 struct ExploreJob {
@@ -11,16 +14,9 @@ struct ExploreJob {
     int width, height;
     uint32_t budget;  // N: iterates z_0 .. z_(N - 1) are tested
     uint32_t *counts; // width x height, row by row
-    int nextChunk;    // the next chunk of four rows to hand out
+    // The next chunk of four rows to hand out, and the part of the frame
+    // that is drawn (render/frame_rows.h).
+    std::atomic<int> *nextChunk;
+    FrameRows *part;
     int failed;       // set when a thread could not get its memory
 };
-
-// One thread's share of the frame, taking chunks until none is left: the
-// sse kernel (one SSE vector), sse-multi (four), avx2 (four 256-bit
-// vectors, x86-64 only; call only when the processor has it).
-void exploreFloatSse(ExploreJob *job);
-void exploreDoubleSse(ExploreJob *job);
-void exploreFloatSseMulti(ExploreJob *job);
-void exploreDoubleSseMulti(ExploreJob *job);
-void exploreFloatAvx2(ExploreJob *job);
-void exploreDoubleAvx2(ExploreJob *job);

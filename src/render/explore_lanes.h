@@ -86,6 +86,8 @@ public:
 
     MANDEL_INLINE bool next(Survivor<T> *s)
     {
+        if (job->part->abandoned())
+            return false;
         while (head == count)
             if (!nextChunk())
                 return false;
@@ -96,7 +98,11 @@ public:
 private:
     bool nextChunk()
     {
-        const int j = 4 * __atomic_fetch_add(&job->nextChunk, 1, __ATOMIC_RELAXED);
+        // Checked before a chunk is taken, so that every chunk taken is
+        // finished.
+        if (job->part->stopped())
+            return false;
+        const int j = 4 * job->nextChunk->fetch_add(1, std::memory_order_relaxed);
         if (j >= job->height)
             return false;
         head = count = 0;

@@ -1,10 +1,10 @@
 #include "render/kernel_choice.h"
 
-#include "render/deep_job.h"
-#include "render/explore_job.h"
 #include "render/frame.h"
+#include "render/kernel_sets.h"
 #include "render/wide.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +55,7 @@ static_assert(sizeof KERNELS / sizeof KERNELS[0] == KERNEL_COUNT, "KERNEL_COUNT 
 
 const KernelRow &kernelRow(int kernel)
 {
+    assert(kernel >= 0 && kernel < KERNEL_COUNT);
     return KERNELS[kernel];
 }
 

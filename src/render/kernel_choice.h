@@ -14,8 +14,9 @@
 // A kernel is its index in the table, from the narrowest to the widest;
 // everything that differs from one kernel to another is in its row, so a
 // new kernel is a new row. The code of a row comes from one source for its
-// instruction set, which compiles every engine's body for it:
-// render/kernel_set_sse.cpp (NEON on ARM) and render/kernel_set_avx2.cpp.
+// instruction set, which compiles every engine's body for it
+// (render/kernel_sets.h): kernel_set_sse.cpp (NEON on ARM) and
+// kernel_set_avx2.cpp.
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include "render/deep_engine.h"
 #include "render/explore_lanes.h"
 #include "render/independent_chains.h"
+#include "render/kernel_sets.h"
 #include "render/wide.h"
 #include "render/wide_engine.h"
 

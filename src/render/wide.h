@@ -49,19 +49,3 @@ struct WidePasses {
 // preMandel and the full pass of the given precision with a wide kernel's
 // passes (of a kernel the processor has), then shows the frame.
 void drawWideFrame(const WidePasses &passes, int precision, double xld, double yld, double xru, double yru);
-
-// The passes of sse-multi.
-void previewSseMulti(WideJob *job);
-void floatPassSseMulti(WideJob *job);
-void doublePassSseMulti(WideJob *job);
-// The same on AVX2 (x86-64 only); call only when the processor has it.
-void previewAvx2(WideJob *job);
-void floatPassAvx2(WideJob *job);
-void doublePassAvx2(WideJob *job);
-
-// The throughput floor's chains (independent_chains.h) on the vectors of
-// sse-multi and of avx2 (the latter only when the processor has AVX2):
-// `vectors` (4 or 8) of them for `passes` passes, in float (precision 0)
-// or double.
-void runChainsSse(int precision, int vectors, int passes);
-void runChainsAvx2(int precision, int vectors, int passes);

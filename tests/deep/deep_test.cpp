@@ -139,36 +139,6 @@ TEST(DeepKernels, DrawTheSameFrameOnAnyThreadsAndWithFlushToZero)
     omp_set_num_threads(defaultThreads);
 }
 
-// A frame drawn in parts is the frame drawn at once: the rows from any row
-// down are those rows of the whole frame, and a part stopped before it
-// starts leaves every count as it was and says no row more is done.
-TEST(DeepKernels, DrawAFrameInPartsAsAtOnce)
-{
-    DeepCentre centre("0", "1", 1e-100, 64, 0.37, 0.21);
-    const DeepView view = deepView(centre, 1e-100, 64, 48, 3000);
-    const std::vector<uint32_t> whole = deepFrame(view, KERNEL_SSE);
-    DeepReference ref(view.re, view.im, deepPrecision(view.spacing), view.budget);
-    DeepRenderer renderer;
-    for (int first : {0, 1, 17, 47}) {
-        SCOPED_TRACE(first);
-        std::vector<uint32_t> counts(whole.size(), 7u);
-        DeepRows part;
-        part.first = first;
-        renderer.draw(ref, view, KERNEL_SSE, counts.data(), &part);
-        EXPECT_EQ(part.done, view.height);
-        EXPECT_TRUE(std::equal(counts.begin() + first * view.width, counts.end(), whole.begin() + first * view.width));
-        EXPECT_TRUE(std::all_of(counts.begin(), counts.begin() + first * view.width, [](uint32_t c) { return c == 7; }))
-            << "rows above the part are left alone";
-    }
-    std::vector<uint32_t> counts(whole.size(), 7u);
-    DeepRows stopped;
-    stopped.first = 5;
-    stopped.stop = true;
-    renderer.draw(ref, view, KERNEL_SSE, counts.data(), &stopped);
-    EXPECT_EQ(stopped.done, 5);
-    EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](uint32_t c) { return c == 7; }));
-}
-
 // The deep work's mode keeps subnormal results on a thread that flushes
 // them, and gives the thread its own mode back after.
 TEST(DeepKernels, KeepSubnormalsWhereTheThreadFlushesThem)

@@ -223,9 +223,10 @@ TEST(ExploreLimits, AHangUpDuringASaveLeavesTheWholePictureAndNothingElse)
     std::filesystem::remove_all(folder);
 }
 
-// Too little memory for the window's frame: one line and status 1, never a
-// signal, wherever the memory ran out (the frame's counts, SDL's surfaces).
-TEST(ExploreLimits, TooLittleMemoryAtTheStartEndsWithOneLine)
+// Too little memory for the window's frame: at the start, one line and
+// status 1, never a signal, wherever the memory ran out (the frame's counts,
+// SDL's surfaces); for a resize, one line, and the window keeps its size.
+TEST(ExploreLimits, TooLittleMemoryForTheFrameIsSaid)
 {
     if (underEmulator())
         GTEST_SKIP() << "an emulator's own memory counts against the limit";
@@ -244,6 +245,19 @@ TEST(ExploreLimits, TooLittleMemoryAtTheStartEndsWithOneLine)
         EXPECT_EQ(f.status, 1) << f.err;
         EXPECT_EQ(f.err.find('\n'), f.err.size() - 1) << f.err;
     }
+
+    Launch small;
+    small.program = MANDEL_BINARY;
+    small.args = {"--explore", "64", "48"};
+    small.env = {"DISPLAY=" + x.name(), "OMP_NUM_THREADS=2"};
+    small.addressSpace = 200LL << 20;
+    Child viewer(small);
+    const Window window = waitForViewerWindow(x.display, 30.0);
+    ASSERT_NE(window, 0u) << viewer.err();
+    resizeWindow(x.display, window, 16000, 16000);
+    EXPECT_TRUE(pollUntil(20.0, [&] { return viewer.err().find("the window stays 64 x 48") != std::string::npos; }))
+        << viewer.err();
+    EXPECT_TRUE(viewer.running()) << viewer.err();
 }
 
 } // namespace

@@ -83,4 +83,23 @@ TEST(ExploreDeep, OrbitsComeFromTheirOwnThreadAndServeAZoomUntilTheyCannot)
     EXPECT_EQ(counts(far), fromThread);
 }
 
+// Each engine keeps its own orbit: a second one computes its own for a view
+// the first already serves, and both draw the same frame.
+TEST(ExploreDeep, EnginesOfTheirOwnKeepTheirOwnOrbits)
+{
+    const ExploreView view = viewAt("-0.75", "0.1", "1e-30");
+    DeepEngine first, second;
+    std::vector<uint32_t> a(W * H), b(W * H);
+    first.draw(view, W, H, BUDGET, a.data(), KERNEL_SSE);
+    EXPECT_TRUE(first.lastFrame().newReference);
+    EXPECT_TRUE(first.frameReady(view, W, H, BUDGET));
+    EXPECT_FALSE(second.frameReady(view, W, H, BUDGET)) << "the second engine has no orbit yet";
+    second.draw(view, W, H, BUDGET, b.data(), KERNEL_SSE);
+    EXPECT_TRUE(second.lastFrame().newReference);
+    EXPECT_EQ(a, b);
+    first.draw(view, W, H, BUDGET, a.data(), KERNEL_SSE);
+    EXPECT_FALSE(first.lastFrame().newReference);
+    EXPECT_EQ(a, b);
+}
+
 } // namespace

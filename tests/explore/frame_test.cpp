@@ -2,6 +2,7 @@
 // the exact sum, the engine a view gets, and whole frames pixel for pixel
 // on every kernel, one thread and many, at the viewer's budget and larger.
 #include "counts/frame.h"
+#include "render/frame_rows.h"
 #include "explore_model.h"
 #include "kernel_fixture.h"
 
@@ -9,6 +10,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,49 @@ INSTANTIATE_FOR_EVERY_KERNEL(ExploreFrames);
 
 // The frames above must exercise what they are meant to: counts at the
 // end of each budget, long ones, and the inside.
+// A frame drawn in parts, as the viewer draws a long one, is the frame
+// drawn at once, on every engine: the rows from where a part begins are
+// those of the whole frame, and a part stopped before it begins leaves the
+// counts as they were, as does one given up before it begins.
+TEST(ExploreFrames, InPartsAreTheWholeFrame)
+{
+    const int W = 40, H = 30;
+    const struct {
+        const char *re, *im, *width;
+        int engine;
+        int first; // where a part left off: a whole run of rows
+    } cases[] = {
+        {"-0.75", "0.1", "0.5", ENGINE_FLOAT, 8},
+        {"-0.743643887037", "0.131825904205", "1e-9", ENGINE_DOUBLE, 28},
+        {"-0.7436438870371587", "0.1318259042053119", "1e-13", ENGINE_DEEP, 13},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        const ExploreView view = viewAt(c.re, c.im, c.width);
+        ASSERT_EQ(engineFor(view, W, H), c.engine);
+        std::vector<uint32_t> whole(W * H);
+        drawCounts(view, W, H, 2000, whole.data(), KERNEL_SSE);
+        std::vector<uint32_t> counts(W * H, 7u);
+        FrameRows part;
+        part.first = c.first;
+        drawCounts(view, W, H, 2000, counts.data(), KERNEL_SSE, &part);
+        EXPECT_EQ(part.done, H);
+        EXPECT_TRUE(std::equal(counts.begin() + c.first * W, counts.end(), whole.begin() + c.first * W));
+        EXPECT_TRUE(std::all_of(counts.begin(), counts.begin() + c.first * W, [](uint32_t n) { return n == 7; }));
+
+        for (const bool quitting : {false, true}) {
+            SCOPED_TRACE(quitting ? "abandoned" : "stopped");
+            std::vector<uint32_t> untouched(W * H, 7u);
+            FrameRows stopped;
+            stopped.first = c.first;
+            (quitting ? stopped.abandon : stopped.stop) = true;
+            drawCounts(view, W, H, 2000, untouched.data(), KERNEL_SSE, &stopped);
+            EXPECT_EQ(stopped.done, c.first);
+            EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint32_t n) { return n == 7; }));
+        }
+    }
+}
+
 TEST(ExploreFrames, CasesReachWhatTheyTest)
 {
     const FrameCase &deep = FRAMES[7];

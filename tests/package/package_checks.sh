@@ -35,7 +35,8 @@ install)
   stage=$work/stage
   rm -rf "$stage"
   DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
-  for f in usr/bin/mandel usr/bin/mandel-bench usr/share/man/man1/mandel.1.gz usr/share/man/man1/mandel-bench.1.gz \
+  for f in usr/bin/mandel usr/bin/mandel-bench usr/bin/mandel-movie usr/share/man/man1/mandel.1.gz \
+           usr/share/man/man1/mandel-bench.1.gz usr/share/man/man1/mandel-movie.1.gz \
            usr/share/applications/mandel.desktop usr/share/icons/hicolor/48x48/apps/mandel.png \
            usr/share/icons/hicolor/256x256/apps/mandel.png usr/share/doc/mandel/copyright \
            usr/share/doc/mandel/README.md usr/share/doc/mandel/docs/json-report.md; do
@@ -45,6 +46,7 @@ install)
   # given before SDL starts can succeed.
   expect_version "$stage/usr/bin/mandel" mandel
   expect_version "$stage/usr/bin/mandel-bench" mandel-bench
+  expect_version "$stage/usr/bin/mandel-movie" mandel-movie
   env OMP_NUM_THREADS=2 "$stage/usr/bin/mandel-bench" --size 64 48 --view -2.2 -1.1 1.0 1.1 --frames 1 --warmup 0 --repeat 1 --quiet \
     --pgm "$work/frame.pgm" >"$work/bench.txt" </dev/null || fail "the installed mandel-bench failed a one-frame run"
   [ "$(head -n 3 "$work/frame.pgm" | tr '\n' ' ')" = "P5 64 48 255 " ] || fail "the one-frame run wrote no 64x48 PGM"
@@ -53,7 +55,7 @@ install)
 man)
   need man
   need groff
-  for program in mandel mandel-bench; do
+  for program in mandel mandel-bench mandel-movie; do
     page=$build/packaging/$program.1.gz
     [ -f "$page" ] || fail "no manual page $page"
     MANWIDTH=80 man -l --warnings "$page" >"$work/$program.txt" 2>"$work/$program.err" </dev/null ||
@@ -64,7 +66,11 @@ man)
     grep -q "^ *$program - " "$work/$program.txt" || fail "$page has no NAME line for $program"
     grep -q "$version" "$work/$program.txt" || fail "$page does not give version $version"
     # In step with the program: every option its --help lists is on the page.
-    binary=$build/$([ $program = mandel ] && echo src || echo bench)/$program
+    case $program in
+      mandel) binary=$build/src/mandel ;;
+      mandel-bench) binary=$build/bench/mandel-bench ;;
+      mandel-movie) binary=$build/movie/mandel-movie ;;
+    esac
     for option in $("$binary" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
       grep -q -- "$option" "$work/$program.txt" || fail "$page does not mention $option"
     done
@@ -98,6 +104,7 @@ Section: graphics" ] || fail "unexpected control fields: $(dpkg-deb -f "$deb" Pa
   dpkg-deb -x "$deb" "$work/root"
   expect_version "$work/root/usr/bin/mandel-bench" mandel-bench
   expect_version "$work/root/usr/bin/mandel" mandel
+  expect_version "$work/root/usr/bin/mandel-movie" mandel-movie
   ;;
 lintian)
   need lintian

@@ -1,0 +1,83 @@
+#include "movie/zoom_path.h"
+
+#include "view/budget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+double easedShare(double u, double a)
+{
+    u = std::clamp(u, 0.0, 1.0);
+    if (a <= 0)
+        return u;
+    const double k = 2 * a * (1 - a);
+    if (u < a)
+        return u * u / k;
+    if (u > 1 - a)
+        return 1 - (1 - u) * (1 - u) / k;
+    return (u - 0.5 * a) / (1 - a);
+}
+
+uint32_t steppedBudget(uint32_t budget)
+{
+    uint32_t step = 1;
+    while (budget / step >= 16)
+        step *= 2;
+    return static_cast<uint32_t>((budget + step - 1) / step * step);
+}
+
+uint32_t frameBudget(const ZoomEnds &ends, double width)
+{
+    if (width <= ends.target.width && ends.targetBudget > 0)
+        return ends.targetBudget;
+    if (ends.targetBudget == 0)
+        return steppedBudget(automaticBudget(width));
+    const double b0 = automaticBudget(ends.start.width);
+    const double depth = std::log(ends.start.width / ends.target.width);
+    const double share = depth > 0 ? std::clamp(std::log(ends.start.width / width) / depth, 0.0, 1.0) : 1.0;
+    const double budget = b0 * std::pow(ends.targetBudget / b0, share);
+    return std::min(ends.targetBudget, steppedBudget(std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(budget)))));
+}
+
+std::string shiftedCentreText(mpfr_srcptr x, double d, double f, double spacing)
+{
+    // Digits down to 2^-24 of a pixel below the larger of the value and 1.
+    const double scale = std::fmax(1.0, std::fabs(mpfr_get_d(x, MPFR_RNDN)) + std::fabs(d));
+    const int digits = static_cast<int>(std::ceil(std::log10(scale / spacing) + 24 * 0.30103)) + 2;
+    Real shift(mpfr_get_prec(x) + 128), sum(mpfr_get_prec(x) + 128);
+    mpfr_set_d(shift.get(), d, MPFR_RNDN);
+    mpfr_mul_d(shift.get(), shift.get(), f, MPFR_RNDN);
+    mpfr_add(sum.get(), x, shift.get(), MPFR_RNDN);
+    std::vector<char> text(static_cast<size_t>(digits) + 32);
+    mpfr_snprintf(text.data(), text.size(), "%.*Re", digits - 1, sum.get());
+    return text.data();
+}
+
+ExploreView frameView(const ZoomEnds &ends, int index)
+{
+    if (index >= ends.frames - 1)
+        return ends.target;
+    const double u = ends.frames > 1 ? static_cast<double>(index) / (ends.frames - 1) : 1.0;
+    const double share = easedShare(u, ends.easeShare);
+    const double logStart = std::log(ends.start.width), logEnd = std::log(ends.target.width);
+    ExploreView view;
+    view.width = index == 0 ? ends.start.width : std::exp(logStart + (logEnd - logStart) * share);
+    const double f = (view.width / ends.start.width) * (view.width / ends.start.width);
+    const double spacing = pixelSpacing(view.width, ends.width);
+    const double dre = mpfr_get_d(ends.start.re.get(), MPFR_RNDN) - mpfr_get_d(ends.target.re.get(), MPFR_RNDN);
+    const double dim = mpfr_get_d(ends.start.im.get(), MPFR_RNDN) - mpfr_get_d(ends.target.im.get(), MPFR_RNDN);
+    // Below 2^-80 of a pixel the move changes no pixel: the target's own
+    // texts, as given, from there on.
+    const double far = std::ldexp(spacing, -80);
+    view.reText = std::fabs(dre * f) < far ? ends.target.reText
+                                           : shiftedCentreText(ends.target.re.get(), dre, f, spacing);
+    view.imText = std::fabs(dim * f) < far ? ends.target.imText
+                                           : shiftedCentreText(ends.target.im.get(), dim, f, spacing);
+    if (index == 0) {
+        view.reText = ends.start.reText;
+        view.imText = ends.start.imText;
+    }
+    settleCentre(&view);
+    return view;
+}
