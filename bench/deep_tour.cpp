@@ -7,6 +7,7 @@
 #include "report/deep_tour_report.h"
 #include "report/escape.h"
 #include "run/deep_tour_run.h"
+#include "run/team_size.h"
 
 #include "render/kernel_choice.h"
 
@@ -16,6 +17,7 @@
 int runDeepTour(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
 {
     DeepTourRun run = prepareDeepTour(o);
+    printCpuQuota(reportTo);
     std::fprintf(reportTo, "deep tour:  %d stops from 1e-13 to 1e-300, %d x %d, %d frames a stop, %s kernel, %s%d "
                            "threads\n",
                  DEEP_TOUR_STOPS, o.width, o.height, o.frames, kernelName(run.kernel), run.adapts ? "up to " : "",

@@ -4,10 +4,12 @@
 #include "output/outputs.h"
 #include "record/at_view_record.h"
 #include "record/report_record.h"
+#include "record/stats.h"
 #include "report/at_view_report.h"
 #include "run/deep_check.h"
 #include "run/progress.h"
 #include "run/system_info.h"
+#include "run/team_size.h"
 
 #include "counts/frame.h"
 #include "deep/deep_counts.h"
@@ -56,7 +58,7 @@ std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progr
         double seconds = 0;
         for (int k = 0; k < o.frames; k++) {
             seconds += timedFrame(o.at, f);
-            if (o.check && engineFor(o.at, f->width, f->height) == ENGINE_DEEP)
+            if (o.check && engineFor(o.at, f->width, f->height, f->budget) == ENGINE_DEEP)
                 checker->check(deepViewOf(o.at, f->width, f->height, f->budget), f->counts.data(), check);
             progress->frameDone(-1, k + 1, o.frames, seconds);
         }
@@ -65,18 +67,12 @@ std::vector<double> timedRuns(const BenchOptions &o, AtFrame *f, Progress *progr
     return rates;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 void printView(std::FILE *to, const BenchOptions &o, const AtFrame &f, int threads, bool adapts)
 {
     std::fprintf(to, "view:       --at %s\n", viewArguments(o.at).c_str());
     std::fprintf(to, "image:      %d x %d, budget %u, %s lanes\n", f.width, f.height, f.budget,
-                 engineName(engineFor(o.at, f.width, f.height)));
+                 engineName(engineFor(o.at, f.width, f.height, f.budget)));
+    printCpuQuota(to);
     std::fprintf(to, "threads:    %s%d\n", adapts ? "up to " : "", threads);
     std::fprintf(to, "frames:     %d a run after %d of warm-up, %d %s\n", o.frames, o.warmup, o.repeat,
                  o.repeat == 1 ? "run" : "runs");
@@ -144,7 +140,7 @@ AtViewRecord atViewRecord(const BenchOptions &o, const AtFrame &f, const SystemI
     r.im = o.at.imText;
     r.view_width = viewWidth(o.at).toDouble();
     r.budget = static_cast<int>(f.budget);
-    r.engine = engineName(engineFor(o.at, f.width, f.height));
+    r.engine = engineName(engineFor(o.at, f.width, f.height, f.budget));
     r.frames = o.frames;
     r.warmup_frames = o.warmup;
     r.repeat = o.repeat;
@@ -180,13 +176,13 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         abandonOutputs(outputs);
         return 2;
     }
-    const int threads = o.threads > 0 ? o.threads : omp_get_max_threads();
+    const int threads = runTeam(o.threads);
     omp_set_num_threads(threads);
-    const bool adapts = o.threads == 0 && !environmentFixesTeam();
+    const bool adapts = runTeamAdapts(o.threads);
     if (adapts)
         startTeam();
 
-    const int engine = engineFor(o.at, f.width, f.height);
+    const int engine = engineFor(o.at, f.width, f.height, f.budget);
     printView(reportTo, o, f, threads, adapts);
 
     // The machine is described only for a report file: its reading of the
@@ -204,7 +200,7 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         for (int k = 0; k < o.warmup; k++)
             timedFrame(o.at, &f);
         const std::vector<double> runs = timedRuns(o, &f, &progress, &checker, &check);
-        record.kernels.push_back({kernelName(f.kernel), median(runs), runs});
+        record.kernels.push_back({kernelName(f.kernel), medianOf(runs), runs});
         if (n == 0) {
             first = f.counts;
         } else if (f.counts != first) {

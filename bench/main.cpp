@@ -16,6 +16,7 @@
 #include "run/progress.h"
 #include "run/runner.h"
 #include "run/system_info.h"
+#include "run/team_size.h"
 #include "run/window.h"
 #include "run/workload.h"
 #include "score_command.h"
@@ -225,19 +226,6 @@ StepResult runScaling(const Workload &workload, Report *report, Progress *progre
     return STEP_DONE;
 }
 
-// The team of the headline runs: --threads (never above OMP_THREAD_LIMIT:
-// the options refuse more), or the runtime's default team held to
-// OMP_THREAD_LIMIT as the runtime holds it, and for a team that follows
-// the load to the CPUs and the CPU quota it may use.
-int headlineThreads(const BenchOptions &options)
-{
-    if (options.threads > 0)
-        return options.threads;
-    if (!environmentFixesTeam())
-        return std::min(omp_get_max_threads(), mostTeam());
-    return std::min(omp_get_max_threads(), omp_get_thread_limit());
-}
-
 // The timed stages in the order they run, each frame's cost judged from
 // the warm-up: the kernels' by their warm-up frames, the scalar code's by
 // one frame of it drawn now, a fixed team of t by headline threads / t.
@@ -296,7 +284,7 @@ void describeRun(const BenchOptions &options, const Workload &workload, Report *
     report->precision = options.precision;
     report->repeat = options.repeat;
     report->window = options.window;
-    report->teamAdapts = options.threads == 0 && !environmentFixesTeam();
+    report->teamAdapts = runTeamAdapts(options.threads);
     report->busyThreads = options.busy;
     report->floor = measureChainFloor();
     report->throughput = measureThroughputFloor();
@@ -368,7 +356,7 @@ int benchMain(int argc, char **argv)
     } else {
         image.attach(options.width, options.height);
     }
-    const int threads = headlineThreads(options);
+    const int threads = runTeam(options.threads);
 
     const Workload workload = buildWorkload(options);
     Report report;

@@ -40,8 +40,9 @@ static const char HELP[] =
     "  --at RE IM WIDTH     render the view of mandel --explore --at RE IM WIDTH\n"
     "                       instead, with its grid, budget and kernels: its\n"
     "                       centre, as many digits as given, and its width; then\n"
-    "                       any --size W H goes (at most 2147483647 pixels), and\n"
-    "                       --frames, --warmup and --repeat default to 10, 0, 1\n"
+    "                       any --size W H goes (at most 2147483647 pixels),\n"
+    "                       --frames, --warmup and --repeat default to 10, 0, 1,\n"
+    "                       and --kernel to the widest, as in the viewer\n"
     "  --iterations N       with --at: the budget, 1 to 100000000 (default: the\n"
     "                       viewer's automatic budget for the width)\n"
     "  --precision P        auto, float or double (default auto: double once the\n"
@@ -368,16 +369,19 @@ static int checkAt(BenchOptions *o)
     for (const auto &other : others)
         if (other.given)
             return usageError("--at and %s cannot be used together", other.option);
-    if (engineFor(o->at, o->width, o->height) == ENGINE_NONE)
+    const uint32_t budget = o->iterations > 0 ? o->iterations : automaticBudget(viewWidth(o->at));
+    if (engineFor(o->at, o->width, o->height, budget) == ENGINE_NONE)
         return usageError("--at: a width of %s is deeper than this program draws at %d pixels across",
                           widthText(viewWidth(o->at)).c_str(), o->width);
     if (!o->pgmPath.empty() && o->iterations > MOST_PGM_BUDGET)
         return usageError("--pgm: a budget of %u is more than a PGM's 16-bit counts hold: at most %u", o->iterations,
                           MOST_PGM_BUDGET);
-    const uint32_t budget = o->iterations > 0 ? o->iterations : automaticBudget(viewWidth(o->at));
-    if (engineFor(o->at, o->width, o->height) == ENGINE_DEEP && budget > DEEP_MAX_BUDGET)
+    if (engineFor(o->at, o->width, o->height, budget) == ENGINE_DEEP && budget > DEEP_MAX_BUDGET)
         return usageError("--iterations: a budget of %u is more than the deep engine holds: at most %u", budget,
                           DEEP_MAX_BUDGET);
+    // A still is drawn as explore mode draws it, with the widest kernel.
+    if (!o->kernelGiven)
+        o->kernels = {widestKernel(availableKernels())};
     if (o->frames == 0)
         o->frames = AT_FRAMES;
     if (!o->warmupGiven)
@@ -501,6 +505,7 @@ int parseBenchOptions(int argc, char **argv, BenchOptions *o)
             status = takeCount(argc, argv, &i, 0, MOST_BUSY_THREADS, &o->busy);
         } else if (std::strcmp(opt, "--kernel") == 0) {
             status = takeKernels(argc, argv, &i, &o->kernels);
+            o->kernelGiven = true;
         } else if (std::strcmp(opt, "--scaling") == 0) {
             o->scaling = true;
         } else if (std::strcmp(opt, "--check") == 0) {

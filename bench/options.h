@@ -42,7 +42,7 @@ struct BenchOptions {
     std::string jsonPath;
     std::string markdownPath;
     std::string htmlPath;
-    bool precisionGiven = false, warmupGiven = false, repeatGiven = false;
+    bool precisionGiven = false, warmupGiven = false, repeatGiven = false, kernelGiven = false;
 };
 
 // Frames per tour phase and frames of a fixed view when --frames is not given.
@@ -77,7 +77,7 @@ struct CompareOptions {
     std::vector<std::string> paths; // the reports, A first
     std::string markdownPath;       // "-" for standard output, as for the HTML
     std::string htmlPath;
-    bool precisionGiven = false, warmupGiven = false, repeatGiven = false;
+    bool precisionGiven = false, warmupGiven = false, repeatGiven = false, kernelGiven = false;
 };
 
 int parseCompareOptions(int argc, char **argv, CompareOptions *options);

@@ -42,7 +42,7 @@ bool drawFramePng(const ExploreView &view, int W, int H, uint32_t budget, const 
     // A deep frame from the orbit of its own view, as a still of it is
     // drawn: an orbit kept from an earlier frame would serve, but might
     // change a few pixels.
-    if (engineFor(view, W, H) == ENGINE_DEEP)
+    if (engineFor(view, W, H, budget) == ENGINE_DEEP)
         deepEngine().forgetOrbitUnlessMadeFor(deepViewOf(view, W, H, budget));
     if (drawCounts(view, W, H, budget, counts.data(), kernel) == ENGINE_NONE)
         return false;

@@ -151,7 +151,7 @@ bool makePlan(const PlanRequest &r, MoviePlan *plan, std::string *problem)
     }
     // The movie's frames hold their widths as doubles: its deepest target
     // is the deepest view whose width a double holds.
-    const int engine = engineFor(r.target, r.width, r.height);
+    const int engine = engineFor(r.target, r.width, r.height, r.targetBudget);
     if (engine == ENGINE_NONE || r.target.widthScale != 0 ||
         pixelSpacing(r.target.width, r.width) < DEEP_MIN_SPACING) {
         char text[200];
@@ -185,7 +185,7 @@ bool makePlan(const PlanRequest &r, MoviePlan *plan, std::string *problem)
         PlannedFrame f;
         f.view = frameView(ends, i);
         f.budget = frameBudget(ends, f.view.width);
-        f.engine = engineFor(f.view, r.width, r.height);
+        f.engine = engineFor(f.view, r.width, r.height, f.budget);
         const uint32_t most = f.engine == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
         if (f.budget > most) {
             *problem = "frame " + std::to_string(i + 1) + " would need a budget of " + std::to_string(f.budget) +

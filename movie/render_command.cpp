@@ -15,6 +15,7 @@
 #include "counts/frame.h"
 #include "deep/deep_counts.h"
 #include "shared/team.h"
+#include "shared/termination.h"
 #include "render/kernel_choice.h"
 
 #include <algorithm>
@@ -207,7 +208,16 @@ int renderCommand(int argc, char **argv)
     int drawn = 0, deep = 0, orbits = 0;
     double orbitSeconds = 0;
     std::vector<unsigned char> png;
+    // SIGINT or SIGTERM (Ctrl-C, a scheduler's time limit): the frame in
+    // flight is finished and kept, then the render stops; a second signal
+    // ends it at once.
+    catchTerminationSignals();
     for (size_t n = 0; n < todo.size(); n++) {
+        if (terminationRequested()) {
+            progress.finish();
+            return refuse(EXIT_FAILED, "stopped by a signal after " + std::to_string(drawn) +
+                                           " frames; render again to go on");
+        }
         const int i = todo[n];
         const PlannedFrame &f = plan.frames[i];
         std::string why;
@@ -223,7 +233,7 @@ int renderCommand(int argc, char **argv)
             return refuse(EXIT_FAILED, problem + " (nothing else lost: render again to go on)");
         }
         drawn++;
-        if (engineFor(f.view, target.width, target.height) == ENGINE_DEEP) {
+        if (engineFor(f.view, target.width, target.height, f.budget) == ENGINE_DEEP) {
             deep++;
             if (lastDeepFrame().newReference) {
                 orbits++;

@@ -74,13 +74,12 @@ void from_json(const json &j, RunSetRecord &s)
     groups.get_to(s.groups);
 }
 
-json contextToJson(const ContextRecord &c)
+json machineContextToJson(const ContextRecord &c)
 {
     json j = {{"date", c.date},         {"version", c.version},         {"cpu", c.cpu},
               {"logical_cpus", c.logical_cpus}, {"compiler", c.compiler}, {"build_type", c.build_type},
-              {"flags", c.flags},       {"optimised", c.optimised},     {"width", c.width},
-              {"height", c.height},     {"window", c.window},           {"threads", c.threads},
-              {"kernel", c.kernel},     {"kernels", c.kernels},         {"busy_threads", c.busy_threads}};
+              {"flags", c.flags},       {"optimised", c.optimised},     {"threads", c.threads},
+              {"kernel", c.kernel}};
     if (c.cores > 0)
         j["cores"] = c.cores;
     if (c.machine_cpus > c.logical_cpus)
@@ -94,7 +93,7 @@ json contextToJson(const ContextRecord &c)
     return j;
 }
 
-ContextRecord contextFromJson(const json &j)
+ContextRecord machineContextFromJson(const json &j)
 {
     ContextRecord c;
     j.at("date").get_to(c.date);
@@ -110,14 +109,31 @@ ContextRecord contextFromJson(const json &j)
     j.at("optimised").get_to(c.optimised);
     c.other_busy_cpus = j.value("other_busy_cpus", -1.0);
     c.other_busy_cpus_during_runs = j.value("other_busy_cpus_during_runs", -1.0);
+    j.at("threads").get_to(c.threads);
+    j.at("kernel").get_to(c.kernel);
+    // Files from before the kernels ran side by side, and scores, name one.
+    c.kernels = j.value("kernels", std::vector<std::string>{c.kernel});
+    return c;
+}
+
+json contextToJson(const ContextRecord &c)
+{
+    json j = machineContextToJson(c);
+    j["width"] = c.width;
+    j["height"] = c.height;
+    j["window"] = c.window;
+    j["kernels"] = c.kernels;
+    j["busy_threads"] = c.busy_threads;
+    return j;
+}
+
+ContextRecord contextFromJson(const json &j)
+{
+    ContextRecord c = machineContextFromJson(j);
     c.busy_threads = j.value("busy_threads", 0);
     j.at("width").get_to(c.width);
     j.at("height").get_to(c.height);
     j.at("window").get_to(c.window);
-    j.at("threads").get_to(c.threads);
-    j.at("kernel").get_to(c.kernel);
-    // Files from before the kernels ran side by side name one.
-    c.kernels = j.value("kernels", std::vector<std::string>{c.kernel});
     return c;
 }
 

@@ -198,6 +198,12 @@ nlohmann::json reportToJson(const ReportRecord &report);
 nlohmann::json contextToJson(const ContextRecord &context);
 ContextRecord contextFromJson(const nlohmann::json &json);
 
+// The machine's and the build's part of it alone, which a score's context
+// holds: no image, window, busy threads or kernels run side by side (read
+// back as the one kernel, as in files from before them).
+nlohmann::json machineContextToJson(const ContextRecord &context);
+ContextRecord machineContextFromJson(const nlohmann::json &json);
+
 // A file that is not a report of this schema throws ReportError, whose
 // text says what is wrong.
 ReportRecord reportFromJson(const nlohmann::json &json);

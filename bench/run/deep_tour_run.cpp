@@ -1,4 +1,5 @@
 #include "run/deep_tour_run.h"
+#include "run/team_size.h"
 
 #include "options.h"
 
@@ -82,10 +83,10 @@ DeepStopResult runStop(const BenchOptions &o, int kernel, const DeepTourStop &st
     std::string problem;
     parseView(DEEP_TOUR_RE, DEEP_TOUR_IM, stop.width, &view, &problem);
     std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
-    // An image small enough for double precision to resolve the stop gets
-    // the double lanes, as in the viewer: no reference, nothing skipped,
-    // and nothing for the check to hold to the direct render.
-    const bool deep = engineFor(view, o.width, o.height) == ENGINE_DEEP;
+    // A stop that the engine choice left to the lanes (none is: every
+    // budget of the tour is beyond those the lanes keep exact) would have
+    // no reference, nothing skipped, and nothing for the check to hold.
+    const bool deep = engineFor(view, o.width, o.height, stop.budget) == ENGINE_DEEP;
     for (int k = 0; k < o.frames; k++) {
         const auto start = std::chrono::steady_clock::now();
         drawCounts(view, o.width, o.height, stop.budget, counts.data(), kernel);
@@ -118,8 +119,8 @@ DeepTourRun prepareDeepTour(const BenchOptions &o)
     run.height = o.height;
     run.frames = o.frames;
     // The team as for --at: given, or following the load.
-    run.threads = o.threads > 0 ? o.threads : omp_get_max_threads();
-    run.adapts = o.threads == 0 && !environmentFixesTeam();
+    run.threads = runTeam(o.threads);
+    run.adapts = runTeamAdapts(o.threads);
     run.kernel = o.kernels[0];
     run.plainKernel = widestKernel(availableKernels());
     run.checked = o.check;

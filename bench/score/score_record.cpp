@@ -23,46 +23,11 @@ const TeamScoreRecord *ScoreRecord::scoreOf(const std::string &team) const
     return nullptr;
 }
 
-// The machine and the build under the keys a run's context gives them.
-static json scoreContextToJson(const ContextRecord &c)
-{
-    json j = {{"date", c.date},         {"version", c.version},           {"cpu", c.cpu},
-              {"logical_cpus", c.logical_cpus}, {"compiler", c.compiler}, {"build_type", c.build_type},
-              {"flags", c.flags},       {"optimised", c.optimised},       {"threads", c.threads},
-              {"kernel", c.kernel}};
-    if (c.cores > 0)
-        j["cores"] = c.cores;
-    if (c.other_busy_cpus >= 0)
-        j["other_busy_cpus"] = c.other_busy_cpus;
-    if (c.other_busy_cpus_during_runs >= 0)
-        j["other_busy_cpus_during_runs"] = c.other_busy_cpus_during_runs;
-    return j;
-}
-
-static ContextRecord scoreContextFromJson(const json &j)
-{
-    ContextRecord c;
-    j.at("date").get_to(c.date);
-    j.at("version").get_to(c.version);
-    j.at("cpu").get_to(c.cpu);
-    j.at("logical_cpus").get_to(c.logical_cpus);
-    c.cores = j.value("cores", 0);
-    j.at("compiler").get_to(c.compiler);
-    j.at("build_type").get_to(c.build_type);
-    j.at("flags").get_to(c.flags);
-    j.at("optimised").get_to(c.optimised);
-    j.at("threads").get_to(c.threads);
-    j.at("kernel").get_to(c.kernel);
-    c.kernels = {c.kernel};
-    c.other_busy_cpus = j.value("other_busy_cpus", -1.0);
-    c.other_busy_cpus_during_runs = j.value("other_busy_cpus_during_runs", -1.0);
-    return c;
-}
 
 json scoreToJson(const ScoreRecord &s)
 {
     return {{"schema", s.schema},
-            {"context", scoreContextToJson(s.context)},
+            {"context", machineContextToJson(s.context)},
             {"score",
              {{"suite", s.suite},
               {"version", s.version},
@@ -188,7 +153,7 @@ ScoreRecord scoreFromJson(const json &j)
         if (s.schema != REPORT_SCHEMA)
             throw ReportError("schema '" + s.schema + "', this program reads '" + REPORT_SCHEMA + "'");
         checkNumbers(j);
-        s.context = scoreContextFromJson(j.at("context"));
+        s.context = machineContextFromJson(j.at("context"));
         const json &score = j.at("score");
         score.at("suite").get_to(s.suite);
         score.at("version").get_to(s.version);

@@ -1,5 +1,6 @@
 #include "counts/frame.h"
 
+#include "deep/deep.h"
 #include "deep/deep_counts.h"
 #include "render/explore_job.h"
 #include "render/frame_rows.h"
@@ -20,14 +21,16 @@ static double largestCoordinate(const ExploreView &view, int W, int H)
                     std::fabs(mpfr_get_d(view.im.get(), MPFR_RNDN)) + 0.5 * H * s);
 }
 
-int engineFor(const ExploreView &view, int W, int H)
+int engineFor(const ExploreView &view, int W, int H, uint32_t budget)
 {
     if (view.widthScale == 0) {
         const double s = pixelSpacing(view.width, W);
         const double most = largestCoordinate(view, W, H);
-        if (s >= std::ldexp(most, -20) && s >= 0x1p-100)
+        if (s >= std::ldexp(most, -20) && s >= 0x1p-100 && budget <= FLOAT_LANES_BUDGET)
             return ENGINE_FLOAT;
-        if (s >= std::ldexp(most, -48) && s >= 0x1p-960)
+        // Budgets beyond what the deep engine holds stay with the lanes.
+        if (s >= std::ldexp(most, -48) && s >= 0x1p-960 &&
+            (budget <= DOUBLE_LANES_BUDGET || budget > DEEP_MAX_BUDGET))
             return ENGINE_DOUBLE;
     }
     return deepDraws(deepViewOf(view, W, H, 1)) ? ENGINE_DEEP : ENGINE_NONE;
@@ -122,18 +125,24 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
                FrameRows *rows)
 {
+    const int engine = engineFor(view, W, H, budget);
+    drawWith(engine, view, W, H, budget, counts, kernel, rows);
+    return engine;
+}
+
+void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+              FrameRows *rows)
+{
     assert(availableKernels() >> kernel & 1 && "a kernel this processor can run");
-    const int engine = engineFor(view, W, H);
     prepareTeam();
     if (engine == ENGINE_DEEP) {
         drawDeepCounts(view, W, H, budget, counts, kernel, rows);
-        return engine;
+        return;
     }
     if (engine == ENGINE_FLOAT)
         drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat, rows);
     else if (engine == ENGINE_DOUBLE)
         drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble, rows);
-    return engine;
 }
 
 void countsToSlots(const uint32_t *counts, size_t pixels, unsigned char *slots)

@@ -21,13 +21,24 @@ constexpr int ENGINE_DOUBLE = 1; // two or four double lanes
 constexpr int ENGINE_DEEP = 2;   // beyond double precision
 constexpr int ENGINE_NONE = 3;   // deeper than any engine here draws
 
-// Which engine draws the view in a W x H window: float lanes while the
-// pixel spacing is at least 2^-20 of the largest coordinate of the view
-// (8 to 16 steps of a float across a pixel), double lanes while it is at
-// least 2^-48 of it (16 to 32 steps of a double), and the deep engine
-// below, down to DEEP_MIN_SPACING (deep/deep.h). Float and double lanes
-// also stop before their numbers come near the subnormal range.
-int engineFor(const ExploreView &view, int W, int H);
+// The budgets up to which the float and the double lanes keep the counts
+// of a direct high-precision render (on 99.9 % of pixels and more, beside
+// the boundary of the set, measured in docs/explore.md): the rounding of
+// each iteration, amplified along the orbits near the boundary, changes
+// more and more counts as the budget grows, whatever the depth.
+constexpr uint32_t FLOAT_LANES_BUDGET = 64;
+constexpr uint32_t DOUBLE_LANES_BUDGET = 256;
+
+// Which engine draws the view in a W x H window at budget N: float lanes
+// while the pixel spacing is at least 2^-20 of the largest coordinate of
+// the view (8 to 16 steps of a float across a pixel) and N is at most
+// FLOAT_LANES_BUDGET; double lanes while it is at least 2^-48 of it (16
+// to 32 steps of a double) and N is at most DOUBLE_LANES_BUDGET, or more
+// than the deep engine holds; and the deep engine otherwise, down to
+// DEEP_MIN_SPACING (deep/deep.h), whose perturbation from an orbit kept in
+// MPFR loses far fewer counts. Float and double lanes also stop before
+// their numbers come near the subnormal range.
+int engineFor(const ExploreView &view, int W, int H, uint32_t budget);
 
 // "float", "double", "deep", "none".
 const char *engineName(int engine);
@@ -50,6 +61,12 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im);
 // a time on the lanes.
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
                FrameRows *rows = nullptr);
+
+// The same with the engine given: one that engineFor gives the view at
+// budget 1 or a deeper one (the tests hold the lanes to their model at any
+// budget this way).
+void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
+              FrameRows *rows = nullptr);
 
 // The palette slot of a count: 0 stays 0, 1 .. 255 are their own slots,
 // and larger counts go round 1 .. 255 again.

@@ -1,5 +1,7 @@
 #include "deep/deep_counts.h"
 
+#include "deep/direct.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -7,8 +9,39 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
+
+// The largest budget at which a view is drawn twice.
+constexpr uint32_t CROSS_CHECK_BUDGET = 100000;
+
+// Whether the view's frames are drawn twice: with a spacing of at least
+// 2^-64 of its largest coordinate, the perturbed steps' own rounding,
+// amplified along orbits that pass near the boundary for thousands of
+// iterations, changes a few counts in a thousand (measured against the
+// direct render in docs/deep-zoom.md); an orbit kept in doubles loses as
+// much as a difference iterated in doubles. The second frame, from an
+// orbit a quarter of the window away, rounds differently, and where the
+// two frames differ the count is the direct render's. Below that spacing
+// the pixels' differences stay far below the orbit and no count moved.
+bool crossChecked(const DeepView &view)
+{
+    // The direct render of the pixels where the frames differ costs their
+    // budget in MPFR each: past CROSS_CHECK_BUDGET a frame is drawn once.
+    if (view.budget > CROSS_CHECK_BUDGET || view.spacingScale != 0)
+        return false;
+    const double s = view.spacing;
+    const double most = std::max(std::fabs(mpfr_get_d(view.re, MPFR_RNDN)) + 0.5 * view.width * s,
+                                 std::fabs(mpfr_get_d(view.im, MPFR_RNDN)) + 0.5 * view.height * s);
+    return s >= std::ldexp(most, -64);
+}
+
+// Where the second orbit's point is, in widths of the window from the
+// first.
+constexpr double CHECK_RE = 0.23, CHECK_IM = -0.17;
+
+using Orbits = std::pair<std::unique_ptr<DeepReference>, std::unique_ptr<DeepReference>>;
 
 // The orbit a view gets: at its centre, with the precision for its
 // spacing, twice its budget (so that the automatic budget of a zoom can
@@ -26,31 +59,60 @@ struct OrbitRequest {
         mpfr_set(im.get(), view.im, MPFR_RNDN);
     }
 
-    std::unique_ptr<DeepReference> compute(DeepOrbitControl *control = nullptr) const
+    // With `second`, the point of the second orbit as well.
+    OrbitRequest(const DeepView &view, bool second) : OrbitRequest(view)
     {
-        return std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, control);
+        checked = second;
+        if (!second)
+            return;
+        const double across = view.width * view.spacing;
+        checkRe = Real(std::max(re.precision(), precision) + 64);
+        checkIm = Real(std::max(im.precision(), precision) + 64);
+        mpfr_add_d(checkRe.get(), re.get(), CHECK_RE * across, MPFR_RNDN);
+        mpfr_add_d(checkIm.get(), im.get(), CHECK_IM * across, MPFR_RNDN);
     }
 
-    // The precision the orbit is computed at: the point's own where it
-    // has more (as DeepReference takes it).
-    mpfr_prec_t effectivePrecision() const
+    Orbits compute(DeepOrbitControl *control = nullptr) const
     {
-        return std::max({precision, mpfr_get_prec(re.get()), mpfr_get_prec(im.get())});
+        Orbits o;
+        o.first = std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, control);
+        if (checked)
+            o.second = std::make_unique<DeepReference>(checkRe.get(), checkIm.get(), precision, budget, control);
+        return o;
     }
 
-    // Whether this is the orbit the request computes, bit for bit: the
-    // same point, precision and budget.
-    bool computed(const DeepReference &r) const
+    // The precision an orbit of this point is computed at: the point's own
+    // where it has more (as DeepReference takes it).
+    mpfr_prec_t effectivePrecision(mpfr_srcptr pr, mpfr_srcptr pi) const
     {
-        return r.complete() && mpfr_equal_p(re.get(), r.pointRe()) && mpfr_equal_p(im.get(), r.pointIm()) &&
-               r.precision() == effectivePrecision() && r.budget() == budget;
+        return std::max({precision, mpfr_get_prec(pr), mpfr_get_prec(pi)});
+    }
+
+    // Whether r is the orbit of (pr, pi) the request computes, bit for
+    // bit: the same point, precision and budget.
+    bool computed(const DeepReference &r, mpfr_srcptr pr, mpfr_srcptr pi) const
+    {
+        return r.complete() && mpfr_equal_p(pr, r.pointRe()) && mpfr_equal_p(pi, r.pointIm()) &&
+               r.precision() == effectivePrecision(pr, pi) && r.budget() == budget;
+    }
+
+    // Whether the orbits are those the request computes.
+    bool computed(const DeepReference *first, const DeepReference *second) const
+    {
+        return first && computed(*first, re.get(), im.get()) &&
+               (!checked || (second && computed(*second, checkRe.get(), checkIm.get())));
     }
 
     bool same(const OrbitRequest &o) const
     {
         return mpfr_equal_p(re.get(), o.re.get()) && mpfr_equal_p(im.get(), o.im.get()) &&
-               effectivePrecision() == o.effectivePrecision() && budget == o.budget;
+               effectivePrecision(re.get(), im.get()) == o.effectivePrecision(o.re.get(), o.im.get()) &&
+               budget == o.budget && checked == o.checked &&
+               (!checked || (mpfr_equal_p(checkRe.get(), o.checkRe.get()) && mpfr_equal_p(checkIm.get(), o.checkIm.get())));
     }
+
+    bool checked = false;
+    Real checkRe, checkIm;
 };
 
 } // namespace
@@ -67,7 +129,7 @@ public:
     void start(const DeepView &view)
     {
         stop();
-        request = std::make_unique<OrbitRequest>(view);
+        request = std::make_unique<OrbitRequest>(view, crossChecked(view));
         control.cancel = false;
         control.iterations = 0;
         finished = false;
@@ -82,12 +144,12 @@ public:
         });
     }
 
-    // The orbit once it is complete (and the thread is done), else null.
-    // What the thread could not do (memory ran out) is thrown here.
-    std::unique_ptr<DeepReference> take()
+    // The orbits once they are complete (and the thread is done), else
+    // none. What the thread could not do (memory ran out) is thrown here.
+    Orbits take()
     {
         if (!running() || !finished)
-            return nullptr;
+            return {};
         worker.join();
         if (failure)
             std::rethrow_exception(failure);
@@ -98,7 +160,8 @@ public:
     // told before it is done: an orbit that escapes serves more budgets).
     bool willServe(const DeepView &view) const
     {
-        return orbitServes(request->re.get(), request->im.get(), request->precision, request->budget, false, view);
+        return (request->checked || !crossChecked(view)) &&
+               orbitServes(request->re.get(), request->im.get(), request->precision, request->budget, false, view);
     }
 
     void stop()
@@ -107,13 +170,13 @@ public:
             return;
         control.cancel = true;
         worker.join();
-        result.reset();
+        result = {};
     }
 
 private:
     std::unique_ptr<OrbitRequest> request;
     // Written by the worker before it sets `finished`, read after.
-    std::unique_ptr<DeepReference> result;
+    Orbits result;
     std::exception_ptr failure;
     DeepOrbitControl control;
     std::atomic<bool> finished{false};
@@ -139,15 +202,21 @@ DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
     return deepViewAt(view.re.get(), view.im.get(), viewSpacing(view, W), W, H, budget);
 }
 
+bool DeepEngine::serve(const DeepView &view) const
+{
+    return reference && reference->serves(view) && (!crossChecked(view) || (check && check->serves(view)));
+}
+
 bool DeepEngine::frameReady(const ExploreView &view, int W, int H, uint32_t budget)
 {
     const DeepView deep = deepViewOf(view, W, H, budget);
-    if (reference && reference->serves(deep))
+    if (serve(deep))
         return true;
-    if (std::unique_ptr<DeepReference> done = background->take()) {
-        reference = std::move(done);
+    if (Orbits done = background->take(); done.first) {
+        reference = std::move(done.first);
+        check = std::move(done.second);
         computedHere = true;
-        if (reference->serves(deep))
+        if (serve(deep))
             return true;
     }
     if (!background->running() || !background->willServe(deep))
@@ -161,28 +230,84 @@ void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, ui
     const DeepView deep = deepViewOf(view, W, H, budget);
     note.newReference = computedHere;
     computedHere = false;
-    if (!reference || !reference->serves(deep)) {
+    if (!serve(deep)) {
         background->stop();
         reference.reset();
-        reference = OrbitRequest(deep).compute();
+        check.reset();
+        Orbits made = OrbitRequest(deep, crossChecked(deep)).compute();
+        reference = std::move(made.first);
+        check = std::move(made.second);
         note.newReference = true;
     }
-    assert(reference->serves(deep) && "a reference computed for the view serves it");
-    note.referenceSeconds = reference->seconds();
+    assert(serve(deep) && "the orbits computed for the view serve it");
+    note.referenceSeconds = reference->seconds() + (check ? check->seconds() : 0.0);
+    // A call that takes up the frame where the last one stopped goes on
+    // with it; any other starts a frame (its rows from rows->first down).
+    const bool continuing = rows != nullptr && partDone >= 0 && rows->first == partDone;
+    if (!continuing) {
+        chainFirst = rows != nullptr ? rows->first : 0;
+        checkResume = -1;
+    }
+    partDone = -1;
     note.stats = renderer.draw(*reference, deep, kernel, counts, rows);
+    note.directPixels = 0;
+    if (!crossChecked(deep))
+        return;
+    if (rows != nullptr && rows->done < H) {
+        partDone = rows->done;
+        return;
+    }
+    crossCheck(deep, kernel, counts, rows);
+}
+
+// The frame drawn again from the second orbit, from the first row of the
+// frame down or from where a stop left it; where the two differ, the
+// direct render's count. With `rows`, this part can be stopped too: rows
+// then says the frame is done down to where the second one stopped, so
+// that taking it up again redraws the first frame from there (the same
+// counts) and goes on with the second.
+void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows)
+{
+    // The second frame takes no skip steps: its rounding then differs the
+    // more, and it needs no table of steps.
+    checkRenderer.skipping = false;
+    const size_t pixels = static_cast<size_t>(view.width) * view.height;
+    checkCounts.resize(pixels);
+    if (rows != nullptr) {
+        rows->first = checkResume >= 0 ? checkResume : chainFirst;
+        rows->next = rows->first;
+    }
+    checkRenderer.draw(*check, view, kernel, checkCounts.data(), rows);
+    if (rows != nullptr && rows->done < view.height) {
+        checkResume = partDone = rows->done;
+        return;
+    }
+    checkResume = -1;
+    std::vector<size_t> differ;
+    for (size_t k = static_cast<size_t>(chainFirst) * view.width; k < pixels; k++)
+        if (counts[k] != checkCounts[k])
+            differ.push_back(k);
+    const long n = static_cast<long>(differ.size());
+#pragma omp parallel for schedule(dynamic)
+    for (long q = 0; q < n; q++) {
+        const size_t k = differ[q];
+        counts[k] = deepDirectCount(view, static_cast<int>(k % view.width), static_cast<int>(k / view.width));
+    }
+    note.directPixels = differ.size();
 }
 
 void DeepEngine::forgetOrbitUnlessMadeFor(const DeepView &view)
 {
-    if (reference && OrbitRequest(view).computed(*reference))
+    if (OrbitRequest(view, crossChecked(view)).computed(reference.get(), check.get()))
         return;
     background->stop();
     reference.reset();
+    check.reset();
 }
 
 bool sameDeepOrbit(const DeepView &a, const DeepView &b)
 {
-    return OrbitRequest(a).same(OrbitRequest(b));
+    return OrbitRequest(a, crossChecked(a)).same(OrbitRequest(b, crossChecked(b)));
 }
 
 bool deepFrameReady(const ExploreView &view, int W, int H, uint32_t budget)

@@ -2,7 +2,11 @@
 // (deep/deep.h) on the grid of view/view.h: one reference orbit at the
 // centre of a view is kept, and serves the frames that follow while it
 // can (a zoom reuses it for up to 2^64 of depth, while its centre stays
-// within 2^20 pixels); a view it cannot serve needs a new one.
+// within 2^20 pixels); a view it cannot serve needs a new one. A view
+// whose spacing is within 2^64 of its coordinates, at a budget of at most
+// 100 000, is drawn a second time
+// from a second orbit, and the pixels where the two frames differ are
+// given the direct render's count (see deep_counts.cpp).
 //
 // The viewer asks deepFrameReady first: a new orbit is then computed on a
 // thread of its own, and the viewer keeps its last frame up and goes on
@@ -13,14 +17,17 @@
 #include "deep/deep.h"
 #include "view/view.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // What the last deep frame took.
 struct DeepFrameNote {
     bool newReference = false;   // its reference orbit was computed for it
-    double referenceSeconds = 0; // the time of the orbit it was drawn from
-    DeepStats stats;
+    double referenceSeconds = 0; // the time of the orbits it was drawn from
+    DeepStats stats;             // of the frame from the first orbit
+    size_t directPixels = 0;     // pixels whose count the direct render gave
 };
 
 // The deep engine's state from one frame to the next: the reference orbit
@@ -52,9 +59,18 @@ public:
 
 private:
     class Background;
-    std::unique_ptr<DeepReference> reference;
+    bool serve(const DeepView &view) const;
+    void crossCheck(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows);
+    // The orbit of the frames and, for views that are cross-checked, the
+    // second one, with the renderer of each.
+    std::unique_ptr<DeepReference> reference, check;
     std::unique_ptr<Background> background;
-    DeepRenderer renderer;
+    DeepRenderer renderer, checkRenderer;
+    std::vector<uint32_t> checkCounts;
+    // A frame drawn in parts: the row its first call started at, the row
+    // the last call stopped at (-1 when it did not stop) and the row the
+    // second frame stopped at (-1 when it is not under way).
+    int chainFirst = 0, partDone = -1, checkResume = -1;
     DeepFrameNote note;
     bool computedHere = false; // the kept orbit has not been drawn from yet
 };

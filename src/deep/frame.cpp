@@ -59,8 +59,8 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
     return s;
 }
 
-// At most this many skip steps in a table (160 MB): a long orbit gets
-// fewer levels, and so shorter steps.
+// At most this many skip steps in a table (160 MiB), the single steps
+// included: a long orbit gets fewer levels, and so shorter steps.
 constexpr size_t MOST_SKIPS = 4u << 20;
 
 // The orbit with its gates and, when skipping, the levels of skip steps
@@ -73,18 +73,32 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     for (size_t m = 0; m < z.size(); m++)
         t.orbit[m] = {z[m].re, z[m].im, 0.0, 0.0};
 
-    // Level k holds the steps from m = 1 + j to m + 2^k <= last.
+    // Below the range of a double, the points near 0 stop the lanes.
+    const std::vector<DeepNearZero> &near = ref.nearZero();
+    for (size_t k = 0; wide && k < near.size() && near[k].m < t.orbit.size(); k++) {
+        t.orbit[near[k].m].nearZero = static_cast<double>(k + 1);
+        t.orbit[near[k].m].gate = HUGE_VAL;
+    }
+
+    // Level k holds the steps from m = 1 + j to m + 2^k <= last. The single
+    // steps of level 0 are there only to build the others, so a table with
+    // no level above them has none (an orbit of 2 Mi iterations or more:
+    // its single steps alone took 40 bytes an iteration, 400 MB at a budget
+    // of 10 000 000, for nothing).
     t.size.clear();
     size_t total = 0;
-    for (uint64_t length = 1; length < last && (skipping || length == 1); length *= 2) {
+    for (uint64_t length = 1; skipping && length < last; length *= 2) {
         const size_t size = last - length;
-        if (total + size > MOST_SKIPS && length > 1)
+        if (total + size > MOST_SKIPS)
             break;
         t.size.push_back(static_cast<uint32_t>(size));
         total += size;
     }
+    if (t.size.size() == 1)
+        t.size.clear(), total = 0;
     const int levels = static_cast<int>(t.size.size());
     t.skips.resize(total);
+    t.skips.shrink_to_fit();
     t.level.assign(levels, nullptr);
     for (int k = 0, at = 0; k < levels; at += t.size[k], k++)
         t.level[k] = t.skips.data() + at;
@@ -112,12 +126,8 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     }
     // The gate at m: the radius of its shortest step past a single one.
     for (uint32_t j = 0; levels > 1 && j < t.size[1]; j++)
-        t.orbit[1 + j].gate = t.level[1][j].radius;
-    const std::vector<DeepNearZero> &near = ref.nearZero();
-    for (size_t k = 0; wide && k < near.size() && near[k].m < t.orbit.size(); k++) {
-        t.orbit[near[k].m].nearZero = static_cast<double>(k + 1);
-        t.orbit[near[k].m].gate = HUGE_VAL;
-    }
+        if (t.orbit[1 + j].nearZero == 0)
+            t.orbit[1 + j].gate = t.level[1][j].radius;
 }
 
 // Every pixel of a frame starts the same way: d = dc at m = 1, and then,

@@ -116,7 +116,7 @@ uint32_t budgetOf(const Explorer &e)
 uint32_t drawnBudget(const Explorer &e)
 {
     const uint32_t budget = budgetOf(e);
-    return engineFor(e.view, e.W, e.H) == ENGINE_DEEP ? std::min(budget, DEEP_MAX_BUDGET) : budget;
+    return engineFor(e.view, e.W, e.H, budget) == ENGINE_DEEP ? std::min(budget, DEEP_MAX_BUDGET) : budget;
 }
 
 bool holdingZoom(const Explorer &e)
@@ -133,7 +133,7 @@ bool tryView(Explorer *e, const ExploreView &next, bool inwards)
     if (mpfr_cmpabs_ui(next.re.get(), static_cast<unsigned long>(MOST_COORDINATE)) > 0 ||
         mpfr_cmpabs_ui(next.im.get(), static_cast<unsigned long>(MOST_COORDINATE)) > 0)
         return false;
-    if (engineFor(next, e->W, e->H) == ENGINE_NONE) {
+    if (engineFor(next, e->W, e->H, budgetOf(*e)) == ENGINE_NONE) {
         e->deepest = inwards || e->deepest;
         return false;
     }
@@ -165,7 +165,7 @@ bool zoomBy(Explorer *e, double doublings, int x, int y)
     ExploreView next = e->view;
     zoomAbout(&next, e->W, e->H, x, y, std::exp2(step));
     // The width divided out again may land a rounding below the deepest.
-    if (doublings > 0 && engineFor(next, e->W, e->H) == ENGINE_NONE && step < doublings) {
+    if (doublings > 0 && engineFor(next, e->W, e->H, budgetOf(*e)) == ENGINE_NONE && step < doublings) {
         const double factor = std::exp2(at - deepest) / (1 + 0x1p-40);
         if (!(factor > 1)) {
             e->deepest = true;
@@ -244,7 +244,8 @@ void save(const Explorer &e)
 void changeBudget(Explorer *e, bool up)
 {
     const uint32_t now = drawnBudget(*e);
-    const uint32_t most = engineFor(e->view, e->W, e->H) == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
+    // At the largest budget only a view too deep for the lanes is the deep engine's.
+    const uint32_t most = engineFor(e->view, e->W, e->H, MOST_BUDGET) == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
     e->manualBudget = up ? std::min<uint32_t>(most, now * 2) : std::max<uint32_t>(1, now / 2);
     e->dirty = true;
 }
@@ -350,7 +351,7 @@ std::string caption(const Explorer &e)
     const bool coming = e.awaitingOrbit || e.progress >= 0;
     const Wide width = viewWidth(coming ? e.view : e.shown);
     const uint32_t budget = coming ? drawnBudget(e) : e.shownBudget;
-    const int engine = coming ? engineFor(e.view, e.W, e.H) : e.shownEngine;
+    const int engine = coming ? engineFor(e.view, e.W, e.H, budget) : e.shownEngine;
     std::string text = "mandel: width " + widthText(width) + ", " + std::to_string(budget) + " iterations" +
                        (e.manualBudget == 0 ? " (auto)" : "") +
                        (engine == ENGINE_DEEP && budgetOf(e) >= DEEP_MAX_BUDGET ? " (the most deep views take)" : "") +
@@ -370,7 +371,8 @@ std::string caption(const Explorer &e)
 // frame stays up, the caption says so, and the loop goes on reading input.
 bool readyToDraw(Explorer *e, uint32_t budget)
 {
-    const bool ready = engineFor(e->view, e->W, e->H) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
+    const bool ready =
+        engineFor(e->view, e->W, e->H, budget) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
     const int percent = ready ? 0 : static_cast<int>(100 * deepOrbitProgress());
     if (ready != !e->awaitingOrbit || percent != e->orbitPercent) {
         e->awaitingOrbit = !ready;

@@ -15,7 +15,7 @@ std::string reopenCommand(const ExploreView &view, uint32_t budget, int W, int H
 {
     // The window's size only where the one opened without it could not
     // draw the view (too deep for its wider pixels).
-    const bool sized = engineFor(view, START_WIDTH, START_HEIGHT) == ENGINE_NONE;
+    const bool sized = engineFor(view, START_WIDTH, START_HEIGHT, budget) == ENGINE_NONE;
     return std::string("mandel --explore ") + (sized ? std::to_string(W) + " " + std::to_string(H) + " " : "") +
            "--at " + viewArguments(view) + " --iterations " + std::to_string(budget);
 }

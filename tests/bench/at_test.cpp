@@ -6,6 +6,7 @@
 #include "run_bench.h"
 
 #include "counts/frame.h"
+#include "render/kernel_choice.h"
 #include "explore_model.h"
 #include "view/view.h"
 
@@ -29,12 +30,21 @@ const AtCase CASES[] = {
     {"seahorse valley, odd size, 16-bit counts", "-0.743643887037", "0.131825904205", "1e-9", 101, 77, 3000},
 };
 
+// The lanes' frames are the scalar model's; a view the deep engine draws
+// (whose counts its own tests hold to the direct render) is drawn here in
+// the test's process, from an orbit at its centre as the program's first.
 std::vector<uint32_t> modelCounts(const AtCase &c, ExploreView *view)
 {
     std::string problem;
     EXPECT_TRUE(parseView(c.re, c.im, c.width, view, &problem)) << problem;
+    const int engine = engineFor(*view, c.W, c.H, c.budget);
+    if (engine == ENGINE_DEEP) {
+        std::vector<uint32_t> counts(static_cast<size_t>(c.W) * c.H);
+        drawCounts(*view, c.W, c.H, c.budget, counts.data(), KERNEL_SSE);
+        return counts;
+    }
     return modelExploreFrame(view->re.get(), view->im.get(), view->width, c.W, c.H, c.budget,
-                             engineFor(*view, c.W, c.H) == ENGINE_DOUBLE);
+                             engine == ENGINE_DOUBLE);
 }
 
 // The counts of a binary PGM, and its maxval.
@@ -101,6 +111,18 @@ TEST(BenchAt, PngShowsTheCountsAndCarriesTheView)
     EXPECT_EQ(png.text["mandel-re"], c.re);
     EXPECT_EQ(png.text["mandel-width"], c.width);
     EXPECT_EQ(png.text["mandel-iterations"], std::to_string(c.budget));
+}
+
+// Without --kernel a still is drawn with the widest kernel, as explore
+// mode draws it.
+TEST(BenchAt, DrawsWithTheWidestKernelByDefault)
+{
+    const unsigned available = availableKernels();
+    const std::string widest = kernelName(widestKernel(available));
+    const BenchRun run = runBench(makeScratchFolder(), {"--at", "-0.75", "0", "3.2", "--size", "40", "30", "--frames",
+                                                        "1", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\n" + widest + " "), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-// One short tour with every report, run once per test process and shared
-// by the tests that read its files: a tiny image, 1250 frames a phase (so
+// The tours that many tests read, run once per suite run by the CTest
+// fixture `bench_tours` (runSharedTours() into the folder that
+// MANDEL_BENCH_TOURS then names), each test taking a copy of its files;
+// run once per test process where there is no fixture. One short tour with
+// every report: a tiny image, 1250 frames a phase (so
 // that both precisions occur), two runs, three threads, the scalar baseline
 // and the scaling runs, JSON, Markdown and HTML. And the same tour with
 // every kernel side by side and the scalar baseline, on two threads.
@@ -33,3 +36,7 @@ const ShortTour &checkedDeepTour();
 // frames, every kernel, checked), with a.json, a.md and a.html; its run
 // is what `run` holds.
 const ShortTour &deepAtView();
+
+// Runs every tour above into a folder of its own under `folder`, beside
+// how each ended; false (saying why on standard error) if one failed.
+bool runSharedTours(const std::string &folder);

@@ -25,7 +25,7 @@ std::vector<uint32_t> directPicture(const char *re, const char *im, const char *
     ExploreView view;
     std::string problem;
     EXPECT_TRUE(parseView(re, im, width, &view, &problem)) << problem;
-    EXPECT_EQ(engineFor(view, w, h), ENGINE_DEEP);
+    EXPECT_EQ(engineFor(view, w, h, budget), ENGINE_DEEP);
     const DeepView deep = deepViewOf(view, w, h, budget);
     std::vector<uint32_t> picture(w * h);
 #pragma omp parallel for schedule(dynamic)
@@ -52,7 +52,13 @@ TEST(ExploreDeepViewer, DrawsTheDirectRenderPastDoublePrecisionAndZoomsBackOutTo
     // (The caption names the deep view while its orbit is computed, too.)
     EXPECT_TRUE(pollUntil(30.0, [&] { return says(" deep") && !says("reference orbit"); })) << caption(d, window);
 
+    // The double lanes take over only at budgets they keep exact.
     movePointer(d, window, W / 2, H / 2);
+    for (const char *budget : {" 1000 iterations", " 500 iterations", " 250 iterations"}) {
+        setKey(d, XK_minus, true);
+        setKey(d, XK_minus, false);
+        ASSERT_TRUE(pollUntil(30.0, [&] { return says(budget); })) << caption(d, window);
+    }
     setButton(d, 3, true);
     const bool out = pollUntil(60.0, [&] { return says(" double"); });
     setButton(d, 3, false);

@@ -9,6 +9,7 @@
 #include "counts/frame.h"
 #include "explore_model.h"
 #include "picture/save.h"
+#include "render/kernel_choice.h"
 #include "view/budget.h"
 #include "view/view.h"
 
@@ -46,11 +47,18 @@ ExploreView viewOf(const char *re, const char *im, const char *width)
     return v;
 }
 
-// The picture the model draws for a view, in the palette's colours.
+// The picture the model draws for a view, in the palette's colours: the
+// scalar model's for the lanes; for the deep engine (held to the direct
+// render by its own tests) its frame drawn here from a reference at the
+// view's centre, as the viewer's first frame of a view has it.
 std::vector<uint32_t> modelPicture(const ExploreView &v, int w, int h, uint32_t budget)
 {
-    const std::vector<uint32_t> counts =
-        modelExploreFrame(v.re.get(), v.im.get(), v.width, w, h, budget, engineFor(v, w, h) == ENGINE_DOUBLE);
+    const int engine = engineFor(v, w, h, budget);
+    std::vector<uint32_t> counts(static_cast<size_t>(w) * h);
+    if (engine == ENGINE_DEEP)
+        drawCounts(v, w, h, budget, counts.data(), KERNEL_SSE);
+    else
+        counts = modelExploreFrame(v.re.get(), v.im.get(), v.width, w, h, budget, engine == ENGINE_DOUBLE);
     std::vector<uint32_t> colours(counts.size());
     for (size_t k = 0; k < counts.size(); k++)
         colours[k] = paletteColour(paletteSlot(counts[k]));
@@ -75,8 +83,9 @@ TEST(Explore, FramesAreTheModelsOnEitherPrecision)
     struct Case {
         const char *re, *im, *width, *budget;
     } cases[] = {
-        {"-0.75", "0", "3.2", "239"},
-        {"-0.743643887037", "0.131825904205", "1e-9", "2000"},
+        {"-0.75", "0", "3.2", "64"},                                // float lanes
+        {"-0.743643887037", "0.131825904205", "1e-9", "256"},       // double lanes
+        {"-0.743643887037", "0.131825904205", "1e-9", "2000"},      // the deep engine, for its budget
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
@@ -103,7 +112,9 @@ bool shiftedBy(const std::vector<uint32_t> &before, const std::vector<uint32_t> 
 }
 
 // Away from both axes, with detail everywhere.
-const char *const OFF_AXES[] = {"--at", "-0.7", "0.4", "0.5"};
+// With a budget the double lanes draw, so that a moved view shows the
+// same counts at the same points whatever reference the deep engine kept.
+const char *const OFF_AXES[] = {"--at", "-0.7", "0.4", "0.5", "--iterations", "256"};
 
 TEST(Explore, KeysChangeTheBudgetTheRateAndTheView)
 {
@@ -131,7 +142,8 @@ TEST(Explore, KeysChangeTheBudgetTheRateAndTheView)
 TEST(Explore, ArrowsMoveTheViewAndHomeGoesBack)
 {
     Explore s;
-    s.start({std::to_string(W), std::to_string(H), OFF_AXES[0], OFF_AXES[1], OFF_AXES[2], OFF_AXES[3]});
+    s.start({std::to_string(W), std::to_string(H), OFF_AXES[0], OFF_AXES[1], OFF_AXES[2], OFF_AXES[3], OFF_AXES[4],
+             OFF_AXES[5]});
     ASSERT_TRUE(s.captionSays("width 0.5,"));
     const ExploreView start = startView(W, H);
     // The arrows move the view by an eighth of the window: the picture
@@ -177,7 +189,8 @@ TEST(Explore, WheelZoomsOneStepANotchAboutThePointer)
 TEST(Explore, DraggingMovesThePictureWithThePointer)
 {
     Explore s;
-    s.start({std::to_string(W), std::to_string(H), OFF_AXES[0], OFF_AXES[1], OFF_AXES[2], OFF_AXES[3]});
+    s.start({std::to_string(W), std::to_string(H), OFF_AXES[0], OFF_AXES[1], OFF_AXES[2], OFF_AXES[3], OFF_AXES[4],
+             OFF_AXES[5]});
     ASSERT_TRUE(s.captionSays("width 0.5,"));
     struct Drag {
         unsigned button;
@@ -241,8 +254,9 @@ TEST(Explore, SavesThePictureWithItsViewNeverOverAnotherFile)
     for (int k = 0; k < TAKEN; k++)
         std::ofstream(folder + "/" + saveName(now + k, 1)) << "taken";
     Explore s;
-    s.start({std::to_string(W), std::to_string(H), "--at", "-0.7436438870371587", "0.1318259042053", "3e-7"}, {},
-            folder);
+    s.start({std::to_string(W), std::to_string(H), "--at", "-0.7436438870371587", "0.1318259042053", "3e-7",
+             "--iterations", "256"},
+            {}, folder);
     ASSERT_TRUE(s.captionSays("frames/s"));
     movePointer(s.x.display, s.window, 20, 100); // a zoom step about here, so the centre has many digits
     setButton(s.x.display, 4, true);

@@ -23,7 +23,7 @@ ExploreView viewAt(const char *re, const char *im, const char *width)
     ExploreView view;
     std::string problem;
     EXPECT_TRUE(parseView(re, im, width, &view, &problem)) << problem;
-    EXPECT_EQ(engineFor(view, W, H), ENGINE_DEEP);
+    EXPECT_EQ(engineFor(view, W, H, BUDGET), ENGINE_DEEP);
     return view;
 }
 
@@ -100,6 +100,77 @@ TEST(ExploreDeep, EnginesOfTheirOwnKeepTheirOwnOrbits)
     first.draw(view, W, H, BUDGET, a.data(), KERNEL_SSE);
     EXPECT_FALSE(first.lastFrame().newReference);
     EXPECT_EQ(a, b);
+}
+
+// Views of the seahorse valley where a count of a few in a thousand went
+// wrong: the float lanes at 1e-3 and the double lanes at 1e-10 (budgets
+// beyond what they keep), and at 1e-13, just past what double precision
+// resolves, the deep engine itself, whose perturbation in doubles changed
+// 17 of the 6912 counts. The whole frame against the direct render.
+TEST(ExploreDeep, FramesNearTheBoundaryKeepTheDirectRendersCountsAtEveryDepth)
+{
+    const struct {
+        const char *width;
+        int w, h;
+        uint32_t budget;
+    } views[] = {{"1e-3", 64, 48, 2000}, {"1e-10", 64, 48, 5000}, {"1e-13", 96, 72, 5000}};
+    for (const auto &v : views) {
+        SCOPED_TRACE(v.width);
+        ExploreView view;
+        std::string problem;
+        ASSERT_TRUE(parseView("-0.743643887037151", "0.131825904205330", v.width, &view, &problem)) << problem;
+        ASSERT_EQ(engineFor(view, v.w, v.h, v.budget), ENGINE_DEEP);
+        const int pixels = v.w * v.h;
+        std::vector<uint32_t> drawn(pixels), direct(pixels);
+        drawCounts(view, v.w, v.h, v.budget, drawn.data(), KERNEL_SSE);
+        const DeepView deep = deepViewOf(view, v.w, v.h, v.budget);
+#pragma omp parallel for schedule(dynamic)
+        for (int k = 0; k < pixels; k++)
+            direct[k] = deepDirectCount(deep, k % v.w, k / v.w);
+        int differ = 0;
+        for (int k = 0; k < pixels; k++)
+            differ += drawn[k] != direct[k];
+        EXPECT_LE(differ, pixels / 1000) << differ << " of " << pixels << " pixels differ";
+    }
+}
+
+// A view drawn twice (near double precision) stopped anywhere, in its
+// first frame or its second, and taken up again as the viewer does, ends
+// as the frame drawn at once.
+TEST(ExploreDeep, AFrameDrawnTwiceStoppedAnywhereIsTheFrameDrawnAtOnce)
+{
+    constexpr int w = 96, h = 72;
+    constexpr uint32_t budget = 5000;
+    ExploreView view;
+    std::string problem;
+    ASSERT_TRUE(parseView("-0.743643887037151", "0.131825904205330", "1e-13", &view, &problem)) << problem;
+    std::vector<uint32_t> whole(w * h);
+    DeepEngine once;
+    once.draw(view, w, h, budget, whole.data(), KERNEL_SSE);
+    ASSERT_GT(once.lastFrame().directPixels, 0u) << "the view is drawn twice";
+    for (int start : {500, 5000, 50000}) {
+        SCOPED_TRACE(start);
+        DeepEngine parts;
+        std::vector<uint32_t> counts(w * h, 7u);
+        FrameRows rows;
+        int calls = 0, microseconds = start;
+        do {
+            const int before = rows.done;
+            rows.first = rows.done;
+            rows.stop = false;
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+                rows.stop = true;
+            });
+            parts.draw(view, w, h, budget, counts.data(), KERNEL_SSE, &rows);
+            stopper.join();
+            // A busy machine may stop a part before its first row: wait longer.
+            if (rows.done <= before)
+                microseconds *= 2;
+            calls++;
+        } while (rows.done < h);
+        EXPECT_EQ(counts, whole) << calls << " calls";
+    }
 }
 
 } // namespace

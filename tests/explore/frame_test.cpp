@@ -2,6 +2,7 @@
 // the exact sum, the engine a view gets, and whole frames pixel for pixel
 // on every kernel, one thread and many, at the viewer's budget and larger.
 #include "counts/frame.h"
+#include "deep/deep.h"
 #include "render/frame_rows.h"
 #include "explore_model.h"
 #include "kernel_fixture.h"
@@ -11,7 +12,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,7 +83,32 @@ TEST(ExploreGrid, EachViewGetsTheEngineThatResolvesIt)
         {"0", "0", "1e-10100", ENGINE_NONE},      // 2^-33559, past the deep engine
     };
     for (const Case &c : cases)
-        EXPECT_EQ(engineFor(viewAt(c.re, c.im, c.width), 160, 120), c.engine) << c.re << " " << c.width;
+        EXPECT_EQ(engineFor(viewAt(c.re, c.im, c.width), 160, 120, 1), c.engine) << c.re << " " << c.width;
+}
+
+// The lanes draw only the budgets at which they keep the direct render's
+// counts; beyond them the deep engine draws, up to the budgets it holds.
+TEST(ExploreGrid, EachBudgetGetsAnEngineThatKeepsItsCounts)
+{
+    struct Case {
+        const char *width;
+        uint32_t budget;
+        int engine;
+    };
+    const Case cases[] = {
+        {"3.2", FLOAT_LANES_BUDGET, ENGINE_FLOAT},
+        {"3.2", FLOAT_LANES_BUDGET + 1, ENGINE_DOUBLE},
+        {"1e-11", 1, ENGINE_DOUBLE},
+        {"3.2", DOUBLE_LANES_BUDGET, ENGINE_DOUBLE},
+        {"3.2", DOUBLE_LANES_BUDGET + 1, ENGINE_DEEP},
+        {"1e-11", 5000, ENGINE_DEEP},
+        {"3.2", DEEP_MAX_BUDGET, ENGINE_DEEP},
+        {"3.2", DEEP_MAX_BUDGET + 1, ENGINE_DOUBLE}, // more than the deep engine holds
+        {"1e-13", DEEP_MAX_BUDGET + 1, ENGINE_DEEP},  // refused by the options
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(engineFor(viewAt("-0.75", "0.1", c.width), 160, 120, c.budget), c.engine)
+            << c.width << " " << c.budget;
 }
 
 TEST(ExploreGrid, CountsBeyond255GoRoundThePalette)
@@ -119,13 +147,13 @@ TEST_P(ExploreFrames, AreTheModelsPixelForPixel)
     const int most = omp_get_num_procs();
     for (const FrameCase &c : FRAMES) {
         const ExploreView view = viewAt(c.re, c.im, c.width);
-        ASSERT_EQ(engineFor(view, W, H), c.engine) << c.name;
+        ASSERT_EQ(engineFor(view, W, H, 1), c.engine) << c.name;
         const std::vector<uint32_t> expected = modelExploreFrame(view.re.get(), view.im.get(), view.width, W, H,
                                                                  c.budget, c.engine == ENGINE_DOUBLE);
         for (int threads : {1, most}) {
             omp_set_num_threads(threads);
             std::vector<uint32_t> counts(expected.size(), 0xdeadbeef);
-            EXPECT_EQ(drawCounts(view, W, H, c.budget, counts.data(), GetParam()), c.engine);
+            drawWith(c.engine, view, W, H, c.budget, counts.data(), GetParam());
             size_t differ = 0, first = 0;
             for (size_t k = counts.size(); k-- > 0;)
                 if (counts[k] != expected[k])
@@ -160,13 +188,13 @@ TEST(ExploreFrames, InPartsAreTheWholeFrame)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
         const ExploreView view = viewAt(c.re, c.im, c.width);
-        ASSERT_EQ(engineFor(view, W, H), c.engine);
+        ASSERT_EQ(engineFor(view, W, H, 1), c.engine);
         std::vector<uint32_t> whole(W * H);
-        drawCounts(view, W, H, 2000, whole.data(), KERNEL_SSE);
+        drawWith(c.engine, view, W, H, 2000, whole.data(), KERNEL_SSE);
         std::vector<uint32_t> counts(W * H, 7u);
         FrameRows part;
         part.first = c.first;
-        drawCounts(view, W, H, 2000, counts.data(), KERNEL_SSE, &part);
+        drawWith(c.engine, view, W, H, 2000, counts.data(), KERNEL_SSE, &part);
         EXPECT_EQ(part.done, H);
         EXPECT_TRUE(std::equal(counts.begin() + c.first * W, counts.end(), whole.begin() + c.first * W));
         EXPECT_TRUE(std::all_of(counts.begin(), counts.begin() + c.first * W, [](uint32_t n) { return n == 7; }));
@@ -177,10 +205,49 @@ TEST(ExploreFrames, InPartsAreTheWholeFrame)
             FrameRows stopped;
             stopped.first = c.first;
             (quitting ? stopped.abandon : stopped.stop) = true;
-            drawCounts(view, W, H, 2000, untouched.data(), KERNEL_SSE, &stopped);
+            drawWith(c.engine, view, W, H, 2000, untouched.data(), KERNEL_SSE, &stopped);
             EXPECT_EQ(stopped.done, c.first);
             EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint32_t n) { return n == 7; }));
         }
+    }
+}
+
+// A frame stopped at any moment and taken up again where it stopped, over
+// and over, as the viewer does while input comes in, is the frame drawn at
+// once. Beside -0.75 the pixels inside take their whole budget, so the
+// frames last long enough to be stopped many times.
+TEST(ExploreFrames, StoppedAnywhereAndTakenUpAreTheWholeFrame)
+{
+    const int W = 40, H = 30;
+    const struct {
+        const char *re, *im, *width;
+        uint32_t budget;
+    } cases[] = {
+        {"-0.75", "0.0001", "0.001", 300000},
+        {"-0.75", "0", "1e-14", 30000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        const ExploreView view = viewAt(c.re, c.im, c.width);
+        std::vector<uint32_t> whole(W * H);
+        drawCounts(view, W, H, c.budget, whole.data(), KERNEL_SSE);
+        std::vector<uint32_t> counts(W * H, 7u);
+        int done = 0, parts = 0;
+        while (done < H && parts < 100000) {
+            FrameRows part;
+            part.first = done;
+            std::thread stopper([&part] {
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                part.stop = true;
+            });
+            drawCounts(view, W, H, c.budget, counts.data(), KERNEL_SSE, &part);
+            stopper.join();
+            ASSERT_GE(part.done, done);
+            done = part.done;
+            parts++;
+        }
+        EXPECT_EQ(done, H);
+        EXPECT_TRUE(counts == whole) << "in " << parts << " parts";
     }
 }
 

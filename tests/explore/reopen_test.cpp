@@ -34,7 +34,7 @@ TEST(ReopenCommand, ReadsBackAsTheSavedViewInAWindowThatDrawsIt)
         ExploreView view;
         std::string problem;
         ASSERT_TRUE(parseView(c.re, c.im, widthText(c.width).c_str(), &view, &problem)) << problem;
-        ASSERT_NE(engineFor(view, c.W, c.H), ENGINE_NONE);
+        ASSERT_NE(engineFor(view, c.W, c.H, 5000), ENGINE_NONE);
         const std::string line = reopenCommand(view, 5000, c.W, c.H);
         std::istringstream in(line);
         std::vector<std::string> words;

@@ -1,4 +1,4 @@
-// Random command lines for both programs: numbers at the edges of int,
+// Random command lines for the programs: numbers at the edges of int,
 // huge and tiny floats, nan and inf, empty and very long strings, unknown
 // and half-given options. Each run must end with one of the documented
 // statuses and never by a signal. Runs that are still going after a while
@@ -99,6 +99,32 @@ TEST(CommandLineFuzz, BenchEndsWithADocumentedStatus)
 {
     fuzz(MANDEL_BENCH_PATH, {0, 1, 2}, 250, 7, randomBenchArgs);
 }
+
+#ifdef MANDEL_MOVIE_PATH
+// A command, a folder (often the one an earlier case planned), then
+// options and values.
+std::vector<std::string> randomMovieArgs(std::mt19937 &rng)
+{
+    static const std::vector<std::string> commands = {"plan", "render", "encode", "status", "--help", "film", ""};
+    static const std::vector<std::string> flags = {
+        "--to", "--seconds", "--fps", "--size", "--iterations", "--ease", "--samples", "--force", "--shard",
+        "--frames", "--preview", "--kernel", "--threads", "--quiet", "--quality", "--lossless", "--palette",
+        "--density", "1/2", "3-1", "0", "1", "1e-20", "movie", "movie/plan.json", "v.mp4",
+    };
+    std::vector<std::string> args = {pick(rng, commands)};
+    if (rng() % 4 != 0)
+        args.push_back(rng() % 2 ? "movie" : pick(rng, valuePool()));
+    const int words = rng() % 8;
+    for (int w = 0; w < words; w++)
+        args.push_back(rng() % 3 == 0 ? pick(rng, valuePool()) : pick(rng, flags));
+    return args;
+}
+
+TEST(CommandLineFuzz, MovieEndsWithADocumentedStatus)
+{
+    fuzz(MANDEL_MOVIE_PATH, {0, 1, 2}, 200, 13, randomMovieArgs);
+}
+#endif
 
 #ifdef MANDEL_VIEWER_PATH
 std::vector<std::string> randomViewerArgs(std::mt19937 &rng)

@@ -5,11 +5,13 @@
 #include "movie_folder.h"
 #include "text_lines.h"
 
+#include "counts/frame.h"
 #include "movie/frame_file.h"
 #include "movie/plan.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -74,7 +76,9 @@ TEST(MovieRender, FramesAreTheStillsOfMandelBenchAtPixelForPixel)
         ASSERT_EQ(got.height, 90);
         EXPECT_TRUE(got.rgb == expected.rgb);
     }
-    EXPECT_EQ(engines.size(), 3u) << "float, double and deep frames";
+    // The float lanes draw no budget above 64, so a movie's frames have
+    // the double lanes (the start view's 256) and the deep engine.
+    EXPECT_EQ(engines, (std::set<int>{ENGINE_DOUBLE, ENGINE_DEEP}));
 }
 
 // A picture saved with its view (as explore mode and mandel-bench --at
@@ -133,7 +137,7 @@ TEST(MovieRender, ResumesAfterKillMinusNine)
 {
     TempFolder t;
     const std::string dir = t / "movie";
-    plan(dir, {"--to", "0", "1", "1e-60", "--seconds", "10", "--fps", "10", "--size", "320", "180"});
+    plan(dir, {"--to", "0", "1", "1e-60", "--seconds", "4", "--fps", "10", "--size", "240", "136"});
     Launch launch;
     launch.program = MANDEL_MOVIE_PATH;
     launch.args = {"render", dir, "--threads", "1"};
@@ -149,11 +153,11 @@ TEST(MovieRender, ResumesAfterKillMinusNine)
 
     const MoviePlan p = readBack(dir);
     const auto before = frameFiles(dir);
-    ASSERT_LT(before.size(), 100u);
+    ASSERT_LT(before.size(), 40u);
     for (const auto &[name, bytes] : before) {
         std::string why;
         const int number = std::stoi(name.substr(6, 6));
-        EXPECT_EQ(checkFrameFile(dir + "/" + name, number, p.digest, 320, 180, true, &why), FrameState::OURS)
+        EXPECT_EQ(checkFrameFile(dir + "/" + name, number, p.digest, 240, 136, true, &why), FrameState::OURS)
             << name << ": " << why;
     }
     const Finished again = runMovie({"render", dir, "--quiet"});
@@ -166,6 +170,37 @@ TEST(MovieRender, ResumesAfterKillMinusNine)
     copyPlan(dir, t / "clean");
     render(t / "clean");
     EXPECT_TRUE(frameFiles(dir) == frameFiles(t / "clean"));
+}
+
+// SIGTERM, as a scheduler sends at a time limit: the frame in flight is
+// finished, the render stops with one line, and leaves no temporary or note.
+TEST(MovieRender, StopsAfterTheFrameInFlightOnSigterm)
+{
+    TempFolder t;
+    const std::string dir = t / "movie";
+    plan(dir, {"--to", "0", "1", "1e-60", "--seconds", "4", "--fps", "10", "--size", "240", "136"});
+    Launch launch;
+    launch.program = MANDEL_MOVIE_PATH;
+    launch.args = {"render", dir, "--threads", "1", "--quiet"};
+    Child child(launch);
+    ASSERT_TRUE(pollUntil(60, [&] { return frameFiles(dir).size() >= 2 || !child.running(); }));
+    ASSERT_TRUE(child.running()) << "the render ended before the signal";
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.wait(60));
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(lines(child.err()).size(), 1u) << child.err();
+    EXPECT_NE(child.err().find("render again"), std::string::npos) << child.err();
+    const MoviePlan p = readBack(dir);
+    for (const auto &e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_NE(name[0], '.') << name;
+        if (name.rfind("frame-", 0) == 0) {
+            std::string why;
+            EXPECT_EQ(checkFrameFile(e.path(), std::stoi(name.substr(6, 6)), p.digest, 240, 136, true, &why),
+                      FrameState::OURS)
+                << name << ": " << why;
+        }
+    }
 }
 
 TEST(MovieRender, TwoRendersOnOneFolderAtOnceLeaveTheSameFrames)

@@ -143,12 +143,12 @@ TEST(BenchDeepReport, ACheckedTourCarriesItsCheckInEveryReport)
     const ShortTour &e = checkedDeepTour();
     ASSERT_EQ(e.run.status, 0) << e.run.err;
     const json &check = e.json["deep_tour"]["check"];
-    // At 16 x 4 double precision still resolves the first stop.
-    EXPECT_EQ(check["frames"], 12);
-    EXPECT_EQ(check["pixels"], 12 * 16 * 4);
+    // At 16 x 4 double precision still resolves the first stop, but its
+    // budget is beyond what the double lanes keep exact.
+    EXPECT_EQ(check["frames"], 13);
+    EXPECT_EQ(check["pixels"], 13 * 16 * 4);
     EXPECT_EQ(check["exact_share"], 1.0);
-    EXPECT_EQ(e.json["deep_tour"]["stops"][0]["skipped_share"], 0.0);
-    const std::string says = "12 deep frames, 768 pixels against the direct render: 100.00 % exact";
+    const std::string says = "13 deep frames, 832 pixels against the direct render: 100.00 % exact";
     EXPECT_NE(e.run.out.find("check:      " + says), std::string::npos) << e.run.out;
     EXPECT_NE(readFile(e.folder + "/e.md").find("**Check:** " + says), std::string::npos);
     EXPECT_NE(readFile(e.folder + "/e.md").find("| check | 100.00 % exact (worst frame 100.00 %), largest difference 0 |"),

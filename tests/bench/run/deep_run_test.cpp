@@ -14,6 +14,7 @@
 using nlohmann::json;
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ std::vector<uint32_t> directCounts()
     ExploreView view;
     std::string problem;
     EXPECT_TRUE(parseView(RE, IM, WIDTH, &view, &problem)) << problem;
-    EXPECT_EQ(engineFor(view, W, H), ENGINE_DEEP);
+    EXPECT_EQ(engineFor(view, W, H, BUDGET), ENGINE_DEEP);
     const DeepView deep = deepViewOf(view, W, H, BUDGET);
     std::vector<uint32_t> counts(W * H);
     for (int k = 0; k < W * H; k++)
@@ -119,6 +120,27 @@ TEST(BenchDeep, RefusesWhatTheDeepEngineCannotDraw)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(folderEntries(folder).empty());
     }
+}
+
+// At the largest budget the deep engine holds, a view (near i, where the
+// orbit neither escapes nor closes, so that it runs the whole budget)
+// keeps to the bound the documentation gives: 48 bytes an iteration and
+// at most 160 MiB of skip steps, with room for the program itself.
+TEST(BenchDeep, TheLargestBudgetKeepsToTheMemoryBound)
+{
+#ifdef MANDEL_SANITIZE
+    GTEST_SKIP() << "the sanitizers' shadow memory is counted as the program's";
+#endif
+    const BenchRun run = runBench(makeScratchFolder(),
+                                  {"--at", "0", "1", "1e-30", "--iterations", std::to_string(DEEP_MAX_BUDGET), "--size",
+                                   "40", "30", "--frames", "1", "--quiet"},
+                                  2);
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct rusage usage;
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const double mib = usage.ru_maxrss / 1024.0; // ru_maxrss is in KiB
+    const double bound = (48.0 * DEEP_MAX_BUDGET) / (1 << 20) + 160 + 96;
+    EXPECT_LE(mib, bound) << "MiB at most: the program's own, the orbit and its table";
 }
 
 // A check that fails ends the run with status 1 and keeps its evidence:

@@ -245,6 +245,24 @@ TEST(BenchTeam, OmpThreadLimitHoldsTheTeamAndTheReportSaysSo)
     }
 }
 
+// The explore view and the deep tour size their team by the rule of a run.
+const std::vector<std::string> OTHER_WORKLOADS[] = {
+    {"--at", "-0.7", "0.1", "1e-3", "--size", "40", "30", "--frames", "1", "--quiet"},
+    {"--tour", "deep", "--size", "48", "36", "--frames", "1", "--quiet"},
+};
+
+TEST(BenchTeam, OmpThreadLimitHoldsTheTeamOfEveryWorkload)
+{
+    for (const std::vector<std::string> &args : OTHER_WORKLOADS) {
+        SCOPED_TRACE(args[0]);
+        const BenchRun run = runBench(makeScratchFolder(), args, 0, {"OMP_THREAD_LIMIT=2", "OMP_DYNAMIC"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.out, m, std::regex("up to (\\d+)( threads)?\\n"))) << run.out;
+        EXPECT_LE(std::stoi(m[1]), 2) << run.out;
+    }
+}
+
 bool writeText(const std::string &path, const std::string &text)
 {
     std::ofstream out(path);
@@ -278,8 +296,12 @@ TEST(BenchTeam, ACpuQuotaHoldsTheTeamAndIsReported)
                    "--size", "160", "120", "--frames", "20", "--repeat", "1", "--quiet", "--json", "r.json"};
     launch.folder = folder;
     launch.env = {"OMP_NUM_THREADS", "OMP_DYNAMIC", "MANDEL_TEAM_TRACE=1"};
+    // The group goes when the test ends, however it ends.
+    struct Removed {
+        const std::string &path;
+        ~Removed() { rmdir(path.c_str()); }
+    } removed{group};
     const Finished f = runToEnd(launch, 600.0);
-    rmdir(group.c_str());
     if (f.status == 77)
         GTEST_SKIP() << "cannot move a process into " << group << ": " << f.err;
     ASSERT_TRUE(!f.timedOut && !f.signaled && f.status == 0) << f.err;
@@ -290,6 +312,17 @@ TEST(BenchTeam, ACpuQuotaHoldsTheTeamAndIsReported)
     EXPECT_LE(report["run_sets"][0]["team"]["max"], 2);
     for (int most : tracedLimits(f.err))
         EXPECT_LE(most, 2) << f.err;
+    for (const std::vector<std::string> &args : OTHER_WORKLOADS) {
+        SCOPED_TRACE(args[0]);
+        launch.args = {"-c", "echo $$ > \"$0\"/cgroup.procs || exit 77; exec \"$@\"", group, MANDEL_BENCH_PATH};
+        launch.args.insert(launch.args.end(), args.begin(), args.end());
+        const Finished other = runToEnd(launch, 600.0);
+        ASSERT_TRUE(!other.timedOut && !other.signaled && other.status == 0) << other.err;
+        EXPECT_NE(other.out.find("CPU quota:  2 CPUs\n"), std::string::npos) << other.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(other.out, m, std::regex("up to (\\d+)( threads)?\\n"))) << other.out;
+        EXPECT_LE(std::stoi(m[1]), 2) << other.out;
+    }
 }
 
 } // namespace
