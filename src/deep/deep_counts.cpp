@@ -29,7 +29,7 @@ bool crossChecked(const DeepView &view)
 {
     // The direct render of the pixels where the frames differ costs their
     // budget in MPFR each: past CROSS_CHECK_BUDGET a frame is drawn once.
-    if (view.budget > CROSS_CHECK_BUDGET)
+    if (view.budget > CROSS_CHECK_BUDGET || view.spacingScale != 0)
         return false;
     const double s = view.spacing;
     const double most = std::max(std::fabs(mpfr_get_d(view.re, MPFR_RNDN)) + 0.5 * view.width * s,
@@ -52,7 +52,7 @@ struct OrbitRequest {
     uint32_t budget;
 
     explicit OrbitRequest(const DeepView &view)
-        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(view.spacing)),
+        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(deepSpacing(view))),
           budget(static_cast<uint32_t>(std::min<uint64_t>(2ull * view.budget, DEEP_MAX_BUDGET)))
     {
         mpfr_set(re.get(), view.re, MPFR_RNDN);
@@ -72,12 +72,12 @@ struct OrbitRequest {
         mpfr_add_d(checkIm.get(), im.get(), CHECK_IM * across, MPFR_RNDN);
     }
 
-    Orbits compute(const std::atomic<bool> *cancel = nullptr) const
+    Orbits compute(DeepOrbitControl *control = nullptr) const
     {
         Orbits o;
-        o.first = std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, cancel);
+        o.first = std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, control);
         if (checked)
-            o.second = std::make_unique<DeepReference>(checkRe.get(), checkIm.get(), precision, budget, cancel);
+            o.second = std::make_unique<DeepReference>(checkRe.get(), checkIm.get(), precision, budget, control);
         return o;
     }
 
@@ -123,17 +123,20 @@ public:
     ~Background() { stop(); }
 
     bool running() const { return worker.joinable(); }
+    // The share of the orbit under way that is done.
+    double progress() const { return control.fraction(); }
 
     void start(const DeepView &view)
     {
         stop();
         request = std::make_unique<OrbitRequest>(view, crossChecked(view));
-        cancel = false;
+        control.cancel = false;
+        control.iterations = 0;
         finished = false;
         failure = nullptr;
         worker = std::thread([this] {
             try {
-                result = request->compute(&cancel);
+                result = request->compute(&control);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -165,7 +168,7 @@ public:
     {
         if (!running())
             return;
-        cancel = true;
+        control.cancel = true;
         worker.join();
         result = {};
     }
@@ -175,8 +178,7 @@ private:
     // Written by the worker before it sets `finished`, read after.
     Orbits result;
     std::exception_ptr failure;
-    // Set by the drawing thread, read by the worker between iterations.
-    std::atomic<bool> cancel{false};
+    DeepOrbitControl control;
     std::atomic<bool> finished{false};
     std::thread worker;
 };
@@ -197,7 +199,7 @@ DeepEngine &deepEngine()
 
 DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
 {
-    return {view.re.get(), view.im.get(), pixelSpacing(view.width, W), W, H, budget};
+    return deepViewAt(view.re.get(), view.im.get(), viewSpacing(view, W), W, H, budget);
 }
 
 bool DeepEngine::serve(const DeepView &view) const
@@ -342,6 +344,16 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
                     FrameRows *rows)
 {
     deepEngine().draw(view, W, H, budget, counts, kernel, rows);
+}
+
+double DeepEngine::orbitProgress() const
+{
+    return background->running() ? background->progress() : 1.0;
+}
+
+double deepOrbitProgress()
+{
+    return deepEngine().orbitProgress();
 }
 
 const DeepFrameNote &lastDeepFrame()

@@ -47,6 +47,9 @@ public:
     void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
               FrameRows *rows = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
+    // The share of the reference orbit being computed that is done, from 0
+    // to 1 (1 when none is).
+    double orbitProgress() const;
     // A kept orbit serves later views, but their counts may differ from
     // those drawn from an orbit of their own (the orbit's precision and
     // length play a part). For frames that must be exactly those of a
@@ -102,6 +105,9 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
 
 const DeepFrameNote &lastDeepFrame();
 
+// The share of the reference orbit being computed that is done, from 0
+// to 1 (1 when none is).
+double deepOrbitProgress();
 // Whether draw computes the same orbit, bit for bit, for both views:
 // frames drawn in order share an orbit while this holds.
 bool sameDeepOrbit(const DeepView &a, const DeepView &b);
