@@ -180,7 +180,7 @@ AtViewRecord atViewRecord(const BenchOptions &o, const AtFrame &f, const SystemI
         r.context.kernels.push_back(kernelName(kernel));
     r.re = o.at.reText;
     r.im = o.at.imText;
-    r.view_width = o.at.width;
+    r.view_width = viewWidth(o.at).toDouble();
     r.budget = static_cast<int>(f.budget);
     r.engine = engineName(engineFor(o.at, f.width, f.height, f.budget));
     r.frames = o.frames;
@@ -209,7 +209,7 @@ int runAtView(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
     AtFrame f;
     f.width = o.width;
     f.height = o.height;
-    f.budget = o.iterations > 0 ? o.iterations : automaticBudget(o.at.width);
+    f.budget = o.iterations > 0 ? o.iterations : automaticBudget(viewWidth(o.at));
     f.counts.assign(static_cast<size_t>(f.width) * f.height, 0);
     const ColourMap colours(o.colouring);
     if (o.picture) {

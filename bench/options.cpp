@@ -388,10 +388,10 @@ static int checkAt(BenchOptions *o)
     for (const auto &other : others)
         if (other.given)
             return usageError("--at and %s cannot be used together", other.option);
-    const uint32_t budget = o->iterations > 0 ? o->iterations : automaticBudget(o->at.width);
+    const uint32_t budget = o->iterations > 0 ? o->iterations : automaticBudget(viewWidth(o->at));
     if (engineFor(o->at, o->width, o->height, budget) == ENGINE_NONE)
         return usageError("--at: a width of %s is deeper than this program draws at %d pixels across",
-                          widthText(o->at.width).c_str(), o->width);
+                          widthText(viewWidth(o->at)).c_str(), o->width);
     if (!o->pgmPath.empty() && o->iterations > MOST_PGM_BUDGET)
         return usageError("--pgm: a budget of %u is more than a PGM's 16-bit counts hold: at most %u", o->iterations,
                           MOST_PGM_BUDGET);

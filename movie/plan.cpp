@@ -149,8 +149,11 @@ bool makePlan(const PlanRequest &r, MoviePlan *plan, std::string *problem)
                    " frames; a movie has 2 to " + std::to_string(MOST_FRAMES);
         return false;
     }
+    // The movie's frames hold their widths as doubles: its deepest target
+    // is the deepest view whose width a double holds.
     const int engine = engineFor(r.target, r.width, r.height, r.targetBudget);
-    if (engine == ENGINE_NONE) {
+    if (engine == ENGINE_NONE || r.target.widthScale != 0 ||
+        pixelSpacing(r.target.width, r.width) < DEEP_MIN_SPACING) {
         char text[200];
         std::snprintf(text, sizeof text,
                       "the target %s wide is beyond what the engines draw at %d pixels across (the narrowest is "

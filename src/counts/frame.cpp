@@ -23,16 +23,17 @@ static double largestCoordinate(const ExploreView &view, int W, int H)
 
 int engineFor(const ExploreView &view, int W, int H, uint32_t budget)
 {
-    const double s = pixelSpacing(view.width, W);
-    const double most = largestCoordinate(view, W, H);
-    if (s >= std::ldexp(most, -20) && s >= 0x1p-100 && budget <= FLOAT_LANES_BUDGET)
-        return ENGINE_FLOAT;
-    // Budgets beyond what the deep engine holds stay with the lanes.
-    if (s >= std::ldexp(most, -48) && s >= 0x1p-960 && (budget <= DOUBLE_LANES_BUDGET || budget > DEEP_MAX_BUDGET))
-        return ENGINE_DOUBLE;
-    if (s >= DEEP_MIN_SPACING)
-        return ENGINE_DEEP;
-    return ENGINE_NONE;
+    if (view.widthScale == 0) {
+        const double s = pixelSpacing(view.width, W);
+        const double most = largestCoordinate(view, W, H);
+        if (s >= std::ldexp(most, -20) && s >= 0x1p-100 && budget <= FLOAT_LANES_BUDGET)
+            return ENGINE_FLOAT;
+        // Budgets beyond what the deep engine holds stay with the lanes.
+        if (s >= std::ldexp(most, -48) && s >= 0x1p-960 &&
+            (budget <= DOUBLE_LANES_BUDGET || budget > DEEP_MAX_BUDGET))
+            return ENGINE_DOUBLE;
+    }
+    return deepDraws(deepViewOf(view, W, H, 1)) ? ENGINE_DEEP : ENGINE_NONE;
 }
 
 const char *engineName(int engine)

@@ -1,14 +1,16 @@
 // The deep engine: frames of views far narrower than double precision can
-// resolve, down to about 1e-300 of width, drawn from one high-precision
+// resolve, down to about 1e-10000 of width, drawn from one high-precision
 // reference orbit by perturbation.
 //
 // The grid (view/grid.h, shared with explore mode and mandel-bench --at):
 // a W x H frame of spacing s about the centre (RE, IM), kept in MPFR. Pixel
 // (i, j) is the point c = (RE + dx, IM + dy), dx = (i - 0.5 W) s,
 // dy = (0.5 H - j) s, with dx and dy computed in double and added to the
-// centre exactly. Its count is the first n >= 1 with |z_n|^2 >= 4,
-// n <= N - 1, or 0 if there is none within the budget N. Counts are
-// uint32_t, row j at j * W.
+// centre exactly. Below the range of a double (a spacing under 2^-1010)
+// s, dx and dy are rounded to 53 bits just the same, each with an exponent
+// of its own (shared/wide.h): the same grid wherever doubles hold them.
+// Its count is the first n >= 1 with |z_n|^2 >= 4, n <= N - 1, or 0 if
+// there is none within the budget N. Counts are uint32_t, row j at j * W.
 //
 // The method (docs/deep-zoom.md has the details and the measurements):
 // - DeepReference iterates one orbit Z_n of a point C near the view in MPFR
@@ -23,6 +25,14 @@
 //   of bilinear steps d <- A d + B dc of 2^k iterations from every m, built
 //   for a bound on the frame's |dc| and kept while the frames of a zoom
 //   stay within it.
+// - Below a spacing of 2^-1010 the offsets dc and the pixels' first d are
+//   too small for a double. Each pixel then starts in scalar code with d
+//   and dc as Wide numbers (a double mantissa with an exponent of its own),
+//   from the frame's leading steps, and goes on in Wide until |d| is large
+//   enough (2^-600) that dc, rounded to a double, no longer changes any
+//   step: from there the double lanes take it over as at any other depth,
+//   and give it back to Wide where the orbit comes near 0
+//   (render/deep_job.h, render/deep_wide.cpp).
 //
 // Frames are identical bit for bit for every kernel and every number of
 // threads: each pixel does the same double operations in the same order
@@ -32,6 +42,8 @@
 // subnormal range), restoring them after.
 #pragma once
 
+#include "render/deep_job.h"
+#include "shared/wide.h"
 #include "view/real.h"
 
 #include <mpfr.h>
@@ -41,10 +53,15 @@
 #include <cstdint>
 #include <vector>
 
-// The narrowest spacing the engine draws: 2^-1010, about 9e-305 (a width
-// of 1e-300 at up to 10 000 pixels). Below it the pixel offsets come close
-// to the subnormal range of double, where they lose their digits.
+// Below this spacing, 2^-1010 (about 9e-305: a width of 1e-300 at up to
+// 10 000 pixels), the pixel offsets come close to the subnormal range of
+// double, where they lose their digits, and the engine takes them in Wide.
+// It is the narrowest spacing of a view whose width is a double.
 constexpr double DEEP_MIN_SPACING = 0x1p-1010;
+// The narrowest spacing the engine draws is 2^DEEP_MIN_SPACING_EXPONENT,
+// about 1.3e-10025: a width of 1e-10000 at up to 10 000 pixels. Its
+// reference orbit then takes about 33 400 bits.
+constexpr int64_t DEEP_MIN_SPACING_EXPONENT = -33300;
 // The largest budget the engine holds: an orbit of N iterations takes
 // 48 N bytes, and its table of skip steps at most 160 MB.
 constexpr uint32_t DEEP_MAX_BUDGET = 10000000;
@@ -52,16 +69,49 @@ constexpr uint32_t DEEP_MAX_BUDGET = 10000000;
 // A view as the engine draws it.
 struct DeepView {
     mpfr_srcptr re, im; // the centre
-    double spacing;     // s, the distance between neighbouring pixels
+    // s, the distance between neighbouring pixels, is spacing 2^spacingScale:
+    // the scale is 0 wherever a double holds s (deepViewAt makes it so).
+    double spacing;
     int width, height;  // W, H
     uint32_t budget;    // N >= 1
+    int64_t spacingScale = 0;
 };
+
+// The view with spacing s, held as a double wherever it is at least
+// DEEP_MIN_SPACING.
+DeepView deepViewAt(mpfr_srcptr re, mpfr_srcptr im, const Wide &s, int width, int height, uint32_t budget);
+inline Wide deepSpacing(const DeepView &view)
+{
+    return Wide::scaled(view.spacing, view.spacingScale);
+}
+// Whether the engine draws the view: its spacing is at least
+// 2^DEEP_MIN_SPACING_EXPONENT.
+bool deepDraws(const DeepView &view);
+
+// The offsets of pixel (i, j) from the centre, dx = (i - W/2) s and
+// dy = (H/2 - j) s, each rounded to 53 bits.
+void deepPixelOffsets(const DeepView &view, int i, int j, Wide *dx, Wide *dy);
 
 // The precision, in bits, to build a reference orbit with for views of
 // this spacing: enough to tell neighbouring pixels apart, with a margin for
 // the orbit's growing error, and 64 bits more, so that the orbit goes on
 // serving while the view zooms in by up to 2^64.
 mpfr_prec_t deepPrecision(double spacing);
+mpfr_prec_t deepPrecision(const Wide &spacing);
+
+// What a reference orbit under way tells and is told from other threads:
+// how far it is, and that it should stop.
+struct DeepOrbitControl {
+    std::atomic<bool> cancel{false};
+    std::atomic<uint32_t> iterations{0}; // done so far
+    std::atomic<uint32_t> budget{0};     // the most it will do
+    // Done so far, from 0 to 1.
+    double fraction() const
+    {
+        const uint32_t most = budget.load(std::memory_order_relaxed);
+        return most ? static_cast<double>(iterations.load(std::memory_order_relaxed)) / most : 0.0;
+    }
+};
 
 // Whether an orbit of the point (re, im) at `precision` bits serves the
 // view: the precision is enough for the spacing (deepPrecision of a
@@ -77,6 +127,7 @@ struct DeepPoint {
     double re, im;
 };
 
+
 class DeepReference {
 public:
     // Iterates the orbit of (re, im) at `precision` bits, or at the
@@ -84,10 +135,11 @@ public:
     // most `budget` iterations, stopping where it escapes. Throws
     // std::bad_alloc if memory runs out (MPFR's own allocations go through
     // GMP: see deep/memory.h).
-    // If `cancel` is given and becomes true, stops early: the reference is
-    // then not complete() and serves no view.
+    // If `control` is given, its budget is set and its iterations follow
+    // the orbit, and when its cancel becomes true the orbit stops early:
+    // the reference is then not complete() and serves no view.
     DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
-                  const std::atomic<bool> *cancel = nullptr);
+                  DeepOrbitControl *control = nullptr);
     DeepReference(const DeepReference &) = delete;
     DeepReference &operator=(const DeepReference &) = delete;
 
@@ -123,8 +175,12 @@ public:
 
     // The view's centre minus the reference point, rounded to double.
     void offset(const DeepView &view, double *re, double *im) const;
+    // The same rounded to 53 bits with an exponent of its own.
+    void wideOffset(const DeepView &view, Wide *re, Wide *im) const;
 
     const std::vector<DeepPoint> &orbit() const { return points; }
+    // The points of the orbit nearer 0 than 2^-300, in order of m.
+    const std::vector<DeepNearZero> &nearZero() const { return near; }
 
 private:
     Real cre, cim;
@@ -134,6 +190,7 @@ private:
     double took = 0;
     uint64_t id;
     std::vector<DeepPoint> points;
+    std::vector<DeepNearZero> near;
 };
 
 // What one frame did, summed over its pixels.
@@ -144,6 +201,8 @@ struct DeepStats {
     uint64_t skipped = 0;    // iterations passed over by skip-table steps
     uint64_t rebases = 0;    // restarts from the start of the orbit
     uint64_t closed = 0;     // pixels found inside when their orbit closed
+    uint64_t wide = 0;       // of the perturbed steps, those taken in Wide
+    uint64_t handedOver = 0; // pixels the double lanes took over from Wide
     int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
 };
 

@@ -29,7 +29,7 @@ bool crossChecked(const DeepView &view)
 {
     // The direct render of the pixels where the frames differ costs their
     // budget in MPFR each: past CROSS_CHECK_BUDGET a frame is drawn once.
-    if (view.budget > CROSS_CHECK_BUDGET)
+    if (view.budget > CROSS_CHECK_BUDGET || view.spacingScale != 0)
         return false;
     const double s = view.spacing;
     const double most = std::max(std::fabs(mpfr_get_d(view.re, MPFR_RNDN)) + 0.5 * view.width * s,
@@ -52,7 +52,7 @@ struct OrbitRequest {
     uint32_t budget;
 
     explicit OrbitRequest(const DeepView &view)
-        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(view.spacing)),
+        : re(mpfr_get_prec(view.re)), im(mpfr_get_prec(view.im)), precision(deepPrecision(deepSpacing(view))),
           budget(static_cast<uint32_t>(std::min<uint64_t>(2ull * view.budget, DEEP_MAX_BUDGET)))
     {
         mpfr_set(re.get(), view.re, MPFR_RNDN);
@@ -72,12 +72,12 @@ struct OrbitRequest {
         mpfr_add_d(checkIm.get(), im.get(), CHECK_IM * across, MPFR_RNDN);
     }
 
-    Orbits compute(const std::atomic<bool> *cancel = nullptr) const
+    Orbits compute(DeepOrbitControl *control = nullptr) const
     {
         Orbits o;
-        o.first = std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, cancel);
+        o.first = std::make_unique<DeepReference>(re.get(), im.get(), precision, budget, control);
         if (checked)
-            o.second = std::make_unique<DeepReference>(checkRe.get(), checkIm.get(), precision, budget, cancel);
+            o.second = std::make_unique<DeepReference>(checkRe.get(), checkIm.get(), precision, budget, control);
         return o;
     }
 
@@ -123,17 +123,20 @@ public:
     ~Background() { stop(); }
 
     bool running() const { return worker.joinable(); }
+    // The share of the orbit under way that is done.
+    double progress() const { return control.fraction(); }
 
     void start(const DeepView &view)
     {
         stop();
         request = std::make_unique<OrbitRequest>(view, crossChecked(view));
-        cancel = false;
+        control.cancel = false;
+        control.iterations = 0;
         finished = false;
         failure = nullptr;
         worker = std::thread([this] {
             try {
-                result = request->compute(&cancel);
+                result = request->compute(&control);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -165,7 +168,7 @@ public:
     {
         if (!running())
             return;
-        cancel = true;
+        control.cancel = true;
         worker.join();
         result = {};
     }
@@ -175,8 +178,7 @@ private:
     // Written by the worker before it sets `finished`, read after.
     Orbits result;
     std::exception_ptr failure;
-    // Set by the drawing thread, read by the worker between iterations.
-    std::atomic<bool> cancel{false};
+    DeepOrbitControl control;
     std::atomic<bool> finished{false};
     std::thread worker;
 };
@@ -197,7 +199,7 @@ DeepEngine &deepEngine()
 
 DeepView deepViewOf(const ExploreView &view, int W, int H, uint32_t budget)
 {
-    return {view.re.get(), view.im.get(), pixelSpacing(view.width, W), W, H, budget};
+    return deepViewAt(view.re.get(), view.im.get(), viewSpacing(view, W), W, H, budget);
 }
 
 bool DeepEngine::serve(const DeepView &view) const
@@ -239,51 +241,73 @@ void DeepEngine::draw(const ExploreView &view, int W, int H, uint32_t budget, ui
     }
     assert(serve(deep) && "the orbits computed for the view serve it");
     note.referenceSeconds = reference->seconds() + (check ? check->seconds() : 0.0);
-    // A call that takes up the frame where the last one stopped goes on
-    // with it; any other starts a frame (its rows from rows->first down).
-    const bool continuing = rows != nullptr && partDone >= 0 && rows->first == partDone;
-    if (!continuing) {
-        chainFirst = rows != nullptr ? rows->first : 0;
-        checkResume = -1;
-    }
-    partDone = -1;
-    note.stats = renderer.draw(*reference, deep, kernel, counts, rows, escape);
     note.directPixels = 0;
-    if (!crossChecked(deep))
-        return;
-    if (rows != nullptr && rows->done < H) {
-        partDone = rows->done;
+    if (!crossChecked(deep)) {
+        chain.under = false;
+        note.stats = renderer.draw(*reference, deep, kernel, counts, rows, escape);
         return;
     }
-    crossCheck(deep, kernel, counts, rows, escape);
+    drawTwice(deep, kernel, counts, rows, escape);
 }
 
-// The frame drawn again from the second orbit, from the first row of the
-// frame down or from where a stop left it; where the two differ, the
-// direct render's count. With `rows`, this part can be stopped too: rows
-// then says the frame is done down to where the second one stopped, so
-// that taking it up again redraws the first frame from there (the same
-// counts) and goes on with the second. A pixel given the direct render's
-// count gets its escaping iterate in escape too, when that is not null.
-void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows, double *escape)
+bool DeepEngine::Chain::takesUp(const DeepView &view, const FrameRows *rows) const
 {
-    // The second frame takes no skip steps: its rounding then differs the
-    // more, and it needs no table of steps.
+    return under && rows != nullptr && rows->first == first && mpfr_equal_p(re.get(), view.re) &&
+           mpfr_equal_p(im.get(), view.im) && spacing == view.spacing && width == view.width &&
+           height == view.height && budget == view.budget;
+}
+
+void DeepEngine::Chain::start(const DeepView &view, const FrameRows *rows)
+{
+    under = true;
+    re = Real(mpfr_get_prec(view.re));
+    im = Real(mpfr_get_prec(view.im));
+    mpfr_set(re.get(), view.re, MPFR_RNDN);
+    mpfr_set(im.get(), view.im, MPFR_RNDN);
+    spacing = view.spacing, width = view.width, height = view.height, budget = view.budget;
+    first = rows != nullptr ? rows->first : 0;
+    mainDone = first;
+    checkDone = first;
+}
+
+// The frame from the first orbit, then again from the second, without
+// skip steps (its rounding then differs the more, and it needs no table);
+// where the two differ, the direct render's count. Drawn in parts, either
+// frame can be stopped: the part then says no row more is done (rows->done
+// stays where the frame began, so that it never goes back), and the next
+// call for the same view from there goes on where the stop left it.
+void DeepEngine::drawTwice(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows, double *escape)
+{
+    if (!chain.takesUp(view, rows))
+        chain.start(view, rows);
+    const int H = view.height;
+    // The escaping iterates come from the first frame (and the direct
+    // render where the two differ).
+    const auto part = [&](DeepRenderer &r, const DeepReference &ref, uint32_t *into, int *done, double *iterates) {
+        if (rows == nullptr) {
+            const DeepStats stats = r.draw(ref, view, kernel, into, nullptr, iterates);
+            *done = H;
+            return stats;
+        }
+        rows->first = *done;
+        const DeepStats stats = r.draw(ref, view, kernel, into, rows, iterates);
+        *done = rows->done;
+        return stats;
+    };
+    if (chain.mainDone < H)
+        note.stats = part(renderer, *reference, counts, &chain.mainDone, escape);
     checkRenderer.skipping = false;
-    const size_t pixels = static_cast<size_t>(view.width) * view.height;
+    const size_t pixels = static_cast<size_t>(view.width) * H;
     checkCounts.resize(pixels);
-    if (rows != nullptr) {
-        rows->first = checkResume >= 0 ? checkResume : chainFirst;
-        rows->next = rows->first;
-    }
-    checkRenderer.draw(*check, view, kernel, checkCounts.data(), rows);
-    if (rows != nullptr && rows->done < view.height) {
-        checkResume = partDone = rows->done;
+    if (chain.mainDone == H && chain.checkDone < H)
+        part(checkRenderer, *check, checkCounts.data(), &chain.checkDone, nullptr);
+    if (chain.checkDone < H) {
+        rows->first = rows->done = chain.first;
         return;
     }
-    checkResume = -1;
+    chain.under = false;
     std::vector<size_t> differ;
-    for (size_t k = static_cast<size_t>(chainFirst) * view.width; k < pixels; k++)
+    for (size_t k = static_cast<size_t>(chain.first) * view.width; k < pixels; k++)
         if (counts[k] != checkCounts[k])
             differ.push_back(k);
     const long n = static_cast<long>(differ.size());
@@ -294,6 +318,10 @@ void DeepEngine::crossCheck(const DeepView &view, int kernel, uint32_t *counts, 
                                     escape ? &escape[2 * k] : nullptr, escape ? &escape[2 * k + 1] : nullptr);
     }
     note.directPixels = differ.size();
+    if (rows != nullptr) {
+        rows->first = chain.first;
+        rows->done = H;
+    }
 }
 
 void DeepEngine::forgetOrbitUnlessMadeFor(const DeepView &view)
@@ -319,6 +347,16 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
                     FrameRows *rows, double *escape)
 {
     deepEngine().draw(view, W, H, budget, counts, kernel, rows, escape);
+}
+
+double DeepEngine::orbitProgress() const
+{
+    return background->running() ? background->progress() : 1.0;
+}
+
+double deepOrbitProgress()
+{
+    return deepEngine().orbitProgress();
 }
 
 const DeepFrameNote &lastDeepFrame()

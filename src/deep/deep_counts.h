@@ -48,6 +48,9 @@ public:
     void draw(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
               FrameRows *rows = nullptr, double *escape = nullptr);
     const DeepFrameNote &lastFrame() const { return note; }
+    // The share of the reference orbit being computed that is done, from 0
+    // to 1 (1 when none is).
+    double orbitProgress() const;
     // A kept orbit serves later views, but their counts may differ from
     // those drawn from an orbit of their own (the orbit's precision and
     // length play a part). For frames that must be exactly those of a
@@ -58,17 +61,25 @@ public:
 private:
     class Background;
     bool serve(const DeepView &view) const;
-    void crossCheck(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows, double *escape);
-    // The orbit of the frames and, for views that are cross-checked, the
+    void drawTwice(const DeepView &view, int kernel, uint32_t *counts, FrameRows *rows, double *escape);
+    // The orbit of the frames and, for views that are drawn twice, the
     // second one, with the renderer of each.
     std::unique_ptr<DeepReference> reference, check;
     std::unique_ptr<Background> background;
     DeepRenderer renderer, checkRenderer;
     std::vector<uint32_t> checkCounts;
-    // A frame drawn in parts: the row its first call started at, the row
-    // the last call stopped at (-1 when it did not stop) and the row the
-    // second frame stopped at (-1 when it is not under way).
-    int chainFirst = 0, partDone = -1, checkResume = -1;
+    // A view drawn twice in parts: its frame, the row the parts began at,
+    // and how far each of its two frames has come.
+    struct Chain {
+        bool under = false;
+        Real re, im;
+        double spacing = 0;
+        int width = 0, height = 0;
+        uint32_t budget = 0;
+        int first = 0, mainDone = 0, checkDone = 0;
+        bool takesUp(const DeepView &view, const FrameRows *rows) const;
+        void start(const DeepView &view, const FrameRows *rows);
+    } chain;
     DeepFrameNote note;
     bool computedHere = false; // the kept orbit has not been drawn from yet
 };
@@ -96,6 +107,9 @@ void drawDeepCounts(const ExploreView &view, int W, int H, uint32_t budget, uint
 
 const DeepFrameNote &lastDeepFrame();
 
+// The share of the reference orbit being computed that is done, from 0
+// to 1 (1 when none is).
+double deepOrbitProgress();
 // Whether draw computes the same orbit, bit for bit, for both views:
 // frames drawn in order share an orbit while this holds.
 bool sameDeepOrbit(const DeepView &a, const DeepView &b);

@@ -8,12 +8,16 @@
 uint32_t deepDirectCount(const DeepView &view, int i, int j, double *zx, double *zy)
 {
     // Enough bits for the centre as given and for the offsets below it.
-    mpfr_prec_t prec = deepPrecision(view.spacing) + 64;
+    mpfr_prec_t prec = deepPrecision(deepSpacing(view)) + 64;
     prec = std::max({prec, mpfr_get_prec(view.re) + 64, mpfr_get_prec(view.im) + 64});
     mpfr_t cr, ci, x, y, xx, yy, t;
     mpfr_inits2(prec, cr, ci, x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
-    mpfr_add_d(cr, view.re, columnOffset(i, view.width, view.spacing), MPFR_RNDN);
-    mpfr_add_d(ci, view.im, rowOffset(j, view.height, view.spacing), MPFR_RNDN);
+    Wide dx, dy;
+    deepPixelOffsets(view, i, j, &dx, &dy);
+    setWide(t, dx);
+    mpfr_add(cr, view.re, t, MPFR_RNDN);
+    setWide(t, dy);
+    mpfr_add(ci, view.im, t, MPFR_RNDN);
     mpfr_set_zero(x, 1);
     mpfr_set_zero(y, 1);
     uint32_t count = 0;

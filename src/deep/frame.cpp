@@ -26,7 +26,7 @@ struct DeepRenderer::Table {
     std::vector<uint32_t> size;
     uint64_t reference = 0;
     uint32_t last = 0;
-    bool skipping = false;
+    bool skipping = false, wide = false;
     double epsilon = 0, dcMax = 0;
 };
 
@@ -66,12 +66,19 @@ constexpr size_t MOST_SKIPS = 4u << 20;
 // The orbit with its gates and, when skipping, the levels of skip steps
 // from every m up to `last`, for a frame whose |dc| reach dcMax.
 void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last, bool skipping, double epsilon,
-                double dcMax)
+                double dcMax, bool wide)
 {
     const std::vector<DeepPoint> &z = ref.orbit();
     t.orbit.resize(z.size());
     for (size_t m = 0; m < z.size(); m++)
         t.orbit[m] = {z[m].re, z[m].im, 0.0, 0.0};
+
+    // Below the range of a double, the points near 0 stop the lanes.
+    const std::vector<DeepNearZero> &near = ref.nearZero();
+    for (size_t k = 0; wide && k < near.size() && near[k].m < t.orbit.size(); k++) {
+        t.orbit[near[k].m].nearZero = static_cast<double>(k + 1);
+        t.orbit[near[k].m].gate = HUGE_VAL;
+    }
 
     // Level k holds the steps from m = 1 + j to m + 2^k <= last. The single
     // steps of level 0 are there only to build the others, so a table with
@@ -119,7 +126,8 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     }
     // The gate at m: the radius of its shortest step past a single one.
     for (uint32_t j = 0; levels > 1 && j < t.size[1]; j++)
-        t.orbit[1 + j].gate = t.level[1][j].radius;
+        if (t.orbit[1 + j].nearZero == 0)
+            t.orbit[1 + j].gate = t.level[1][j].radius;
 }
 
 // Every pixel of a frame starts the same way: d = dc at m = 1, and then,
@@ -178,8 +186,16 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     // The table and the pixels' offsets reach the subnormal range too.
     GradualUnderflow mode;
     DeepJob job;
-    ref.offset(view, &job.offRe, &job.offIm);
-    job.spacing = view.spacing;
+    job.wide = deepSpacing(view) < Wide(DEEP_MIN_SPACING);
+    job.wideLead = 0;
+    if (job.wide) {
+        ref.wideOffset(view, &job.wideOffRe, &job.wideOffIm);
+        job.wideSpacing = deepSpacing(view);
+        job.offRe = job.offIm = job.spacing = 0;
+    } else {
+        ref.offset(view, &job.offRe, &job.offIm);
+        job.spacing = view.spacing;
+    }
     job.width = view.width;
     job.height = view.height;
     job.budget = view.budget;
@@ -201,21 +217,34 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
         stats.iterations = pixels * view.budget;
         return stats;
     }
-    const double hx = 0.5 * view.width * view.spacing, hy = 0.5 * view.height * view.spacing;
     // Built for the power of two above the frame's largest |dc|, so that
     // the frames of a zoom share it, each always with the same table.
-    int e = 0;
-    std::frexp(magnitude(std::fabs(job.offRe) + hx, std::fabs(job.offIm) + hy), &e);
-    const double dcMax = std::ldexp(1.0, e);
+    // Below the range of a double the bound is the power of two above the
+    // largest |Re dc| + |Im dc|, or the least subnormal where that is
+    // smaller: a bound still, as the radii want.
+    double hx = 0, hy = 0, dcMax = 0;
+    Wide dcSum;
+    if (job.wide) {
+        const Wide s = job.wideSpacing;
+        dcSum = (abs(job.wideOffRe) + Wide(0.5 * view.width) * s) + (abs(job.wideOffIm) + Wide(0.5 * view.height) * s);
+        dcMax = std::max(Wide::scaled(1.0, dcSum.e).toDouble(), 0x1p-1074);
+    } else {
+        hx = 0.5 * view.width * view.spacing, hy = 0.5 * view.height * view.spacing;
+        int e = 0;
+        std::frexp(magnitude(std::fabs(job.offRe) + hx, std::fabs(job.offIm) + hy), &e);
+        dcMax = std::ldexp(1.0, e);
+    }
     const uint32_t last = std::min(ref.length(), view.budget - 1);
     Table &t = *table;
     if (t.reference != ref.serial() || t.last != last || t.skipping != skipping || t.epsilon != epsilon ||
-        t.dcMax != dcMax) {
+        t.dcMax != dcMax || t.wide != job.wide) {
         t.reference = 0;
-        buildTable(t, ref, last, skipping, epsilon, dcMax);
+        buildTable(t, ref, last, skipping, epsilon, dcMax, job.wide);
         t.reference = ref.serial(), t.last = last, t.skipping = skipping, t.epsilon = epsilon, t.dcMax = dcMax;
+        t.wide = job.wide;
     }
     job.orbit = table->orbit.data();
+    job.nearZero = ref.nearZero().data();
     job.last = ref.length();
     job.loops = ref.loopLength() > 0;
     job.loopFrom = ref.loopFrom();
@@ -223,7 +252,11 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.size = table->size.data();
     job.levels = static_cast<int>(table->level.size());
     stats.levels = job.levels;
-    leadingSteps(job, (std::fabs(job.offRe) + hx) + (std::fabs(job.offIm) + hy));
+    job.lead = 0;
+    if (!job.wide)
+        leadingSteps(job, (std::fabs(job.offRe) + hx) + (std::fabs(job.offIm) + hy));
+    else if (skipping)
+        deepWideLeadingSteps(job, dcSum, epsilon);
 
     void (*const rows)(DeepJob *, DeepCounters *) = kernelRow(kernel).deepRows;
     DeepCounters sum;
@@ -241,14 +274,18 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
             sum.skipped += mine.skipped;
             sum.rebases += mine.rebases;
             sum.closed += mine.closed;
+            sum.wide += mine.wide;
+            sum.handedOver += mine.handedOver;
         }
     }
     if (part != nullptr)
         part->end(view.height);
     stats.iterations = sum.iterations;
     stats.perturbed = sum.perturbed;
-    stats.skipped = sum.skipped + pixels * job.lead;
+    stats.skipped = sum.skipped + pixels * (job.lead + job.wideLead);
     stats.rebases = sum.rebases;
     stats.closed = sum.closed;
+    stats.wide = sum.wide;
+    stats.handedOver = sum.handedOver;
     return stats;
 }

@@ -1,6 +1,7 @@
 #include "deep/deep.h"
 
 #include "deep/mpfr_step.h"
+#include "view/grid.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,16 +12,45 @@
 // About 2^-e is the spacing: e bits below the unit tell pixels apart, and
 // an orbit's error grows about as fast as the pixels' distances do, so 32
 // more keep its values right to the last bit of a double.
-static mpfr_prec_t neededPrecision(double spacing)
+static mpfr_prec_t neededPrecision(const Wide &spacing)
 {
-    int e = 0;
-    std::frexp(spacing, &e);
+    const int64_t e = spacing.isZero() ? 0 : spacing.e;
     return static_cast<mpfr_prec_t>((e < 0 ? -e : 0) + 32);
+}
+
+mpfr_prec_t deepPrecision(const Wide &spacing)
+{
+    return neededPrecision(spacing) + 64;
 }
 
 mpfr_prec_t deepPrecision(double spacing)
 {
-    return neededPrecision(spacing) + 64;
+    return deepPrecision(Wide(spacing));
+}
+
+DeepView deepViewAt(mpfr_srcptr re, mpfr_srcptr im, const Wide &s, int width, int height, uint32_t budget)
+{
+    DeepView view{re, im, s.toDouble(), width, height, budget};
+    if (s < Wide(DEEP_MIN_SPACING))
+        view.spacing = s.m, view.spacingScale = s.e;
+    return view;
+}
+
+bool deepDraws(const DeepView &view)
+{
+    const Wide s = deepSpacing(view);
+    return !s.isZero() && s.exponent() >= DEEP_MIN_SPACING_EXPONENT;
+}
+
+void deepPixelOffsets(const DeepView &view, int i, int j, Wide *dx, Wide *dy)
+{
+    if (view.spacingScale == 0) {
+        *dx = Wide(columnOffset(i, view.width, view.spacing));
+        *dy = Wide(rowOffset(j, view.height, view.spacing));
+    } else {
+        *dx = columnOffset(i, view.width, deepSpacing(view));
+        *dy = rowOffset(j, view.height, deepSpacing(view));
+    }
 }
 
 namespace {
@@ -65,7 +95,7 @@ static bool attracting(const std::vector<DeepPoint> &z, uint32_t from, uint32_t 
 }
 
 DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget,
-                             const std::atomic<bool> *cancel)
+                             DeepOrbitControl *control)
     // The point exactly as given, so that a view at its centre has the
     // offsets of its pixels, and nothing else, as its differences.
     : prec(std::max({precision, mpfr_get_prec(re), mpfr_get_prec(im)})), maxBudget(budget)
@@ -79,6 +109,10 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     mpfr_set(cre.get(), re, MPFR_RNDN);
     mpfr_set(cim.get(), im, MPFR_RNDN);
     points.reserve(static_cast<size_t>(budget) + 1);
+    if (control) {
+        control->iterations.store(0, std::memory_order_relaxed);
+        control->budget.store(budget, std::memory_order_relaxed);
+    }
 
     mpfr_t x, y, xx, yy, t;
     mpfr_inits2(prec, x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
@@ -87,18 +121,25 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
     points.push_back({0.0, 0.0});
     uint32_t n = 0;
     while (n < budget) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
-            break;
+        if (control) {
+            if (control->cancel.load(std::memory_order_relaxed))
+                break;
+            control->iterations.store(n, std::memory_order_relaxed);
+        }
         mpfrStep(x, y, cre.get(), cim.get(), xx, yy, t);
         n++;
         const double zr = mpfr_get_d(x, MPFR_RNDN), zi = mpfr_get_d(y, MPFR_RNDN);
         points.push_back({zr, zi});
+        if ((mpfr_zero_p(x) || mpfr_get_exp(x) < -300) && (mpfr_zero_p(y) || mpfr_get_exp(y) < -300))
+            near.push_back({n, wideOf(x), wideOf(y)});
         if (!(zr * zr + zi * zi < 4.0)) {
             escapedAt = true;
             break;
         }
     }
     mpfr_clears(x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
+    if (control)
+        control->iterations.store(n, std::memory_order_relaxed);
     last = n;
     done = escapedAt || n == budget;
     // On an attracting cycle (a point inside a minibrot) the pixels near
@@ -124,18 +165,30 @@ void DeepReference::offset(const DeepView &view, double *re, double *im) const
     mpfr_clear(d);
 }
 
+void DeepReference::wideOffset(const DeepView &view, Wide *re, Wide *im) const
+{
+    mpfr_t d;
+    mpfr_init2(d, 53);
+    mpfr_sub(d, view.re, cre.get(), MPFR_RNDN);
+    *re = wideOf(d);
+    mpfr_sub(d, view.im, cim.get(), MPFR_RNDN);
+    *im = wideOf(d);
+    mpfr_clear(d);
+}
+
 bool orbitServes(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget, bool anyBudget,
                  const DeepView &view)
 {
-    if (precision < neededPrecision(view.spacing) || (!anyBudget && view.budget > budget))
+    const Wide s = deepSpacing(view);
+    if (precision < neededPrecision(s) || (!anyBudget && view.budget > budget))
         return false;
     mpfr_t d;
     mpfr_init2(d, 64);
-    const double far = std::ldexp(view.spacing, 20);
+    const Wide far = s * Wide(0x1p20);
     mpfr_sub(d, view.re, re, MPFR_RNDN);
-    bool near = std::fabs(mpfr_get_d(d, MPFR_RNDN)) <= far;
+    bool near = !(far < abs(wideOf(d)));
     mpfr_sub(d, view.im, im, MPFR_RNDN);
-    near = near && std::fabs(mpfr_get_d(d, MPFR_RNDN)) <= far;
+    near = near && !(far < abs(wideOf(d)));
     mpfr_clear(d);
     return near;
 }

@@ -134,7 +134,7 @@ int parseExploreOptions(int argc, char *argv[], ExploreOptions *o)
         o->view = startView(o->width, o->height);
     if (engineFor(o->view, o->width, o->height, o->iterations) == ENGINE_NONE)
         return refuse("--at: a width of %s is deeper than this program draws in a %d-pixel-wide window at %s",
-                      widthText(o->view.width).c_str(), o->width, o->view.reText.substr(0, 40).c_str());
+                      widthText(viewWidth(o->view)).c_str(), o->width, o->view.reText.substr(0, 40).c_str());
     if (engineFor(o->view, o->width, o->height, o->iterations) == ENGINE_DEEP && o->iterations > DEEP_MAX_BUDGET)
         return refuse("--iterations: a budget of %u is more than the deep engine holds: at most %u", o->iterations,
                       DEEP_MAX_BUDGET);

@@ -64,9 +64,11 @@ struct FrameKey {
     double width = 0;
     int W = 0, H = 0;
     uint32_t budget = 0;
+    int64_t widthScale = 0;
     bool operator==(const FrameKey &o) const
     {
-        return re == o.re && im == o.im && width == o.width && W == o.W && H == o.H && budget == o.budget;
+        return re == o.re && im == o.im && width == o.width && W == o.W && H == o.H && budget == o.budget &&
+               widthScale == o.widthScale;
     }
 };
 
@@ -86,6 +88,7 @@ struct Explorer {
     Clock::time_point lastZoom;
     bool dirty = true, stuck = false, deepest = false, quit = false;
     bool awaitingOrbit = false; // a deep view waits for its reference orbit
+    int orbitPercent = 0;       // of it, as the caption says
     bool saveWanted = false;    // s was pressed: save once the screen shows the view
     int widest = MOST_SIDE;     // the widest window the display shows
 
@@ -123,7 +126,7 @@ struct Explorer {
 
 uint32_t budgetOf(const Explorer &e)
 {
-    return e.manualBudget > 0 ? e.manualBudget : automaticBudget(e.view.width);
+    return e.manualBudget > 0 ? e.manualBudget : automaticBudget(viewWidth(e.view));
 }
 
 // The budget the view is drawn with: the one asked for, within what the
@@ -163,21 +166,25 @@ bool tryView(Explorer *e, const ExploreView &next, bool inwards)
 // would go (a high rate, a long frame), it stops there.
 bool zoomBy(Explorer *e, double doublings, int x, int y)
 {
-    const double deepest = DEEP_MIN_SPACING * e->W;
-    double factor = std::exp2(doublings);
-    if (!(e->view.width / factor >= deepest))
-        factor = e->view.width / deepest;
-    if (!(e->view.width / factor <= MOST_WIDTH))
-        factor = e->view.width / MOST_WIDTH;
-    if (doublings > 0 && !(factor > 1)) {
+    // In doublings (log2 of the widths), since the deepest width is far
+    // below what a double holds; a step goes at most 2^1000 at once.
+    const Wide now = viewWidth(e->view);
+    const double at = std::log2(now.m) + static_cast<double>(now.e);
+    const double deepest = static_cast<double>(DEEP_MIN_SPACING_EXPONENT) + std::log2(e->W);
+    double step = std::clamp(doublings, -1000.0, 1000.0);
+    if (!(at - step >= deepest))
+        step = at - deepest;
+    if (!(at - step <= std::log2(MOST_WIDTH)))
+        step = at - std::log2(MOST_WIDTH);
+    if (doublings > 0 && !(step > 0)) {
         e->deepest = true;
         return false;
     }
     ExploreView next = e->view;
-    zoomAbout(&next, e->W, e->H, x, y, factor);
+    zoomAbout(&next, e->W, e->H, x, y, std::exp2(step));
     // The width divided out again may land a rounding below the deepest.
-    if (doublings > 0 && engineFor(next, e->W, e->H, budgetOf(*e)) == ENGINE_NONE && factor < std::exp2(doublings)) {
-        factor = e->view.width / (deepest * (1 + 0x1p-40));
+    if (doublings > 0 && engineFor(next, e->W, e->H, budgetOf(*e)) == ENGINE_NONE && step < doublings) {
+        const double factor = std::exp2(at - deepest) / (1 + 0x1p-40);
         if (!(factor > 1)) {
             e->deepest = true;
             return false;
@@ -239,12 +246,13 @@ void resize(Explorer *e, int W, int H)
         e->dirty = true;
         return;
     }
-    const double s = pixelSpacing(e->view.width, e->W);
+    const Wide s = viewSpacing(e->view, e->W);
     e->W = W;
     e->H = H;
     // The same pixels, as many more as the window holds, within the widest
     // view (so that the line a save prints can be read back).
-    e->view.width = std::min(s * W, MOST_WIDTH);
+    const Wide width = s * Wide(W);
+    setViewWidth(&e->view, width < Wide(MOST_WIDTH) ? width : Wide(MOST_WIDTH));
     settleCentre(&e->view);
     e->surface = openExploreWindow(W, H);
     e->counts.swap(counts);
@@ -402,7 +410,7 @@ std::string caption(const Explorer &e)
     // The frame on screen, or the view asked for while its frame is still
     // to come (its orbit, or the rest of a long frame).
     const bool coming = e.awaitingOrbit || e.progress >= 0;
-    const double width = coming ? e.view.width : e.shown.width;
+    const Wide width = viewWidth(coming ? e.view : e.shown);
     const uint32_t budget = coming ? drawnBudget(e) : e.shownBudget;
     const int engine = coming ? engineFor(e.view, e.W, e.H, budget) : e.shownEngine;
     std::string text = "mandel: width " + widthText(width) + ", " + std::to_string(budget) + " iterations" +
@@ -422,7 +430,7 @@ std::string caption(const Explorer &e)
     if (e.deepest)
         text += ", the deepest view this program draws";
     if (e.awaitingOrbit)
-        text += ", computing the reference orbit";
+        text += ", reference orbit " + std::to_string(e.orbitPercent) + " %";
     if (e.progress >= 0)
         text += ", drawing: " + std::to_string(e.progress) + " %";
     return text;
@@ -435,8 +443,10 @@ bool readyToDraw(Explorer *e, uint32_t budget)
 {
     const bool ready =
         engineFor(e->view, e->W, e->H, budget) != ENGINE_DEEP || deepFrameReady(e->view, e->W, e->H, budget);
-    if (ready != !e->awaitingOrbit) {
+    const int percent = ready ? 0 : static_cast<int>(100 * deepOrbitProgress());
+    if (ready != !e->awaitingOrbit || percent != e->orbitPercent) {
         e->awaitingOrbit = !ready;
+        e->orbitPercent = percent;
         setExploreCaption(caption(*e));
     }
     if (!ready)
@@ -475,7 +485,7 @@ Interruption interruption(const Explorer &e)
 // caption how far a long frame is. True when the frame is complete.
 bool drawCountsWatched(Explorer *e, uint32_t budget, int *engine)
 {
-    const FrameKey key = {e->view.reText, e->view.imText, e->view.width, e->W, e->H, budget};
+    const FrameKey key = {e->view.reText, e->view.imText, e->view.width, e->W, e->H, budget, e->view.widthScale};
     const bool goesOn = e->partial == key;
     e->rows.first = goesOn ? e->rows.done : 0;
     if (!goesOn)

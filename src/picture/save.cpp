@@ -28,7 +28,7 @@ PngText viewText(const ExploreView &view, uint32_t budget, int W, int H)
         {"Comment", reopenCommand(view, budget, W, H)},
         {"mandel-re", view.reText},
         {"mandel-im", view.imText},
-        {"mandel-width", widthText(view.width)},
+        {"mandel-width", widthText(viewWidth(view))},
         {"mandel-iterations", std::to_string(budget)},
     };
 }

@@ -23,7 +23,7 @@ void runDeep(DeepJob &job, DeepCounters &c)
 {
     using V = typename Lanes::V;
     constexpr int W = Lanes::WIDTH, N = K * W;
-    DeepWork work(job);
+    DeepWork work(job, c);
     DeepLane lane[N];
     // The next pixel that is past its first skip steps, in lane s; false
     // when the work has run out. Where the frame has leading steps they

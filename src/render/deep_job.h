@@ -20,9 +20,12 @@
 
 // A point of the orbit as the kernels read it: Z_m and the gate at m, the
 // largest radius among the skip steps that start at m (0 if none). A lane
-// whose |dr| + |di| is below the gate is handed to settle().
+// whose |dr| + |di| is below the gate is handed to settle(). Below the range
+// of a double, nearZero is 1 + the index of Z_m among the orbit's points
+// near 0 (DeepJob::nearZero), 0 for the others, and such a point's gate is
+// infinite: the lanes stop there and the step from it is taken in Wide.
 struct DeepEntry {
-    double zr, zi, gate, unused;
+    double zr, zi, gate, nearZero;
 };
 
 // A skip step of 2^k iterations: d <- A d + B dc while |dr| + |di| < radius.
@@ -30,8 +33,17 @@ struct DeepSkip {
     double ar, ai, br, bi, radius;
 };
 
+// A point Z_m (m >= 1) of a reference orbit nearer 0 than 2^-300 on both
+// axes, rounded to 53 bits with an exponent of its own: where a pixel's
+// orbit too comes near 0 once a period, as about the nucleus of a minibrot,
+// views below the range of a double need Z_m beyond it.
+struct DeepNearZero {
+    uint32_t m;
+    Wide re, im;
+};
+
 struct DeepCounters {
-    uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0, closed = 0;
+    uint64_t iterations = 0, perturbed = 0, skipped = 0, rebases = 0, closed = 0, wide = 0, handedOver = 0;
 };
 
 struct DeepJob {
@@ -56,6 +68,15 @@ struct DeepJob {
     int width, height;
     uint32_t *counts;
     double *escape; // null, or a pair for each pixel: its escaping iterate
+    // Views below the range of a double: each pixel starts in Wide
+    // (deepWideStart), from the leading steps taken in Wide, for which
+    // d = (wideLeadRe + i wideLeadIm) dc at m = n = wideLead (or d = 0 at
+    // m = n = 0 when wideLead is 0), and lead is then 0.
+    bool wide;
+    const DeepNearZero *nearZero;
+    Wide wideOffRe, wideOffIm, wideSpacing;
+    uint32_t wideLead;
+    Wide wideLeadRe, wideLeadIm;
     // The next row to hand out, and the part of the frame that is drawn
     // (render/frame_rows.h), or null for the whole frame at once.
     std::atomic<int> *nextRow;
@@ -73,27 +94,66 @@ struct DeepLane {
     uint32_t lastM, heldM, restarts, holdAt;
 };
 
+// Pixel (i, j) of a view below the range of a double, from its start
+// until the double lanes can take it: its steps in Wide, until |d| is
+// large enough or the pixel ends. True when *lane (whose out is set) is
+// then ready for the lanes, at its m and n before a step; false when its
+// count is written. The same code for every kernel (deep/frame.cpp).
+bool deepWideStart(const DeepJob &job, int i, int j, DeepLane *lane, DeepCounters &c);
+// The lane of a view below the range of a double taken back to Wide, where
+// a double step would lose its digits: at a point of the orbit near 0
+// (settleFirst: the lane has just stepped there), or before a step from
+// m = 0 or a loop's start with a small d. True when its count is written;
+// else the lane is ready for the lanes again, before a step.
+bool deepWideResume(const DeepJob &job, DeepLane &lane, bool settleFirst, DeepCounters &c);
+// Sets the job's wide lead for a frame whose |Re dc| + |Im dc| are at
+// most dcSum: the single steps every pixel takes first while they hold
+// for it, composed, with the skip table's bound epsilon.
+void deepWideLeadingSteps(DeepJob &job, const Wide &dcSum, double epsilon);
+
 // The pixels of rows handed out one at a time to whichever thread asks.
 class DeepWork {
 public:
-    explicit DeepWork(DeepJob &frame) : job(frame), i(frame.width) {}
+    DeepWork(DeepJob &frame, DeepCounters &counters) : job(frame), c(counters), i(frame.width) {}
 
     // Starts the next pixel in *lane; false when no pixel is left.
     bool next(DeepLane *lane)
     {
         if (job.part != nullptr && job.part->abandoned())
             return false;
-        if (i == job.width) {
-            // Checked before a row is taken, so that every row taken is
-            // finished.
-            if (job.part != nullptr && job.part->stopped())
-                j = job.height;
-            else
-                j = job.nextRow->fetch_add(1, std::memory_order_relaxed);
-            i = 0;
+        for (;;) {
+            if (i == job.width) {
+                // Checked before a row is taken, so that every row taken is
+                // finished.
+                if (job.part != nullptr && job.part->stopped())
+                    j = job.height;
+                else
+                    j = job.nextRow->fetch_add(1, std::memory_order_relaxed);
+                i = 0;
+            }
+            if (j >= job.height)
+                return false;
+            lane->out = job.counts + static_cast<std::size_t>(j) * job.width + i;
+            if (!job.wide) {
+                startDouble(lane);
+                break;
+            }
+            if (deepWideStart(job, i, j, lane, c))
+                break;
+            i++;
         }
-        if (j >= job.height)
-            return false;
+        // A NaN: no d is ever like it.
+        lane->lastRe = lane->lastIm = lane->heldRe = lane->heldIm = ~uint64_t(0);
+        lane->lastM = lane->heldM = 0;
+        lane->restarts = 0;
+        lane->holdAt = 1;
+        i++;
+        return true;
+    }
+
+private:
+    void startDouble(DeepLane *lane)
+    {
         lane->cr = job.offRe + columnOffset(i, job.width, job.spacing);
         lane->ci = job.offIm + rowOffset(j, job.height, job.spacing);
         if (job.lead) {
@@ -103,18 +163,10 @@ public:
             lane->dr = lane->di = 0.0;
         }
         lane->m = lane->n = job.lead;
-        // A NaN: no d is ever like it.
-        lane->lastRe = lane->lastIm = lane->heldRe = lane->heldIm = ~uint64_t(0);
-        lane->lastM = lane->heldM = 0;
-        lane->restarts = 0;
-        lane->holdAt = 1;
-        lane->out = job.counts + static_cast<std::size_t>(j) * job.width + i;
-        i++;
-        return true;
     }
 
-private:
     DeepJob &job;
+    DeepCounters &c;
     int i, j = 0;
 };
 
@@ -204,6 +256,8 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
 {
     for (;;) {
         const DeepEntry &z = job.orbit[p.m];
+        if (__builtin_expect(z.nearZero != 0, 0) && job.wide)
+            return deepWideResume(job, p, true, c);
         const double xr = z.zr + p.dr, xi = z.zi + p.di;
         const double mag = xr * xr + xi * xi;
         if (!(mag < 4.0)) {
@@ -228,8 +282,12 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
                 p.di = xi;
                 p.m = 0;
                 c.rebases++;
+                if (job.wide && !(__builtin_fabs(xr) + __builtin_fabs(xi) >= 0x1p-300))
+                    return deepWideResume(job, p, false, c);
             } else {
                 p.m = job.loopFrom;
+                if (job.wide && job.orbit[p.m].nearZero != 0)
+                    return deepWideResume(job, p, false, c);
             }
             return closed(job, p, c);
         }

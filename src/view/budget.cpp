@@ -1,5 +1,6 @@
 #include "view/budget.h"
 
+#include <algorithm>
 #include <cmath>
 
 // 256 at the start view's width of 3.2 and 500 more for every tenfold
@@ -19,4 +20,13 @@ uint32_t automaticBudget(double width)
     const double decades = std::fmax(0.0, std::log10(3.2 / width));
     const double budget = 256.0 + 500.0 * decades;
     return static_cast<uint32_t>(std::lround(budget / 16.0)) * 16;
+}
+
+uint32_t automaticBudget(const Wide &width)
+{
+    if (width.e > -1000)
+        return automaticBudget(width.toDouble());
+    const double decades = (std::log2(3.2 / width.m) - static_cast<double>(width.e)) * 0.30102999566398120;
+    const double budget = 256.0 + 500.0 * decades;
+    return static_cast<uint32_t>(std::min(std::lround(budget / 16.0) * 16.0, 4e9));
 }

@@ -3,7 +3,10 @@
 // views it was measured on).
 #pragma once
 
+#include "shared/wide.h"
+
 #include <cstdint>
 
 // The budget for a view of this width (on the real axis).
 uint32_t automaticBudget(double width);
+uint32_t automaticBudget(const Wide &width);

@@ -8,7 +8,12 @@
 // with the two offsets computed in double and added to the centre exactly.
 // Square pixels: the height on the imaginary axis is H s. A position
 // between pixels (the pointer's) has its offset by the same formula.
+// Below the range of a double s and the offsets are Wide numbers, rounded
+// to 53 bits with an exponent of their own by the same formula: the same
+// grid wherever doubles hold them.
 #pragma once
+
+#include "shared/wide.h"
 
 // s for a view `width` wide on the real axis in a W-pixel-wide window.
 inline double pixelSpacing(double width, int W)
@@ -24,4 +29,14 @@ inline double columnOffset(double i, int W, double s)
 inline double rowOffset(double j, int H, double s)
 {
     return (0.5 * H - j) * s;
+}
+
+inline Wide columnOffset(double i, int W, const Wide &s)
+{
+    return Wide(i - 0.5 * W) * s;
+}
+
+inline Wide rowOffset(double j, int H, const Wide &s)
+{
+    return Wide(0.5 * H - j) * s;
 }

@@ -7,6 +7,42 @@
 #include <cstdlib>
 #include <cstring>
 
+Wide viewWidth(const ExploreView &view)
+{
+    return Wide::scaled(view.width, view.widthScale);
+}
+
+void setViewWidth(ExploreView *view, const Wide &width)
+{
+    if (width < Wide(LEAST_DOUBLE_WIDTH)) {
+        view->width = width.m, view->widthScale = width.e;
+    } else {
+        view->width = width.toDouble(), view->widthScale = 0;
+    }
+}
+
+Wide viewSpacing(const ExploreView &view, int W)
+{
+    // One rounding of a normal double's quotient, as width / W has.
+    return Wide::scaled(view.width / W, view.widthScale);
+}
+
+// log2 |w|, for w != 0.
+static double log2Of(const Wide &w)
+{
+    return std::log2(std::fabs(w.m)) + static_cast<double>(w.e);
+}
+
+mpfr_prec_t centrePrecision(int digits, const Wide &width)
+{
+    if (!(width < Wide(LEAST_DOUBLE_WIDTH)))
+        return centrePrecision(digits, width.toDouble());
+    const double forDigits = digits * 3.3219280948873623 + 8;
+    const double forDepth = 3 - log2Of(width) + 64;
+    const double bits = std::fmax(64.0, std::fmax(forDigits, forDepth));
+    return static_cast<mpfr_prec_t>(std::ceil(bits / 64.0)) * 64;
+}
+
 mpfr_prec_t centrePrecision(int digits, double width)
 {
     // 3.33 bits a digit; the width's scale from 8 units down, plus 64.
@@ -70,7 +106,7 @@ static int significantDigits(const std::string &text)
 void settleCentre(ExploreView *view)
 {
     const int digits = std::max(significantDigits(view->reText), significantDigits(view->imText));
-    const mpfr_prec_t precision = centrePrecision(digits, view->width);
+    const mpfr_prec_t precision = centrePrecision(digits, viewWidth(*view));
     mpfr_set_prec(view->re.get(), precision);
     mpfr_set_prec(view->im.get(), precision);
     mpfr_set_str(view->re.get(), view->reText.c_str(), 10, MPFR_RNDN);
@@ -105,10 +141,18 @@ bool parseView(const char *re, const char *im, const char *width, ExploreView *v
     if (!parseCoordinate(re, "RE", problem) || !parseCoordinate(im, "IM", problem))
         return false;
     char *end = nullptr;
-    const double w = std::strtod(width, &end);
+    double w = std::strtod(width, &end);
     if (end == width || *end != '\0' || std::isspace(static_cast<unsigned char>(width[0])) || !std::isfinite(w)) {
         *problem = std::string("WIDTH '") + width + "' is not a finite number";
         return false;
+    }
+    // Below the range of a double, from its digits in MPFR.
+    Wide deep;
+    if (std::fabs(w) < LEAST_DOUBLE_WIDTH) {
+        Real exact(53);
+        mpfr_set_str(exact.get(), width, 10, MPFR_RNDN);
+        deep = wideOf(exact.get());
+        w = deep.m;
     }
     if (!(w > 0) || w > MOST_WIDTH) {
         char most[32];
@@ -118,7 +162,7 @@ bool parseView(const char *re, const char *im, const char *width, ExploreView *v
     }
     view->reText = re;
     view->imText = im;
-    view->width = w;
+    setViewWidth(view, deep.isZero() ? Wide(w) : deep);
     settleCentre(view);
     return true;
 }
@@ -135,19 +179,25 @@ ExploreView startView(int W, int H)
 
 void exactSum(mpfr_ptr sum, mpfr_srcptr centre, double offset)
 {
-    if (mpfr_zero_p(centre) || offset == 0.0) {
+    exactSum(sum, centre, Wide(offset));
+}
+
+void exactSum(mpfr_ptr sum, mpfr_srcptr centre, const Wide &offset)
+{
+    Real term(53);
+    setWide(term.get(), offset);
+    if (mpfr_zero_p(centre) || offset.isZero()) {
         mpfr_set_prec(sum, std::max<mpfr_prec_t>(mpfr_get_prec(centre), 53));
-        mpfr_add_d(sum, centre, offset, MPFR_RNDN); // one of them is 0: exact
+        mpfr_add(sum, centre, term.get(), MPFR_RNDN); // one of them is 0: exact
         return;
     }
     // From the top bit of either to the lowest bit of either, and one more
     // for a carry.
-    int offsetExponent = 0;
-    std::frexp(offset, &offsetExponent);
-    const long top = std::max<long>(mpfr_get_exp(centre), offsetExponent);
-    const long bottom = std::min<long>(mpfr_get_exp(centre) - mpfr_get_prec(centre), offsetExponent - 53);
+    const long top = std::max<long>(mpfr_get_exp(centre), static_cast<long>(offset.e));
+    const long bottom =
+        std::min<long>(mpfr_get_exp(centre) - mpfr_get_prec(centre), static_cast<long>(offset.e) - 53);
     mpfr_set_prec(sum, top - bottom + 2);
-    mpfr_add_d(sum, centre, offset, MPFR_RNDN);
+    mpfr_add(sum, centre, term.get(), MPFR_RNDN);
 }
 
 // The shortest fixed-point text of value with at most `decimals` digits
@@ -173,43 +223,49 @@ static std::string fixedText(mpfr_srcptr value, int decimals)
 // 1e-17 of a pixel of spacing s: so little that a view moved by whole
 // pixels shows the same points, rounded to the lanes' precision, as the
 // pixels it moved from (but for one in about 1e8 or more).
-static void settleOn(ExploreView *view, mpfr_srcptr re, mpfr_srcptr im, double s)
+static void settleOn(ExploreView *view, mpfr_srcptr re, mpfr_srcptr im, const Wide &s)
 {
-    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(s)))) + 17;
+    const double digits = s < Wide(LEAST_DOUBLE_WIDTH) ? log2Of(s) * 0.30102999566398120 : std::log10(s.toDouble());
+    const int decimals = std::max(0, static_cast<int>(std::ceil(-digits))) + 17;
     view->reText = fixedText(re, decimals);
     view->imText = fixedText(im, decimals);
     settleCentre(view);
 }
 
 // centre + a - b, to the precision the view needs and 64 bits more.
-static void moved(mpfr_ptr out, mpfr_srcptr centre, double a, double b)
+static void moved(mpfr_ptr out, mpfr_srcptr centre, const Wide &a, const Wide &b)
 {
-    Real sum;
+    Real sum, term(53);
     exactSum(sum.get(), centre, a);
-    mpfr_sub_d(out, sum.get(), b, MPFR_RNDN);
+    setWide(term.get(), b);
+    mpfr_sub(out, sum.get(), term.get(), MPFR_RNDN);
 }
 
+// Wide products and quotients of normal doubles are the doubles' own, so
+// these are today's steps wherever the width is a double.
 void zoomAbout(ExploreView *view, int W, int H, double x, double y, double factor)
 {
-    const double s = pixelSpacing(view->width, W);
-    const double width = view->width / factor;
-    const double t = pixelSpacing(width, W);
+    const Wide s = viewSpacing(*view, W);
+    const Wide before = viewWidth(*view);
+    ExploreView next;
+    setViewWidth(&next, Wide::scaled(before.m / factor, before.e));
+    const Wide width = viewWidth(next), t = viewSpacing(next, W);
     const mpfr_prec_t precision = centrePrecision(0, width) + mpfr_get_prec(view->re.get()) + 64;
     Real re(precision), im(precision);
     // The point under (x, y) before and after, on the grid's own offsets.
     moved(re.get(), view->re.get(), columnOffset(x, W, s), columnOffset(x, W, t));
     moved(im.get(), view->im.get(), rowOffset(y, H, s), rowOffset(y, H, t));
-    view->width = width;
+    view->width = next.width, view->widthScale = next.widthScale;
     settleOn(view, re.get(), im.get(), t);
 }
 
 void panBy(ExploreView *view, int W, double dx, double dy)
 {
-    const double s = pixelSpacing(view->width, W);
+    const Wide s = viewSpacing(*view, W);
     const mpfr_prec_t precision = mpfr_get_prec(view->re.get()) + 64;
     Real re(precision), im(precision);
-    moved(re.get(), view->re.get(), 0.0, dx * s);
-    moved(im.get(), view->im.get(), dy * s, 0.0);
+    moved(re.get(), view->re.get(), Wide(), Wide(dx) * s);
+    moved(im.get(), view->im.get(), Wide(dy) * s, Wide());
     settleOn(view, re.get(), im.get(), s);
 }
 
@@ -238,7 +294,24 @@ std::string widthText(double width)
     return shortExponent(text);
 }
 
+std::string widthText(const Wide &width)
+{
+    if (!(width < Wide(LEAST_DOUBLE_WIDTH)))
+        return widthText(width.toDouble());
+    // The shortest of 15 .. 17 digits that reads back the same, from MPFR.
+    Real value(53), back(53);
+    setWide(value.get(), width);
+    char text[64];
+    for (int digits = 15; digits <= 17; digits++) {
+        mpfr_snprintf(text, sizeof text, "%.*Rg", digits, value.get());
+        mpfr_set_str(back.get(), text, 10, MPFR_RNDN);
+        if (mpfr_equal_p(back.get(), value.get()))
+            break;
+    }
+    return shortExponent(text);
+}
+
 std::string viewArguments(const ExploreView &view)
 {
-    return view.reText + " " + view.imText + " " + widthText(view.width);
+    return view.reText + " " + view.imText + " " + widthText(viewWidth(view));
 }

@@ -86,7 +86,7 @@ const BadCall BAD_CALLS[] = {
     {"zero width", {"--at", "0", "0", "0"}, "must be above 0"},
     {"negative width", {"--at", "0", "0", "-1"}, "must be above 0"},
     {"infinite width", {"--at", "0", "0", "inf"}, "'inf' is not a finite number"},
-    {"width below what is drawn", {"--at", "-0.75", "0.1", "1e-305"}, "deeper than"},
+    {"width below what is drawn", {"--at", "-0.75", "0.1", "1e-10100"}, "deeper than"},
     {"no iterations", {"--at", "0", "0", "1", "--iterations", "0"}, "--iterations"},
     {"too many iterations", {"--at", "0", "0", "1", "--iterations", "100000001"}, "too large"},
     {"iterations without a view", {"--iterations", "1000"}, "--iterations goes with --at"},

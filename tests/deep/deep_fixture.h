@@ -4,8 +4,10 @@
 #pragma once
 
 #include "deep/deep.h"
+#include "deep/direct.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class DeepCentre {
@@ -42,7 +44,7 @@ inline DeepView deepView(const DeepCentre &c, double width, int w, int h, uint32
 inline std::vector<uint32_t> deepFrame(const DeepView &view, int kernel, bool skipping = true,
                                        DeepStats *stats = nullptr)
 {
-    DeepReference ref(view.re, view.im, deepPrecision(view.spacing), view.budget);
+    DeepReference ref(view.re, view.im, deepPrecision(deepSpacing(view)), view.budget);
     DeepRenderer renderer;
     renderer.skipping = skipping;
     std::vector<uint32_t> counts(static_cast<size_t>(view.width) * view.height);
@@ -50,4 +52,27 @@ inline std::vector<uint32_t> deepFrame(const DeepView &view, int kernel, bool sk
     if (stats)
         *stats = s;
     return counts;
+}
+
+// The direct render of the whole view, on the OpenMP team.
+inline std::vector<uint32_t> directFrame(const DeepView &view)
+{
+    std::vector<uint32_t> counts(static_cast<size_t>(view.width) * view.height);
+#pragma omp parallel for schedule(dynamic)
+    for (int k = 0; k < view.width * view.height; k++)
+        counts[k] = deepDirectCount(view, k % view.width, k / view.width);
+    return counts;
+}
+
+// "" when the frames agree, else how many pixels differ and the first.
+inline std::string differences(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want, int width)
+{
+    size_t differ = 0, first = 0;
+    for (size_t k = 0; k < want.size(); k++)
+        if (got[k] != want[k] && differ++ == 0)
+            first = k;
+    if (differ == 0)
+        return "";
+    return std::to_string(differ) + " pixels differ, the first at (" + std::to_string(first % width) + ", " +
+           std::to_string(first / width) + "): " + std::to_string(got[first]) + " for " + std::to_string(want[first]);
 }

@@ -21,29 +21,6 @@ struct FloatModeKept {
     GradualUnderflow saved;
 };
 
-// The direct render of the whole view, on the OpenMP team.
-std::vector<uint32_t> directFrame(const DeepView &view)
-{
-    std::vector<uint32_t> counts(static_cast<size_t>(view.width) * view.height);
-#pragma omp parallel for schedule(dynamic)
-    for (int k = 0; k < view.width * view.height; k++)
-        counts[k] = deepDirectCount(view, k % view.width, k / view.width);
-    return counts;
-}
-
-// "" when the frames agree, else how many pixels differ and the first.
-std::string differences(const std::vector<uint32_t> &got, const std::vector<uint32_t> &want, int width)
-{
-    size_t differ = 0, first = 0;
-    for (size_t k = 0; k < want.size(); k++)
-        if (got[k] != want[k] && differ++ == 0)
-            first = k;
-    if (differ == 0)
-        return "";
-    return std::to_string(differ) + " pixels differ, the first at (" + std::to_string(first % width) + ", " +
-           std::to_string(first / width) + "): " + std::to_string(got[first]) + " for " + std::to_string(want[first]);
-}
-
 struct DepthCase {
     const char *name;
     const char *re, *im; // the point the view is near
@@ -298,7 +275,8 @@ TEST(DeepReferences, ServeTheFramesOfAZoomUntilTheyMustBeComputedAgain)
     EXPECT_EQ(closed.loopLength(), 2u);
     EXPECT_EQ(closed.length(), closed.loopFrom() + 2) << "an attracting cycle, kept to one period";
     EXPECT_TRUE(closed.serves(deepView(cycle, width, 32, 24, 1000000))) << "an orbit that closed, any budget";
-    const std::atomic<bool> stop{true};
+    DeepOrbitControl stop;
+    stop.cancel = true;
     DeepReference cancelled(held.re, held.im, deepPrecision(held.spacing), held.budget, &stop);
     EXPECT_FALSE(cancelled.serves(held)) << "cancelled";
 }

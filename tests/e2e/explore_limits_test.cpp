@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "png_reader.h"
 
+#include "deep/deep.h"
 #include "view/view.h"
 
 #include <X11/keysym.h>
@@ -54,16 +55,17 @@ void quitWithEscape(Explore *s)
     EXPECT_EQ(s->viewer->status, 0) << s->viewer->err();
 }
 
-// Beside i by 1e-299, a centre of 300 digits, in a window 1e-300 wide: a
-// few doublings above the deepest view. At the highest rate one frame's
-// step would take the width far below it (to 0 in the subnormal range),
-// and so would the time the held zoom spent stuck there, once the pointer
-// moves again; the zoom stops at the deepest view instead.
+// Beside i by 1e-9999, a centre of 10 000 digits, in a window 1e-10000
+// wide: a few doublings above the deepest view. At the highest rate one
+// frame's step would take the width far below it, and so would the time
+// the held zoom spent stuck there, once the pointer moves again; the zoom
+// stops at the deepest view instead. (A small budget: the orbits there
+// take 33 000 bits.)
 TEST(ExploreLimits, HeldZoomStopsAtTheDeepestViewAtAnyRate)
 {
-    const std::string im = "1." + std::string(298, '0') + "1";
+    const std::string im = "1." + std::string(9998, '0') + "1";
     Explore s;
-    s.start({"96", "72", "--at", "0", im, "1e-300"});
+    s.start({"96", "72", "--at", "0", im, "1e-10000", "--iterations", "200"});
     ASSERT_TRUE(s.captionSays(" deep", 60.0)) << s.title();
     // One at a time: a release and a press at the same instant read as the
     // key's own repeat.
@@ -86,7 +88,7 @@ TEST(ExploreLimits, HeldZoomStopsAtTheDeepestViewAtAnyRate)
     ExploreView shown;
     std::string problem;
     EXPECT_TRUE(parseView("0", im.c_str(), captionWidth(s.title()).c_str(), &shown, &problem)) << problem;
-    EXPECT_GE(shown.width, 0.5 * 96 * 0x1p-1010) << s.title();
+    EXPECT_GE(viewWidth(shown), Wide::scaled(0.5 * 96, DEEP_MIN_SPACING_EXPONENT)) << s.title();
     quitWithEscape(&s);
 }
 
@@ -98,11 +100,14 @@ TEST(ExploreLimits, PlusOnADeepViewStopsAtTheMostTheDeepEngineHolds)
     Explore s;
     s.start({"64", "48", "--at", "0", "1", "1e-100", "--iterations", "6000000"});
     ASSERT_TRUE(s.captionSays("6000000 iterations, ", 60.0)) << s.title();
+    // The first orbit done (the caption gives its progress while it runs).
+    ASSERT_TRUE(pollUntil(60.0, [&] { return s.title().find("reference orbit") == std::string::npos; }))
+        << s.title();
     s.key(XK_plus);
     EXPECT_TRUE(s.captionSays("10000000 iterations (the most deep views take)", 60.0)) << s.title();
     s.key(XK_plus);
     EXPECT_TRUE(s.captionSays("frames/s", 60.0));
-    EXPECT_FALSE(pollUntil(3.0, [&] { return s.title().find("computing") != std::string::npos; })) << s.title();
+    EXPECT_FALSE(pollUntil(3.0, [&] { return s.title().find("reference orbit") != std::string::npos; })) << s.title();
     EXPECT_NE(s.title().find("10000000 iterations (the most"), std::string::npos) << s.title();
     quitWithEscape(&s);
 }
@@ -119,7 +124,7 @@ TEST(ExploreLimits, ALongDeepFrameShowsItsProgressAndStopsForEscapeOrASignal)
         SCOPED_TRACE(escape ? "Escape" : "SIGTERM");
         Explore s;
         s.start({"96", "72", "--at", "-0.75", "0", "1e-14", "--iterations", "10000000"});
-        const bool computing = s.captionSays("computing the reference orbit", 30.0);
+        const bool computing = s.captionSays("reference orbit ", 30.0);
         const std::string waiting = s.title();
         if (computing) {
             EXPECT_NE(waiting.find("width 1e-14, 10000000 iterations"), std::string::npos) << waiting;

@@ -78,7 +78,9 @@ TEST(ExploreGrid, EachViewGetsTheEngineThatResolvesIt)
         {"0", "0", "1e-30", ENGINE_DOUBLE},       // float's numbers would come near subnormals
         {"0", "0", "1e-287", ENGINE_DEEP},        // and double's
         {"0", "0", "1e-300", ENGINE_DEEP},        // a spacing of 2^-1004
-        {"0", "0", "1e-302", ENGINE_NONE},        // 2^-1010.9, past the deep engine
+        {"0", "0", "1e-302", ENGINE_DEEP},        // 2^-1010.9, its offsets past a double's range
+        {"0", "0", "1e-10000", ENGINE_DEEP},      // 2^-33226
+        {"0", "0", "1e-10100", ENGINE_NONE},      // 2^-33559, past the deep engine
     };
     for (const Case &c : cases)
         EXPECT_EQ(engineFor(viewAt(c.re, c.im, c.width), 160, 120, 1), c.engine) << c.re << " " << c.width;

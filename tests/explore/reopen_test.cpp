@@ -20,14 +20,14 @@ TEST(ReopenCommand, ReadsBackAsTheSavedViewInAWindowThatDrawsIt)
     const struct {
         int W, H;
         const char *re, *im;
-        double width;
+        Wide width;
         bool sized; // the line names the window
     } cases[] = {
-        {160, 120, "-0.75", "0", 3.2, false},
+        {160, 120, "-0.75", "0", Wide(3.2), false},
         // At the deepest spacing of a narrow window, the default window's
         // pixels would be finer than the deepest.
-        {16, 16, "0", "1", 16 * DEEP_MIN_SPACING * 1.5, true},
-        {8000, 100, "0", "1", 8000 * DEEP_MIN_SPACING * 1.5, false},
+        {16, 16, "0", "1", Wide::scaled(16 * 1.5, DEEP_MIN_SPACING_EXPONENT), true},
+        {8000, 100, "0", "1", Wide::scaled(8000 * 1.5, DEEP_MIN_SPACING_EXPONENT), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
@@ -50,6 +50,7 @@ TEST(ReopenCommand, ReadsBackAsTheSavedViewInAWindowThatDrawsIt)
         EXPECT_EQ(o.view.reText, view.reText);
         EXPECT_EQ(o.view.imText, view.imText);
         EXPECT_EQ(o.view.width, view.width);
+        EXPECT_EQ(o.view.widthScale, view.widthScale);
         EXPECT_EQ(o.iterations, 5000u);
         EXPECT_EQ(o.width == c.W && o.height == c.H, c.sized) << line;
     }

@@ -30,7 +30,8 @@ TEST(ExploreView, RefusesWhatIsNotAView)
         {"0", "-1000001", "1", "too far out"},
         {"0", "0", "0", "must be above 0"},
         {"0", "0", "-1", "must be above 0"},
-        {"0", "0", "1e-400", "must be above 0"},
+        {"0", "0", "-1e-400", "must be above 0"},
+        {"0", "0", "0e-400", "must be above 0"},
         {"0", "0", "2e6", "must be above 0 and at most"},
         {"0", "0", "inf", "not a finite number"},
         {"0", "0", "nan", "not a finite number"},
@@ -146,3 +147,85 @@ TEST(ExploreView, ArgumentsReadBackAsTheSameView)
 }
 
 } // namespace
+
+namespace {
+
+// The point at window position (x, y) of the view, exactly, on the grid of
+// any depth.
+void widePointAt(const ExploreView &v, int W, int H, double x, double y, mpfr_ptr re, mpfr_ptr im)
+{
+    const Wide s = viewSpacing(v, W);
+    Real term(53);
+    mpfr_set_prec(re, 8192);
+    mpfr_set_prec(im, 8192);
+    setWide(term.get(), Wide(x - 0.5 * W) * s);
+    mpfr_add(re, v.re.get(), term.get(), MPFR_RNDN);
+    setWide(term.get(), Wide(0.5 * H - y) * s);
+    mpfr_add(im, v.im.get(), term.get(), MPFR_RNDN);
+}
+
+double widePixelsApart(mpfr_srcptr a, mpfr_srcptr b, const Wide &s)
+{
+    Real d(8192), spacing(53);
+    mpfr_sub(d.get(), a, b, MPFR_RNDN);
+    setWide(spacing.get(), s);
+    mpfr_div(d.get(), d.get(), spacing.get(), MPFR_RNDN);
+    return std::fabs(mpfr_get_d(d.get(), MPFR_RNDN));
+}
+
+} // namespace
+
+// Zooming on past the range of a double keeps the point under the pointer
+// as at any depth, the width goes on as a mantissa with an exponent of its
+// own, and the view's arguments read back as the same view.
+TEST(ExploreView, ZoomGoesOnPastTheRangeOfADouble)
+{
+    const int W = 480, H = 360;
+    ExploreView view;
+    std::string problem;
+    ASSERT_TRUE(parseView("0.1", "1.0000000001", "1e-290", &view, &problem)) << problem;
+    const double xs[] = {100, 479, 0, 240, 13};
+    for (int step = 0; step < 60; step++) {
+        const double x = xs[step % 5], y = xs[(step + 2) % 5] * 0.75;
+        Real beforeRe, beforeIm, afterRe, afterIm;
+        widePointAt(view, W, H, x, y, beforeRe.get(), beforeIm.get());
+        zoomAbout(&view, W, H, x, y, 0x1p20);
+        widePointAt(view, W, H, x, y, afterRe.get(), afterIm.get());
+        const Wide s = viewSpacing(view, W);
+        ASSERT_LT(widePixelsApart(beforeRe.get(), afterRe.get(), s), 1e-15) << widthText(viewWidth(view));
+        ASSERT_LT(widePixelsApart(beforeIm.get(), afterIm.get(), s), 1e-15) << widthText(viewWidth(view));
+        EXPECT_EQ(view.widthScale != 0, viewWidth(view) < Wide(LEAST_DOUBLE_WIDTH));
+    }
+    EXPECT_LT(viewWidth(view), Wide::scaled(1.0, -1900)) << "past 1e-570";
+    zoomAbout(&view, W, H, 7, 11, 0x1p-1000);
+    zoomAbout(&view, W, H, 7, 11, 0x1p-500);
+    EXPECT_EQ(view.widthScale, 0) << "back to a double";
+    zoomAbout(&view, W, H, 7, 11, 0x1p1000);
+
+    const std::string arguments = viewArguments(view);
+    const size_t first = arguments.find(' '), second = arguments.find(' ', first + 1);
+    ExploreView again;
+    ASSERT_TRUE(parseView(arguments.substr(0, first).c_str(), arguments.substr(first + 1, second - first - 1).c_str(),
+                          arguments.substr(second + 1).c_str(), &again, &problem))
+        << problem;
+    EXPECT_EQ(again.width, view.width);
+    EXPECT_EQ(again.widthScale, view.widthScale);
+    EXPECT_EQ(mpfr_cmp(again.re.get(), view.re.get()), 0);
+    EXPECT_EQ(mpfr_cmp(again.im.get(), view.im.get()), 0);
+}
+
+TEST(ExploreView, WidthsBelowTheRangeOfADoubleReadAndPrintAsGiven)
+{
+    const char *const widths[] = {"1e-500", "2.5e-10000", "3.0000000000000001e-400", "1e-308"};
+    for (const char *w : widths) {
+        ExploreView view;
+        std::string problem;
+        ASSERT_TRUE(parseView("0", "1", w, &view, &problem)) << problem;
+        Real exact(53);
+        mpfr_set_str(exact.get(), w, 10, MPFR_RNDN);
+        EXPECT_TRUE(viewWidth(view) == wideOf(exact.get())) << w;
+        ExploreView back;
+        ASSERT_TRUE(parseView("0", "1", widthText(viewWidth(view)).c_str(), &back, &problem)) << problem;
+        EXPECT_TRUE(viewWidth(back) == viewWidth(view)) << w << " printed as " << widthText(viewWidth(view));
+    }
+}

@@ -36,7 +36,7 @@ const Refusal REFUSALS[] = {
     {"explore: negative width", {"--explore", "--at", "0", "0", "-2"}, {}, 2, "mandel: ", "above 0"},
     {"explore: infinite width", {"--explore", "--at", "0", "0", "inf"}, {}, 2, "mandel: ", "'inf'"},
     {"explore: width not a number", {"--explore", "--at", "0", "0", "nan"}, {}, 2, "mandel: ", "'nan'"},
-    {"explore: deeper than drawn", {"--explore", "--at", "-0.75", "0.1", "1e-305"}, {}, 2, "mandel: ", "deeper"},
+    {"explore: deeper than drawn", {"--explore", "--at", "-0.75", "0.1", "1e-10100"}, {}, 2, "mandel: ", "deeper"},
     {"explore: a budget the deep engine does not hold",
      {"--explore", "--at", "0", "1", "1e-100", "--iterations", "10000001"}, {}, 2, "mandel: ", "at most 10000000"},
     {"explore: no iterations", {"--explore", "--iterations", "0"}, {}, 2, "mandel: ", "--iterations '0'"},

@@ -106,7 +106,7 @@ TEST(BenchDeep, RefusesWhatTheDeepEngineCannotDraw)
         const char *says;
     } cases[] = {
         {{"--at", "0", "1", "1e-100", "--iterations", "20000000"}, "more than the deep engine holds"},
-        {{"--at", "0", "1", "1e-304"}, "deeper than this program draws"},
+        {{"--at", "0", "1", "1e-10100"}, "deeper than this program draws"},
         {{"--check"}, "--check goes with --at or --tour deep"},
         {{"--tour", "deep", "--at", "0", "1", "1e-100"}, "--tour deep and --at cannot be used together"},
         {{"--tour", "deep", "--png", "x.png"}, "--tour deep and --png cannot be used together"},
