@@ -40,8 +40,9 @@ TEST(ExploreDeepViewer, DrawsTheDirectRenderPastDoublePrecisionAndZoomsBackOutTo
     XServer x;
     ASSERT_TRUE(x.ok());
     Display *d = x.display;
+    // The speed test's colours, one sample a pixel: the counts themselves.
     Viewer viewer(x.name(), {"--explore", std::to_string(W), std::to_string(H), "--at", RE, IM, WIDTH, "--iterations",
-                             std::to_string(BUDGET)});
+                             std::to_string(BUDGET), "--palette", "classic", "--samples", "1"});
     const Window window = waitForViewerWindow(d, 30.0);
     ASSERT_NE(window, 0u) << viewer.err();
     std::string first;
@@ -83,7 +84,7 @@ TEST(ExploreDeepViewer, DrawsTheDirectRenderBelowTheRangeOfADoubleAndZoomsOutPas
     ASSERT_TRUE(x.ok());
     Display *d = x.display;
     Viewer viewer(x.name(), {"--explore", std::to_string(w), std::to_string(h), "--at", re, im, width, "--iterations",
-                             std::to_string(budget)});
+                             std::to_string(budget), "--palette", "classic", "--samples", "1"});
     const Window window = waitForViewerWindow(d, 30.0);
     ASSERT_NE(window, 0u) << viewer.err();
     std::string first;
