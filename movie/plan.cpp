@@ -162,6 +162,19 @@ bool makePlan(const PlanRequest &r, MoviePlan *plan, std::string *problem)
         *problem = text;
         return false;
     }
+    // The path is worked out in widths and spacings held as doubles, which
+    // reach down to the engine's narrowest double spacing; deeper views,
+    // whose widths the engine holds with an exponent of their own, are not
+    // planned yet.
+    if (r.target.widthScale != 0 || pixelSpacing(r.target.width, r.width) < DEEP_MIN_SPACING) {
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "the target is beyond what a movie plans at %d pixels across: the narrowest is about %.3g "
+                      "wide",
+                      r.width, DEEP_MIN_SPACING * r.width);
+        *problem = text;
+        return false;
+    }
     ZoomEnds ends;
     ends.start = startView(r.width, r.height);
     ends.target = r.target;

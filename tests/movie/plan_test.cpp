@@ -154,7 +154,7 @@ TEST(MoviePlan, RefusesWhatCannotBeDrawn)
         uint32_t budget;
         const char *says;
     } cases[] = {
-        {"beyond the engines", "1e-305", 4, 10, 0, "beyond what the engines draw"},
+        {"beyond the engines", "1e-305", 4, 10, 0, "beyond what"},
         {"one frame", "1e-3", 0.1, 10, 0, "frames"},
         {"a budget past the deep engine's", "1e-30", 4, 10, DEEP_MAX_BUDGET + 1, "budget"},
     };
