@@ -116,8 +116,10 @@ class DeepWork {
 public:
     DeepWork(DeepJob &frame, DeepCounters &counters) : job(frame), c(counters), i(frame.width) {}
 
-    // Starts the next pixel in *lane; false when no pixel is left.
-    bool next(DeepLane *lane)
+    // Starts the next pixel in *lane; false when no pixel is left. Forced
+    // inline, as everything here that the kernel sets call: an out-of-line
+    // copy compiled for AVX2 could be the one the linker keeps for all.
+    __attribute__((always_inline)) bool next(DeepLane *lane)
     {
         if (job.part != nullptr && job.part->abandoned())
             return false;
@@ -152,7 +154,7 @@ public:
     }
 
 private:
-    void startDouble(DeepLane *lane)
+    __attribute__((always_inline)) void startDouble(DeepLane *lane)
     {
         lane->cr = job.offRe + columnOffset(i, job.width, job.spacing);
         lane->ci = job.offIm + rowOffset(j, job.height, job.spacing);
