@@ -1,5 +1,7 @@
 #include "movie/frame_file.h"
 
+#include "shared/write_all.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -40,20 +42,6 @@ std::string temporaryPath(const std::string &folder, int number)
     char name[48];
     std::snprintf(name, sizeof name, "/.frame-%06d.png.", number);
     return folder + name + hostName() + "." + std::to_string(getpid()) + ".tmp";
-}
-
-bool writeAll(int fd, const unsigned char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace

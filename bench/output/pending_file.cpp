@@ -1,5 +1,7 @@
 #include "output/pending_file.h"
 
+#include "shared/write_all.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -428,19 +430,6 @@ const char *openPendingFile(PendingFile *f)
 
 // ---- Committing.
 
-static bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Copies the complete data over the target's old contents.
 static bool copyInPlace(std::FILE *data, int target)
