@@ -374,8 +374,10 @@ TEST(Explore, ZoomIsPacedInTimeWhateverTheFrameRate)
     const struct {
         std::vector<std::string> env, args;
     } runs[] = {
-        {{"OMP_NUM_THREADS=1"}, {"--fps", "20"}},
-        {{"OMP_NUM_THREADS=" + std::to_string(all)}, {"--fps", "0"}},
+        // A budget the double lanes draw, so that the frames stay short
+        // beside the pacing measured (past 256 the deep engine draws).
+        {{"OMP_NUM_THREADS=1"}, {"--fps", "20", "--iterations", "256"}},
+        {{"OMP_NUM_THREADS=" + std::to_string(all)}, {"--fps", "0", "--iterations", "256"}},
     };
     double zoom[2];
     for (int k = 0; k < 2; k++) {
