@@ -36,8 +36,8 @@ std::string text(const Wide &w)
 TEST(Wide, RoundsProductsAndSumsAsMpfrDoesAt53Bits)
 {
     const int64_t centres[] = {0, -1022, -1060, 1023, -5000, 40000, -33300};
-    const unsigned seed = 2027;
-    std::mt19937_64 random(seed);
+    const unsigned start = 2027;
+    std::mt19937_64 random(start);
     std::uniform_real_distribution<double> mantissa(0.5, 1.0);
     std::uniform_int_distribution<int> spread(-70, 70), sign(0, 1);
     auto draw = [&](int64_t centre) {
@@ -51,7 +51,7 @@ TEST(Wide, RoundsProductsAndSumsAsMpfrDoesAt53Bits)
                 Wide x = draw(a), y = draw(b);
                 if (k % 7 == 0)
                     y = Wide::scaled(-x.m * (1 + 0x1p-50 * spread(random)), x.e); // cancels
-                SCOPED_TRACE("seed " + std::to_string(seed) + ": " + text(x) + ", " + text(y));
+                SCOPED_TRACE("random start " + std::to_string(start) + ": " + text(x) + ", " + text(y));
                 const Mp53 mx(x), my(y);
                 Mp53 r;
                 mpfr_mul(r.v, mx.v, my.v, MPFR_RNDN);
