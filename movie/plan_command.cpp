@@ -28,7 +28,8 @@ struct PlanOptions {
 };
 
 // The target of a picture saved by explore mode: its view and budget from
-// its text chunks.
+// its text chunks, and its colouring too unless the command line gave one,
+// so that the film ends on that very picture.
 bool targetFromPicture(const std::string &path, PlanRequest *r, std::string *problem)
 {
     PngInfo info;
@@ -53,6 +54,20 @@ bool targetFromPicture(const std::string &path, PlanRequest *r, std::string *pro
             return false;
         r->targetBudget = static_cast<uint32_t>(n);
     }
+    if (r->colouring.arguments.empty())
+        for (const char *option : {"palette", "density", "offset", "inside", "log-density"}) {
+            const auto chunk = info.text.find(std::string("mandel-") + option);
+            if (chunk == info.text.end())
+                continue;
+            const std::string name = std::string("--") + option;
+            if (name == "--log-density") {
+                if (chunk->second == "yes")
+                    r->colouring.arguments.push_back(name);
+            } else {
+                r->colouring.arguments.push_back(name);
+                r->colouring.arguments.push_back(chunk->second);
+            }
+        }
     return true;
 }
 

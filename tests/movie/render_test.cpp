@@ -81,14 +81,15 @@ TEST(MovieRender, FramesAreTheStillsOfMandelBenchAtPixelForPixel)
     EXPECT_EQ(engines, (std::set<int>{ENGINE_DOUBLE, ENGINE_DEEP}));
 }
 
-// A picture saved with its view (as explore mode and mandel-bench --at
-// save them) as the target: the film ends on that very picture.
+// A picture saved with its view and colouring (as explore mode and
+// mandel-bench --at save them) as the target: the film ends on that very
+// picture, in its colours.
 TEST(MovieRender, PlanToASavedPictureEndsOnIt)
 {
     TempFolder t;
     const std::string still = t / "saved.png";
     const Finished b = runBench({"--at", "-0.743643887037151", "0.131825904205330", "1e-7", "--iterations", "3000",
-                                 "--size", "96", "54", "--frames", "1", "--png", still});
+                                 "--size", "96", "54", "--frames", "1", "--palette", "fire", "--density", "64", "--png", still});
     ASSERT_EQ(b.status, 0) << b.err;
     const std::string dir = t / "movie";
     plan(dir, {"--to", still, "--seconds", "1", "--fps", "10", "--size", "96", "54"});
