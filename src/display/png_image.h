@@ -1,6 +1,6 @@
-// A picture of palette slots as an 8-bit palette PNG in the display's
-// colours: the benchmark's --png, the explore viewer's saves and
-// mandel-bench --at's stills all come through here.
+// Images as PNG files through libpng: pictures of palette slots as 8-bit
+// palette PNGs in the display's colours (the benchmark's --png), and the
+// pictures' sRGB triples (saves, stills, movie frames).
 #pragma once
 
 #include <cstdio>
@@ -15,3 +15,7 @@ using PngText = std::vector<std::pair<std::string, std::string>>;
 // `bytes` when file is null. False if libpng fails.
 bool encodePalettePng(std::FILE *file, std::vector<unsigned char> *bytes, const unsigned char *slots, int W, int H,
                       const PngText &text);
+
+// Encodes W x H sRGB triples, row j at 3 j W, to `file`. False if libpng
+// fails.
+bool encodeRgbPng(std::FILE *file, const unsigned char *rgb, int W, int H, const PngText &text);

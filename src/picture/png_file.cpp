@@ -27,37 +27,6 @@ PngText pictureText(const ExploreView &view, uint32_t budget, int W, int H, cons
 
 namespace {
 
-// libpng's part, with nothing in its frame that a longjmp could leave
-// half made.
-bool encode(std::FILE *file, const uint8_t *rgb, int W, int H, png_text *chunks, int count)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    // The pixels are sRGB.
-    png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    if (count > 0)
-        png_set_text(png, info, chunks, count);
-    png_write_info(png, info);
-    for (int j = 0; j < H; j++)
-        png_write_row(png, const_cast<uint8_t *>(rgb) + 3 * static_cast<size_t>(j) * W);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 struct Reading {
     int width = 0, height = 0;
     std::vector<uint8_t> *rgb;
@@ -104,15 +73,7 @@ bool decode(std::FILE *file, Reading *r)
 
 bool writeRgbPng(std::FILE *file, const uint8_t *rgb, int W, int H, const PngText &text)
 {
-    std::vector<png_text> chunks(text.size());
-    for (size_t k = 0; k < text.size(); k++) {
-        chunks[k] = png_text();
-        chunks[k].compression = PNG_TEXT_COMPRESSION_NONE;
-        chunks[k].key = const_cast<char *>(text[k].first.c_str());
-        chunks[k].text = const_cast<char *>(text[k].second.c_str());
-        chunks[k].text_length = text[k].second.size();
-    }
-    return encode(file, rgb, W, H, chunks.data(), static_cast<int>(chunks.size())) && std::fflush(file) == 0;
+    return encodeRgbPng(file, rgb, W, H, text) && std::fflush(file) == 0;
 }
 
 bool readRgbPng(const std::string &path, int *W, int *H, std::vector<uint8_t> *rgb, PngText *text,

@@ -4,17 +4,14 @@
 #pragma once
 
 #include "colour/colouring.h"
+#include "display/png_image.h"
 #include "view/view.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
-#include <utility>
 #include <vector>
-
-// (keyword, text) pairs, one tEXt chunk each.
-using PngText = std::vector<std::pair<std::string, std::string>>;
 
 // The line that opens the view in a W x H window (picture/save.h) and the
 // colouring's options (colouringArguments).
