@@ -2,6 +2,7 @@
 
 #include "deep/deep.h"
 #include "deep/deep_counts.h"
+#include "counts/double_double.h"
 #include "render/explore_job.h"
 #include "render/frame_rows.h"
 #include "render/kernel_choice.h"
@@ -11,6 +12,7 @@
 #include <cassert>
 #include <cfenv>
 #include <cmath>
+#include <limits>
 #include <new>
 
 // The largest magnitude of a coordinate in the view.
@@ -21,16 +23,40 @@ static double largestCoordinate(const ExploreView &view, int W, int H)
                     std::fabs(mpfr_get_d(view.im.get(), MPFR_RNDN)) + 0.5 * H * s);
 }
 
+int doubleLanesSpacing(uint32_t budget)
+{
+    static const struct {
+        uint32_t budget;
+        int spacing;
+    } limits[] = {{1000, -38}, {4000, -34}, {16000, -30}, {LANES_CHECK_BUDGET, -26}};
+    for (const auto &l : limits)
+        if (budget <= l.budget)
+            return l.spacing;
+    return 1;
+}
+
+bool lanesHoldGrid(int engine, const ExploreView &view, int W, int H)
+{
+    if (view.widthScale != 0)
+        return false;
+    const double s = pixelSpacing(view.width, W);
+    const double most = largestCoordinate(view, W, H);
+    if (engine == ENGINE_FLOAT)
+        return s >= std::ldexp(most, -20) && s >= 0x1p-100;
+    return engine == ENGINE_DOUBLE && s >= std::ldexp(most, -48) && s >= 0x1p-960;
+}
+
 int engineFor(const ExploreView &view, int W, int H, uint32_t budget)
 {
     if (view.widthScale == 0) {
         const double s = pixelSpacing(view.width, W);
         const double most = largestCoordinate(view, W, H);
-        if (s >= std::ldexp(most, -20) && s >= 0x1p-100 && budget <= FLOAT_LANES_BUDGET)
+        if (lanesHoldGrid(ENGINE_FLOAT, view, W, H) && s >= std::ldexp(most, FLOAT_LANES_SPACING) &&
+            budget <= FLOAT_LANES_BUDGET)
             return ENGINE_FLOAT;
         // Budgets beyond what the deep engine holds stay with the lanes.
-        if (s >= std::ldexp(most, -48) && s >= 0x1p-960 &&
-            (budget <= DOUBLE_LANES_BUDGET || budget > DEEP_MAX_BUDGET))
+        if (lanesHoldGrid(ENGINE_DOUBLE, view, W, H) &&
+            (s >= std::ldexp(most, doubleLanesSpacing(budget)) || budget > DEEP_MAX_BUDGET))
             return ENGINE_DOUBLE;
     }
     return deepDraws(deepViewOf(view, W, H, 1)) ? ENGINE_DEEP : ENGINE_NONE;
@@ -101,9 +127,86 @@ private:
     std::fenv_t saved;
 };
 
+// The rows part.first .. part.done - 1 of a lanes frame drawn again from
+// points moved by one step of T in both coordinates, up and then down: a
+// pixel whose count depends on the rounding of its orbit (one that passes
+// near the boundary of the set for long, or lingers on a chaotic filament)
+// gets another count in one of them as a rule, one whose count is settled
+// keeps it, since the point is anyway only within half a step of the
+// grid's. Where the frames differ, the pixel is counted afresh in
+// double-double arithmetic (counts/double_double.h).
+// centre + offset, exactly, rounded to a double-double.
+static DoubleDouble exactPoint(mpfr_srcptr centre, double offset)
+{
+    Real sum;
+    exactSum(sum.get(), centre, offset);
+    Real rest(mpfr_get_prec(sum.get()));
+    const double hi = mpfr_get_d(sum.get(), MPFR_RNDN);
+    mpfr_sub_d(rest.get(), sum.get(), hi, MPFR_RNDN);
+    return {hi, mpfr_get_d(rest.get(), MPFR_RNDN)};
+}
+
+template <typename T>
+static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, const std::vector<T> &re,
+                       const std::vector<T> &im, Share share, uint32_t *counts, FrameRows &part, double *escape)
+{
+    const size_t from = static_cast<size_t>(part.first) * W;
+    const int height = part.done - part.first;
+    std::vector<uint32_t> again(static_cast<size_t>(W) * height);
+    std::vector<char> differs(again.size(), 0);
+    std::vector<T> moveRe(re.size()), moveIm(static_cast<size_t>(height));
+    for (const T towards : {std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity()}) {
+        for (size_t i = 0; i < re.size(); i++)
+            moveRe[i] = std::nextafter(re[i], towards);
+        for (size_t j = 0; j < moveIm.size(); j++)
+            moveIm[j] = std::nextafter(im[part.first + j], towards);
+        // These frames are drawn to their end: the first one stopped where
+        // input asked it to, and they draw only the rows it did.
+        if (part.abandoned())
+            return;
+        FrameRows whole;
+        whole.begin(4);
+        ExploreJob job = {moveRe.data(), moveIm.data(), W, height, budget, again.data(), &whole.next, &whole, 0,
+                          nullptr};
+#pragma omp parallel
+        {
+            DefaultArithmetic arithmetic;
+            share(&job);
+        }
+        if (job.failed)
+            throw std::bad_alloc();
+        for (size_t k = 0; k < again.size(); k++)
+            differs[k] |= again[k] != counts[from + k];
+    }
+    std::vector<size_t> differ;
+    for (size_t k = 0; k < again.size(); k++)
+        if (differs[k])
+            differ.push_back(from + k);
+    const double spacing = pixelSpacing(view.width, W);
+    const long n = static_cast<long>(differ.size());
+#pragma omp parallel for schedule(dynamic)
+    for (long q = 0; q < n; q++) {
+        if (part.abandoned())
+            continue;
+        const size_t k = differ[q];
+        const int i = static_cast<int>(k % W), j = static_cast<int>(k / W);
+        double x = 0, y = 0;
+        const uint32_t count = doubleDoubleCount(exactPoint(view.re.get(), columnOffset(i, W, spacing)),
+                                                 exactPoint(view.im.get(), rowOffset(j, H, spacing)), budget, &x, &y);
+        if (count == counts[k])
+            continue;
+        counts[k] = count;
+        // The lanes give a pixel's colour the iterate after the escaping one.
+        if (escape != nullptr && count != 0) {
+            escape[2 * k] = x * x - y * y + static_cast<double>(re[i]);
+            escape[2 * k + 1] = 2 * x * y + static_cast<double>(im[j]);
+        }
+    }
+}
+
 template <typename T>
 static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, Share share,
-                      FrameRows *rows, double *escape)
+                      FrameRows *rows, double *escape, bool checked)
 {
     std::vector<T> re, im;
     gridColumns(view, W, &re);
@@ -120,18 +223,20 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     if (job.failed)
         throw std::bad_alloc();
     part.end(H);
+    if (checked && part.done > part.first && !part.abandoned())
+        checkLanes(view, W, H, budget, re, im, share, counts, part, escape);
 }
 
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
                FrameRows *rows, double *escape)
 {
     const int engine = engineFor(view, W, H, budget);
-    drawWith(engine, view, W, H, budget, counts, kernel, rows, escape);
+    drawWith(engine, view, W, H, budget, counts, kernel, rows, escape, lanesChecked(engine, budget));
     return engine;
 }
 
 void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-              FrameRows *rows, double *escape)
+              FrameRows *rows, double *escape, bool checked)
 {
     assert(availableKernels() >> kernel & 1 && "a kernel this processor can run");
     prepareTeam();
@@ -140,9 +245,9 @@ void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget
         return;
     }
     if (engine == ENGINE_FLOAT)
-        drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat, rows, escape);
+        drawLanes<float>(view, W, H, budget, counts, kernelRow(kernel).exploreFloat, rows, escape, checked);
     else if (engine == ENGINE_DOUBLE)
-        drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble, rows, escape);
+        drawLanes<double>(view, W, H, budget, counts, kernelRow(kernel).exploreDouble, rows, escape, checked);
 }
 
 void countsToSlots(const uint32_t *counts, size_t pixels, unsigned char *slots)

@@ -21,24 +21,42 @@ constexpr int ENGINE_DOUBLE = 1; // two or four double lanes
 constexpr int ENGINE_DEEP = 2;   // beyond double precision
 constexpr int ENGINE_NONE = 3;   // deeper than any engine here draws
 
-// The budgets up to which the float and the double lanes keep the counts
-// of a direct high-precision render (on 99.9 % of pixels and more, beside
-// the boundary of the set, measured in docs/explore.md): the rounding of
-// each iteration, amplified along the orbits near the boundary, changes
-// more and more counts as the budget grows, whatever the depth.
+// The lanes draw a view in explore mode where their frame, drawn again
+// (below), keeps the direct render's counts, and costs less than the deep
+// engine's: float lanes while the pixel spacing is at least
+// 2^FLOAT_LANES_SPACING of the view's largest coordinate and the budget
+// at most FLOAT_LANES_BUDGET; double lanes while it is at least
+// 2^doubleLanesSpacing(budget) of it, or the budget is more than the deep
+// engine holds. The longer the orbits, the more of them the lanes'
+// rounding changes, and the more pixels must be counted afresh: the
+// narrowest spacing the double lanes take falls from 2^-38 of the
+// coordinates at budgets up to 1000 to 2^-26 at 100 000; past that
+// budget the deep engine draws (doubleLanesSpacing is then 1: no spacing).
+// docs/accuracy.md has the measurements the limits come from.
+constexpr int FLOAT_LANES_SPACING = -12;
 constexpr uint32_t FLOAT_LANES_BUDGET = 64;
-constexpr uint32_t DOUBLE_LANES_BUDGET = 256;
-
-// Which engine draws the view in a W x H window at budget N: float lanes
-// while the pixel spacing is at least 2^-20 of the largest coordinate of
-// the view (8 to 16 steps of a float across a pixel) and N is at most
-// FLOAT_LANES_BUDGET; double lanes while it is at least 2^-48 of it (16
-// to 32 steps of a double) and N is at most DOUBLE_LANES_BUDGET, or more
-// than the deep engine holds; and the deep engine otherwise, down to
-// DEEP_MIN_SPACING (deep/deep.h), whose perturbation from an orbit kept in
-// MPFR loses far fewer counts. Float and double lanes also stop before
-// their numbers come near the subnormal range.
+int doubleLanesSpacing(uint32_t budget);
+// Whether the lanes of `engine` (ENGINE_FLOAT or ENGINE_DOUBLE) hold the
+// view's grid at all: a pixel spacing of at least 2^-20 (float) or 2^-48
+// (double) of the largest coordinate, 8 steps of their precision or more
+// across a pixel, and their numbers far from the subnormal range.
+bool lanesHoldGrid(int engine, const ExploreView &view, int W, int H);
 int engineFor(const ExploreView &view, int W, int H, uint32_t budget);
+
+// Lanes frames are drawn three times, the second and third time from
+// points one step of the lanes' precision up and down, and the pixels where
+// the frames differ are counted afresh in double-double arithmetic: in
+// float or double any engine loses the counts of a few pixels in a
+// thousand to the rounding of their orbits (those near the boundary of
+// the set for long), and the frames tell which. The double lanes draw a
+// frame once at budgets up to FLOAT_LANES_BUDGET, where they lose none,
+// and past LANES_CHECK_BUDGET, where only budgets the deep engine cannot
+// hold come to them.
+constexpr uint32_t LANES_CHECK_BUDGET = 100000;
+inline bool lanesChecked(int engine, uint32_t budget)
+{
+    return engine == ENGINE_FLOAT || (budget > FLOAT_LANES_BUDGET && budget <= LANES_CHECK_BUDGET);
+}
 
 // "float", "double", "deep", "none".
 const char *engineName(int engine);
@@ -54,7 +72,7 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<float> *im);
 void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im);
 
 // Fills counts (W x H, row by row) for the view at budget N with the
-// engine engineFor chooses, on the kernel (render/kernel_choice.h; one this
+// engine engineFor chooses (lanes frames drawn again where lanesChecked), on the kernel (render/kernel_choice.h; one this
 // processor can run) and the team of the moment. Returns that engine; with
 // ENGINE_NONE nothing is drawn. With `rows`, the frame is drawn in parts
 // (render/frame_rows.h): a row at a time on the deep engine, four rows at
@@ -67,11 +85,11 @@ void gridRows(const ExploreView &view, int W, int H, std::vector<double> *im);
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
                FrameRows *rows = nullptr, double *escape = nullptr);
 
-// The same with the engine given: one that engineFor gives the view at
-// budget 1 or a deeper one (the tests hold the lanes to their model at any
-// budget this way).
+// The same with the engine given: the deep engine where it draws the
+// view, lanes where they hold its grid (lanesHoldGrid); lanes drawn once unless `checked` (the tests
+// hold the lanes to their model at any budget this way).
 void drawWith(int engine, const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
-              FrameRows *rows = nullptr, double *escape = nullptr);
+              FrameRows *rows = nullptr, double *escape = nullptr, bool checked = false);
 
 // The palette slot of a count: 0 stays 0, 1 .. 255 are their own slots,
 // and larger counts go round 1 .. 255 again.

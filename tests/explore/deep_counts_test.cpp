@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -102,11 +106,89 @@ TEST(ExploreDeep, EnginesOfTheirOwnKeepTheirOwnOrbits)
     EXPECT_EQ(a, b);
 }
 
+// The share of a frame's pixels whose count drawCounts gives as the
+// direct render does.
+double shareExact(const ExploreView &view, int w, int h, uint32_t budget)
+{
+    const int pixels = w * h;
+    std::vector<uint32_t> drawn(pixels), direct(pixels);
+    drawCounts(view, w, h, budget, drawn.data(), KERNEL_SSE);
+    const DeepView deep = deepViewOf(view, w, h, budget);
+#pragma omp parallel for schedule(dynamic)
+    for (int k = 0; k < pixels; k++)
+        direct[k] = deepDirectCount(deep, k % w, k / w);
+    int same = 0;
+    for (int k = 0; k < pixels; k++)
+        same += drawn[k] == direct[k];
+    return static_cast<double>(same) / pixels;
+}
+
+// A view about (re, im) whose pixel spacing in a w-pixel window is 2^r of
+// its largest coordinate, here the real part's.
+ExploreView viewAtSpacing(const char *re, const char *im, double r, int w)
+{
+    // s = 2^r (|re| + w s / 2)
+    const double s = std::ldexp(std::fabs(std::atof(re)), static_cast<int>(std::floor(r))) *
+                     std::exp2(r - std::floor(r)) / (1 - std::exp2(r) * w / 2);
+    char width[40];
+    std::snprintf(width, sizeof width, "%.6g", s * w);
+    ExploreView view;
+    std::string problem;
+    EXPECT_TRUE(parseView(re, im, width, &view, &problem)) << problem;
+    return view;
+}
+
+// On both sides of every line between engines, and of the budget from
+// which lanes frames are drawn again, the frame has the direct render's
+// counts on 99.9 % of its pixels or more, whole frames compared. Beside
+// each line the view is a quarter of an octave of spacing away.
+// Views nobody tuned to: the seahorse valley, a Misiurewicz point of it,
+// i, the elephant valley, the start view.
+TEST(ExploreDeep, FramesOnBothSidesOfEveryEnginesLimitKeepTheDirectRendersCounts)
+{
+    constexpr int w = 64, h = 48;
+    struct Side {
+        const char *re, *im;
+        uint32_t budget;
+        double limit; // log2 of the spacing against the largest coordinate
+    };
+    const char *const seahorse[] = {"-0.743643887037151", "0.131825904205330"};
+    const char *const misiurewicz[] = {"-0.77568377", "0.13646737"};
+    const char *const elephant[] = {"0.2925755", "-0.0149977"};
+    const Side sides[] = {
+        {"-0.75", "0.1", FLOAT_LANES_BUDGET, FLOAT_LANES_SPACING},
+        {seahorse[0], seahorse[1], FLOAT_LANES_BUDGET, static_cast<double>(doubleLanesSpacing(FLOAT_LANES_BUDGET))},
+        {misiurewicz[0], misiurewicz[1], 256, static_cast<double>(doubleLanesSpacing(256))},
+        {seahorse[0], seahorse[1], 1000, static_cast<double>(doubleLanesSpacing(1000))},
+        {misiurewicz[0], misiurewicz[1], 4000, static_cast<double>(doubleLanesSpacing(4000))},
+        {elephant[0], elephant[1], 16000, static_cast<double>(doubleLanesSpacing(16000))},
+    };
+    for (const Side &side : sides)
+        for (const double off : {0.25, -0.25}) {
+            const ExploreView view = viewAtSpacing(side.re, side.im, side.limit + off, w);
+            const int engine = engineFor(view, w, h, side.budget);
+            SCOPED_TRACE(std::string(side.re) + " at 2^" + std::to_string(side.limit + off) + ", budget " +
+                         std::to_string(side.budget) + ": " + engineName(engine));
+            EXPECT_EQ(engine, off > 0 ? (side.limit == FLOAT_LANES_SPACING ? ENGINE_FLOAT : ENGINE_DOUBLE)
+                                      : (side.limit == FLOAT_LANES_SPACING ? ENGINE_DOUBLE : ENGINE_DEEP));
+            EXPECT_GE(shareExact(view, w, h, side.budget), 0.999);
+        }
+    // The start view at the budgets where the float lanes give way to the
+    // double lanes, drawn once and then twice.
+    ExploreView start;
+    std::string problem;
+    ASSERT_TRUE(parseView("-0.6", "0.4", "3.2", &start, &problem)) << problem;
+    for (const uint32_t budget : {FLOAT_LANES_BUDGET, FLOAT_LANES_BUDGET + 1, 1000u, 4000u}) {
+        SCOPED_TRACE(budget);
+        EXPECT_EQ(engineFor(start, w, h, budget), budget <= FLOAT_LANES_BUDGET ? ENGINE_FLOAT : ENGINE_DOUBLE);
+        EXPECT_GE(shareExact(start, w, h, budget), 0.999);
+    }
+}
+
 // Views of the seahorse valley where a count of a few in a thousand went
-// wrong: the float lanes at 1e-3 and the double lanes at 1e-10 (budgets
-// beyond what they keep), and at 1e-13, just past what double precision
-// resolves, the deep engine itself, whose perturbation in doubles changed
-// 17 of the 6912 counts. The whole frame against the direct render.
+// wrong when drawn once: at 1e-3 and 1e-10 in the lanes, and at 1e-13,
+// just past what double precision resolves, in the deep engine, whose
+// perturbation in doubles changed 17 of the 6912 counts.
 TEST(ExploreDeep, FramesNearTheBoundaryKeepTheDirectRendersCountsAtEveryDepth)
 {
     const struct {
@@ -119,18 +201,7 @@ TEST(ExploreDeep, FramesNearTheBoundaryKeepTheDirectRendersCountsAtEveryDepth)
         ExploreView view;
         std::string problem;
         ASSERT_TRUE(parseView("-0.743643887037151", "0.131825904205330", v.width, &view, &problem)) << problem;
-        ASSERT_EQ(engineFor(view, v.w, v.h, v.budget), ENGINE_DEEP);
-        const int pixels = v.w * v.h;
-        std::vector<uint32_t> drawn(pixels), direct(pixels);
-        drawCounts(view, v.w, v.h, v.budget, drawn.data(), KERNEL_SSE);
-        const DeepView deep = deepViewOf(view, v.w, v.h, v.budget);
-#pragma omp parallel for schedule(dynamic)
-        for (int k = 0; k < pixels; k++)
-            direct[k] = deepDirectCount(deep, k % v.w, k / v.w);
-        int differ = 0;
-        for (int k = 0; k < pixels; k++)
-            differ += drawn[k] != direct[k];
-        EXPECT_LE(differ, pixels / 1000) << differ << " of " << pixels << " pixels differ";
+        EXPECT_GE(shareExact(view, v.w, v.h, v.budget), 0.999);
     }
 }
 

@@ -70,10 +70,10 @@ TEST(ExploreGrid, EachViewGetsTheEngineThatResolvesIt)
     };
     const Case cases[] = {
         {"-0.75", "0", "3.2", ENGINE_FLOAT},
-        {"-0.75", "0.1", "1e-3", ENGINE_FLOAT},   // spacing 2^-17.2 of 0.75
-        {"-0.75", "0.1", "1e-4", ENGINE_DOUBLE},  // 2^-20.5
-        {"-0.75", "0.1", "1e-11", ENGINE_DOUBLE}, // 2^-43.8
-        {"-0.75", "0.1", "1e-13", ENGINE_DEEP},   // 2^-50.4
+        {"-0.75", "0.1", "1e-1", ENGINE_FLOAT},   // spacing 2^-10.3 of 0.8
+        {"-0.75", "0.1", "1e-2", ENGINE_DOUBLE},  // 2^-13.6
+        {"-0.75", "0.1", "1e-9", ENGINE_DOUBLE},  // 2^-36.8
+        {"-0.75", "0.1", "1e-10", ENGINE_DEEP},   // 2^-40.1
         {"0", "0", "1e-25", ENGINE_FLOAT},        // about 0 the width itself is the scale
         {"0", "0", "1e-30", ENGINE_DOUBLE},       // float's numbers would come near subnormals
         {"0", "0", "1e-287", ENGINE_DEEP},        // and double's
@@ -86,8 +86,12 @@ TEST(ExploreGrid, EachViewGetsTheEngineThatResolvesIt)
         EXPECT_EQ(engineFor(viewAt(c.re, c.im, c.width), 160, 120, 1), c.engine) << c.re << " " << c.width;
 }
 
-// The lanes draw only the budgets at which they keep the direct render's
-// counts; beyond them the deep engine draws, up to the budgets it holds.
+// The lanes draw only the budgets at which their frames, drawn again,
+// keep the direct render's counts and cost less than the deep engine's:
+// the higher the budget, the wider the spacing they need. Beyond that the
+// deep engine draws, up to the budgets it holds. At 160 pixels, a width of
+// 1e-9 is a spacing of 2^-36.8 of the coordinates, 1e-8 2^-33.5, 2e-7
+// 2^-29.2, 2e-6 2^-25.8.
 TEST(ExploreGrid, EachBudgetGetsAnEngineThatKeepsItsCounts)
 {
     struct Case {
@@ -98,10 +102,15 @@ TEST(ExploreGrid, EachBudgetGetsAnEngineThatKeepsItsCounts)
     const Case cases[] = {
         {"3.2", FLOAT_LANES_BUDGET, ENGINE_FLOAT},
         {"3.2", FLOAT_LANES_BUDGET + 1, ENGINE_DOUBLE},
-        {"1e-11", 1, ENGINE_DOUBLE},
-        {"3.2", DOUBLE_LANES_BUDGET, ENGINE_DOUBLE},
-        {"3.2", DOUBLE_LANES_BUDGET + 1, ENGINE_DEEP},
-        {"1e-11", 5000, ENGINE_DEEP},
+        {"1e-9", 1, ENGINE_DOUBLE},
+        {"1e-9", 1000, ENGINE_DOUBLE},
+        {"1e-9", 1001, ENGINE_DEEP},
+        {"1e-8", 4000, ENGINE_DOUBLE},
+        {"1e-8", 4001, ENGINE_DEEP},
+        {"2e-7", 16000, ENGINE_DOUBLE},
+        {"2e-7", 16001, ENGINE_DEEP},
+        {"2e-6", LANES_CHECK_BUDGET, ENGINE_DOUBLE},
+        {"2e-6", LANES_CHECK_BUDGET + 1, ENGINE_DEEP},
         {"3.2", DEEP_MAX_BUDGET, ENGINE_DEEP},
         {"3.2", DEEP_MAX_BUDGET + 1, ENGINE_DOUBLE}, // more than the deep engine holds
         {"1e-13", DEEP_MAX_BUDGET + 1, ENGINE_DEEP},  // refused by the options
@@ -147,7 +156,7 @@ TEST_P(ExploreFrames, AreTheModelsPixelForPixel)
     const int most = omp_get_num_procs();
     for (const FrameCase &c : FRAMES) {
         const ExploreView view = viewAt(c.re, c.im, c.width);
-        ASSERT_EQ(engineFor(view, W, H, 1), c.engine) << c.name;
+        ASSERT_TRUE(lanesHoldGrid(c.engine, view, W, H)) << c.name;
         const std::vector<uint32_t> expected = modelExploreFrame(view.re.get(), view.im.get(), view.width, W, H,
                                                                  c.budget, c.engine == ENGINE_DOUBLE);
         for (int threads : {1, most}) {

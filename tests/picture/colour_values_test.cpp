@@ -39,8 +39,8 @@ struct ValueCase {
 const ValueCase CASES[] = {
     {"start view", "-0.75", "0", "3.2", FLOAT_LANES_BUDGET, ENGINE_FLOAT},
     {"start view, budget 20", "-0.75", "0", "3.2", 20, ENGINE_FLOAT},
-    {"seahorse valley", "-0.7435669", "0.1314023", "0.004", FLOAT_LANES_BUDGET, ENGINE_FLOAT},
-    {"seahorse valley, deeper", "-0.74364388703715", "0.13182590420533", "2e-7", DOUBLE_LANES_BUDGET, ENGINE_DOUBLE},
+    {"seahorse valley", "-0.7435669", "0.1314023", "0.03", FLOAT_LANES_BUDGET, ENGINE_FLOAT},
+    {"seahorse valley, deeper", "-0.74364388703715", "0.13182590420533", "2e-7", 256, ENGINE_DOUBLE},
     {"far outside, every pixel at once", "3", "3", "1", 50, ENGINE_FLOAT},
 };
 
@@ -67,11 +67,21 @@ TEST_P(ColourValues, AreTheModelsBitForBitWithTheCountsUnchanged)
             std::vector<double> values(expected.size(), -1.0);
             EXPECT_EQ(drawColourValues(view, W, H, c.budget, GetParam(), counts.data(), values.data()), c.engine);
             drawCounts(view, W, H, c.budget, plain.data(), GetParam());
-            EXPECT_TRUE(counts == modelCounts && plain == modelCounts) << c.name << ": counts changed";
-            size_t differ = 0, first = 0;
-            for (size_t k = values.size(); k-- > 0;)
-                if (!(values[k] == expected[k]))
+            EXPECT_TRUE(counts == plain) << c.name << ": counts changed";
+            // The frames drawn again find the few pixels whose count the
+            // lanes' rounding changed: those have the direct render's
+            // count, and their values are its own.
+            const DeepView deep = deepViewOf(view, W, H, c.budget);
+            size_t differ = 0, first = 0, mended = 0;
+            for (size_t k = values.size(); k-- > 0;) {
+                if (counts[k] != modelCounts[k]) {
+                    EXPECT_EQ(counts[k], deepDirectCount(deep, static_cast<int>(k % W), static_cast<int>(k / W)));
+                    mended++;
+                } else if (!(values[k] == expected[k])) {
                     differ++, first = k;
+                }
+            }
+            EXPECT_LE(mended, counts.size() / 1000) << c.name;
             EXPECT_EQ(differ, 0u) << c.name << ", " << threads << " threads: first at (" << first % W << ", "
                                   << first / W << "): " << values[first] << " for " << expected[first];
         }
