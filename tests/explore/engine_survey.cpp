@@ -5,15 +5,17 @@
 //
 // Draws the W x H view (default 160 x 120) at the budget with the float
 // lanes and the double lanes (where their numbers hold the grid at all),
-// each once and twice with the direct render's counts where the two frames
-// differ (counts/frame.h), and with the deep engine drawn once from an orbit at the centre, skip
-// steps on, as the first of its two frames is; then iterates SAMPLES
-// pixels spread over the frame (default 2000, at most all of them) in
-// MPFR with the direct renderer, and prints one line:
+// each once and drawn again as explore mode draws them (counts/frame.h),
+// with the deep engine drawn once from an orbit at the centre, skip steps
+// on, as the first of its two frames is, and as explore mode draws the
+// view; then iterates SAMPLES pixels spread over the frame (default 2000,
+// at most all of them) in MPFR with the direct renderer, and prints one
+// line: log2(spacing / largest coordinate), budget, share inside, then
+// for each of the six frames the share of sampled pixels whose count is
+// the direct render's and the largest difference ("-" where it cannot
+// draw), and the engine explore mode chose.
 //
-//   log2(spacing / largest coordinate), budget, share inside, and for
-//   float once, float twice, double once, double twice and deep once the share of sampled pixels whose count is exactly the
-//   direct render's and the largest difference ("-" where it cannot draw).
+// With --time, the seconds a frame takes in each engine instead.
 //
 // Not a test: docs/accuracy.md gives the table it made and how.
 #include "counts/frame.h"
@@ -156,6 +158,13 @@ int main(int argc, char **argv)
         renderer.draw(reference, deep, kernel, frame.data());
         once = score(frame, sample, direct);
     }
+    // And as explore mode and mandel-bench --at draw it.
+    const int engine = engineFor(view, W, H, budget);
+    Score drawn;
+    if (engine != ENGINE_NONE) {
+        drawCounts(view, W, H, budget, frame.data(), kernel);
+        drawn = score(frame, sample, direct);
+    }
     size_t inside = 0;
     for (uint32_t c : direct)
         inside += c == 0;
@@ -165,6 +174,7 @@ int main(int argc, char **argv)
         for (const Score &twice : engine)
             print(twice, samples);
     print(once, samples);
-    std::printf("\n");
+    print(drawn, samples);
+    std::printf(" %s\n", engineName(engine));
     return 0;
 }
