@@ -49,13 +49,15 @@ int engineFor(const ExploreView &view, int W, int H, uint32_t budget);
 // float or double any engine loses the counts of a few pixels in a
 // thousand to the rounding of their orbits (those near the boundary of
 // the set for long), and the frames tell which. The double lanes draw a
-// frame once at budgets up to FLOAT_LANES_BUDGET, where they lose none,
+// frame once at budgets up to DOUBLE_ONCE_BUDGET, where they lost none
+// (at 256 they lose up to 0.26 % of a small frame beside the start view),
 // and past LANES_CHECK_BUDGET, where only budgets the deep engine cannot
 // hold come to them.
+constexpr uint32_t DOUBLE_ONCE_BUDGET = 64;
 constexpr uint32_t LANES_CHECK_BUDGET = 100000;
 inline bool lanesChecked(int engine, uint32_t budget)
 {
-    return engine == ENGINE_FLOAT || (budget > FLOAT_LANES_BUDGET && budget <= LANES_CHECK_BUDGET);
+    return engine == ENGINE_FLOAT || (budget > DOUBLE_ONCE_BUDGET && budget <= LANES_CHECK_BUDGET);
 }
 
 // "float", "double", "deep", "none".

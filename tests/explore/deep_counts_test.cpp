@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -124,12 +125,13 @@ double shareExact(const ExploreView &view, int w, int h, uint32_t budget)
 }
 
 // A view about (re, im) whose pixel spacing in a w-pixel window is 2^r of
-// its largest coordinate, here the real part's.
+// its largest coordinate (the larger of |re| and |im| here, and half the
+// window's width beside it).
 ExploreView viewAtSpacing(const char *re, const char *im, double r, int w)
 {
-    // s = 2^r (|re| + w s / 2)
-    const double s = std::ldexp(std::fabs(std::atof(re)), static_cast<int>(std::floor(r))) *
-                     std::exp2(r - std::floor(r)) / (1 - std::exp2(r) * w / 2);
+    // s = 2^r (largest + w s / 2)
+    const double largest = std::max(std::fabs(std::atof(re)), std::fabs(std::atof(im)));
+    const double s = largest * std::exp2(r) / (1 - std::exp2(r) * w / 2);
     char width[40];
     std::snprintf(width, sizeof width, "%.6g", s * w);
     ExploreView view;
@@ -142,8 +144,8 @@ ExploreView viewAtSpacing(const char *re, const char *im, double r, int w)
 // which lanes frames are drawn again, the frame has the direct render's
 // counts on 99.9 % of its pixels or more, whole frames compared. Beside
 // each line the view is a quarter of an octave of spacing away.
-// Views nobody tuned to: the seahorse valley, a Misiurewicz point of it,
-// i, the elephant valley, the start view.
+// Views nobody tuned to: a Misiurewicz point of the seahorse valley, i,
+// and beside the start view.
 TEST(ExploreDeep, FramesOnBothSidesOfEveryEnginesLimitKeepTheDirectRendersCounts)
 {
     constexpr int w = 64, h = 48;
@@ -152,16 +154,18 @@ TEST(ExploreDeep, FramesOnBothSidesOfEveryEnginesLimitKeepTheDirectRendersCounts
         uint32_t budget;
         double limit; // log2 of the spacing against the largest coordinate
     };
-    const char *const seahorse[] = {"-0.743643887037151", "0.131825904205330"};
-    const char *const misiurewicz[] = {"-0.77568377", "0.13646737"};
-    const char *const elephant[] = {"0.2925755", "-0.0149977"};
+    // Past 1e-6 the valleys' centres lie inside minibrots; the
+    // Misiurewicz points keep their boundary at every depth.
+    const char *const seahorse[] = {"-0.77568377", "0.13646737"};
+    const char *const i[] = {"0", "1"};
+    const auto at = [](uint32_t budget) { return static_cast<double>(doubleLanesSpacing(budget)); };
     const Side sides[] = {
         {"-0.75", "0.1", FLOAT_LANES_BUDGET, FLOAT_LANES_SPACING},
-        {seahorse[0], seahorse[1], FLOAT_LANES_BUDGET, static_cast<double>(doubleLanesSpacing(FLOAT_LANES_BUDGET))},
-        {misiurewicz[0], misiurewicz[1], 256, static_cast<double>(doubleLanesSpacing(256))},
-        {seahorse[0], seahorse[1], 1000, static_cast<double>(doubleLanesSpacing(1000))},
-        {misiurewicz[0], misiurewicz[1], 4000, static_cast<double>(doubleLanesSpacing(4000))},
-        {elephant[0], elephant[1], 16000, static_cast<double>(doubleLanesSpacing(16000))},
+        {seahorse[0], seahorse[1], DOUBLE_ONCE_BUDGET, at(DOUBLE_ONCE_BUDGET)},
+        {seahorse[0], seahorse[1], 1000, at(1000)},
+        {i[0], i[1], 4000, at(4000)},
+        {seahorse[0], seahorse[1], 16000, at(16000)},
+        {i[0], i[1], LANES_CHECK_BUDGET, at(LANES_CHECK_BUDGET)},
     };
     for (const Side &side : sides)
         for (const double off : {0.25, -0.25}) {
@@ -173,12 +177,12 @@ TEST(ExploreDeep, FramesOnBothSidesOfEveryEnginesLimitKeepTheDirectRendersCounts
                                       : (side.limit == FLOAT_LANES_SPACING ? ENGINE_DOUBLE : ENGINE_DEEP));
             EXPECT_GE(shareExact(view, w, h, side.budget), 0.999);
         }
-    // The start view at the budgets where the float lanes give way to the
-    // double lanes, drawn once and then twice.
+    // Beside the start view, at the budgets where the float lanes give way
+    // to the double lanes, drawn once and then again.
     ExploreView start;
     std::string problem;
     ASSERT_TRUE(parseView("-0.6", "0.4", "3.2", &start, &problem)) << problem;
-    for (const uint32_t budget : {FLOAT_LANES_BUDGET, FLOAT_LANES_BUDGET + 1, 1000u, 4000u}) {
+    for (const uint32_t budget : {FLOAT_LANES_BUDGET, FLOAT_LANES_BUDGET + 1, DOUBLE_ONCE_BUDGET, DOUBLE_ONCE_BUDGET + 1, 4000u}) {
         SCOPED_TRACE(budget);
         EXPECT_EQ(engineFor(start, w, h, budget), budget <= FLOAT_LANES_BUDGET ? ENGINE_FLOAT : ENGINE_DOUBLE);
         EXPECT_GE(shareExact(start, w, h, budget), 0.999);
