@@ -146,6 +146,14 @@ static DoubleDouble exactPoint(mpfr_srcptr centre, double offset)
     return {hi, mpfr_get_d(rest.get(), MPFR_RNDN)};
 }
 
+uint32_t doubleDoubleCount(const ExploreView &view, int W, int H, int i, int j, uint32_t budget, double *x,
+                           double *y)
+{
+    const double s = pixelSpacing(view.width, W);
+    return doubleDoubleCount(exactPoint(view.re.get(), columnOffset(i, W, s)),
+                             exactPoint(view.im.get(), rowOffset(j, H, s)), budget, x, y);
+}
+
 template <typename T>
 static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, const std::vector<T> &re,
                        const std::vector<T> &im, Share share, uint32_t *counts, FrameRows &part, double *escape)
@@ -182,7 +190,6 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
     for (size_t k = 0; k < again.size(); k++)
         if (differs[k])
             differ.push_back(from + k);
-    const double spacing = pixelSpacing(view.width, W);
     const long n = static_cast<long>(differ.size());
 #pragma omp parallel for schedule(dynamic)
     for (long q = 0; q < n; q++) {
@@ -191,8 +198,7 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
         const size_t k = differ[q];
         const int i = static_cast<int>(k % W), j = static_cast<int>(k / W);
         double x = 0, y = 0;
-        const uint32_t count = doubleDoubleCount(exactPoint(view.re.get(), columnOffset(i, W, spacing)),
-                                                 exactPoint(view.im.get(), rowOffset(j, H, spacing)), budget, &x, &y);
+        const uint32_t count = doubleDoubleCount(view, W, H, i, j, budget, &x, &y);
         if (count == counts[k])
             continue;
         counts[k] = count;

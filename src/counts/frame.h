@@ -60,6 +60,13 @@ inline bool lanesChecked(int engine, uint32_t budget)
     return engine == ENGINE_FLOAT || (budget > DOUBLE_ONCE_BUDGET && budget <= LANES_CHECK_BUDGET);
 }
 
+// The count of pixel (i, j) at budget N, its point (the exact sum of the
+// grid) iterated in double-double arithmetic (counts/double_double.h);
+// *x and *y get z_n when it escapes. How the frames drawn again count the
+// pixels where they differ.
+uint32_t doubleDoubleCount(const ExploreView &view, int W, int H, int i, int j, uint32_t budget, double *x,
+                           double *y);
+
 // "float", "double", "deep", "none".
 const char *engineName(int engine);
 
