@@ -48,8 +48,9 @@ TEST(DoubleDouble, SumsAndProductsOfDoublesAreExact)
         const double a = std::ldexp(unit(random), scale(random)), b = std::ldexp(unit(random), scale(random));
         ASSERT_EQ(leftOver(twoSum(a, b), a, b, false), 0.0) << a << " + " << b << ", seed " << seed;
         ASSERT_EQ(leftOver(twoProduct(a, b), a, b, true), 0.0) << a << " * " << b << ", seed " << seed;
-        if (std::fabs(a) >= std::fabs(b))
+        if (std::fabs(a) >= std::fabs(b)) {
             ASSERT_EQ(leftOver(quickTwoSum(a, b), a, b, false), 0.0) << a << " + " << b << ", seed " << seed;
+        }
     }
 }
 
