@@ -57,17 +57,29 @@ std::vector<uint32_t> pngPixels(const PngImage &png)
 }
 
 // The picture the model draws for a view, in the palette's colours: the
-// scalar model's for the lanes; for the deep engine (held to the direct
-// render by its own tests) its frame drawn here from a reference at the
-// view's centre, as the viewer's first frame of a view has it.
+// scalar model's for the lanes, but for the few pixels that their frames
+// drawn again count afresh (each checked here to be that count); for the
+// deep engine (held to the direct render by its own tests) its frame drawn
+// here from a reference at the view's centre, as the viewer's first frame
+// of a view has it.
 std::vector<uint32_t> modelPicture(const ExploreView &v, int w, int h, uint32_t budget)
 {
     const int engine = engineFor(v, w, h, budget);
     std::vector<uint32_t> counts(static_cast<size_t>(w) * h);
-    if (engine == ENGINE_DEEP)
-        drawCounts(v, w, h, budget, counts.data(), KERNEL_SSE);
-    else
-        counts = modelExploreFrame(v.re.get(), v.im.get(), v.width, w, h, budget, engine == ENGINE_DOUBLE);
+    drawCounts(v, w, h, budget, counts.data(), KERNEL_SSE);
+    if (engine != ENGINE_DEEP) {
+        const std::vector<uint32_t> model =
+            modelExploreFrame(v.re.get(), v.im.get(), v.width, w, h, budget, engine == ENGINE_DOUBLE);
+        size_t afresh = 0;
+        for (size_t k = 0; k < counts.size(); k++)
+            if (counts[k] != model[k]) {
+                double x, y;
+                const int i = static_cast<int>(k % w), j = static_cast<int>(k / w);
+                EXPECT_EQ(counts[k], doubleDoubleCount(v, w, h, i, j, budget, &x, &y)) << i << ", " << j;
+                afresh++;
+            }
+        EXPECT_LE(afresh, counts.size() / 1000);
+    }
     std::vector<uint32_t> colours(counts.size());
     for (size_t k = 0; k < counts.size(); k++)
         colours[k] = paletteColour(paletteSlot(counts[k]));
