@@ -25,7 +25,7 @@ const char WORK_LEGEND[] =
 
 std::string headerLine(const DeepTourComparison &c, size_t k)
 {
-    const DeepTourRecord &t = c.tours[k];
+    const DeepTourRecord &t = c.records[k];
     return c.names[k] + ": " + c.paths[k] + " (" + t.context.date + ", " + t.context.version + ")";
 }
 
@@ -78,7 +78,7 @@ Table deepPairingTable(const DeepTourComparison &c, const DeepTourPairing &p)
 std::string deepTourComparisonText(const DeepTourComparison &c)
 {
     std::string out;
-    for (size_t k = 0; k < c.tours.size(); k++)
+    for (size_t k = 0; k < c.records.size(); k++)
         out += escapeTerminal(headerLine(c, k)) + "\n";
     out += contextDifferencesText(c.names, c.aspects, "tour");
     for (const DeepTourPairing &p : c.pairings) {
@@ -98,7 +98,7 @@ std::string deepTourComparisonText(const DeepTourComparison &c)
 std::string deepTourComparisonMarkdown(const DeepTourComparison &c)
 {
     std::string out = "## mandel-bench compare: deep tours\n\n";
-    for (size_t k = 0; k < c.tours.size(); k++)
+    for (size_t k = 0; k < c.records.size(); k++)
         out += "- " + markdownLine(headerLine(c, k)) + "\n";
     out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
     for (const DeepTourPairing &p : c.pairings) {
@@ -111,7 +111,7 @@ std::string deepTourComparisonMarkdown(const DeepTourComparison &c)
 std::string deepTourComparisonHtml(const DeepTourComparison &c)
 {
     std::string body = "<ul>\n";
-    for (size_t k = 0; k < c.tours.size(); k++)
+    for (size_t k = 0; k < c.records.size(); k++)
         body += "<li>" + escapeHtml(headerLine(c, k)) + "</li>\n";
     body += "</ul>\n<h2>Context</h2>\n";
     Table context;

@@ -325,20 +325,20 @@ std::string comparisonHtml(const Comparison &c, const std::vector<unsigned char>
 {
     std::vector<std::string> extra;
     std::string body = "<table class=\"context\" id=\"files\">\n" + row({"", "file", "date"}, "th");
-    for (size_t k = 0; k < c.reports.size(); k++)
-        body += row({c.names[k], c.paths[k], c.reports[k].context.date});
+    for (size_t k = 0; k < c.records.size(); k++)
+        body += row({c.names[k], c.paths[k], c.records[k].context.date});
     body += "</table>\n<h2>Context</h2>\n" + contextTable(c.names, c.aspects, extra) +
             "<p class=\"legend\">Shaded rows differ.</p>\n";
     for (const Pairing &p : c.pairings)
         body += pairingSection(c, p) + ratioPlot(c, p);
     body += "<p class=\"legend\">" + escapeHtml(VERDICT_RULE) + "</p>\n<h2>Frame times</h2>\n";
     std::vector<const ReportRecord *> reports;
-    for (const ReportRecord &r : c.reports)
+    for (const ReportRecord &r : c.records)
         reports.push_back(&r);
     body += frameTimePlot(reports, c.names);
-    const ContextRecord &first = c.reports[0].context;
+    const ContextRecord &first = c.records[0].context;
     body += imageSection(png, first.width, first.height,
                          format("%d x %d, in the viewer's palette: drawn again here from %s's workload; its digest is "
                                 "the one %s recorded", first.width, first.height, c.names[0].c_str(), c.names[0].c_str()));
-    return page("mandel-bench compare: " + describeWorkload(c.reports[0].workload), body);
+    return page("mandel-bench compare: " + describeWorkload(c.records[0].workload), body);
 }

@@ -31,9 +31,9 @@ std::string runMarkdown(const ReportRecord &r)
 std::string comparisonMarkdown(const Comparison &c)
 {
     std::string out = "## mandel-bench compare\n\n| | file | date | version |\n|---|---|---|---|\n";
-    for (size_t k = 0; k < c.reports.size(); k++)
-        out += "| " + c.names[k] + " | " + markdownCell(c.paths[k]) + " | " + markdownCell(c.reports[k].context.date) +
-               " | " + markdownCell(c.reports[k].context.version) + " |\n";
+    for (size_t k = 0; k < c.records.size(); k++)
+        out += "| " + c.names[k] + " | " + markdownCell(c.paths[k]) + " | " + markdownCell(c.records[k].context.date) +
+               " | " + markdownCell(c.records[k].context.version) + " |\n";
 
     out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
 

@@ -22,14 +22,7 @@ std::string scoresIncomparable(const ScoreRecord &a, const ScoreRecord &b)
 
 static std::vector<ContextAspect> scoreAspects(const std::vector<ScoreRecord> &scores)
 {
-    auto aspect = [&](const char *name, auto value) {
-        ContextAspect a{name, {}, false};
-        for (const ScoreRecord &s : scores)
-            a.values.push_back(value(s));
-        for (const std::string &v : a.values)
-            a.differs |= v != a.values[0];
-        return a;
-    };
+    auto aspect = [&](const char *name, auto value) { return aspectOf(name, scores, value); };
     return {aspect("CPU", [](const ScoreRecord &s) { return s.context.cpu; }),
             aspect("cores",
                    [](const ScoreRecord &s) {
@@ -94,14 +87,7 @@ static ScorePairing pairScores(const ScoreRecord &a, const ScoreRecord &b, const
 ScoreComparison compareScores(const std::vector<std::string> &paths, const std::vector<ScoreRecord> &scores)
 {
     ScoreComparison c;
-    c.paths = paths;
-    c.scores = scores;
-    c.names = comparisonNames(scores.size());
-    c.aspects = scoreAspects(scores);
-    for (size_t k = 1; k < scores.size(); k++) {
-        c.pairings.push_back(pairScores(scores[0], scores[k], c.names[0], c.names[k]));
-        c.pairings.back().other = k;
-    }
+    setSideBySide(paths, scores, scoreAspects, pairScores, &c);
     return c;
 }
 
@@ -148,7 +134,7 @@ static std::string summary(const ScoreComparison &c, const ScorePairing &p)
 
 static std::string headerLine(const ScoreComparison &c, size_t k)
 {
-    const ScoreRecord &s = c.scores[k];
+    const ScoreRecord &s = c.records[k];
     return c.names[k] + ": " + c.paths[k] + " (" + s.context.date + ", " + s.context.version + ", " + suiteText(s) +
            ")";
 }
@@ -158,7 +144,7 @@ static std::string headerLine(const ScoreComparison &c, size_t k)
 std::string scoreComparisonText(const ScoreComparison &c)
 {
     std::string out;
-    for (size_t k = 0; k < c.scores.size(); k++)
+    for (size_t k = 0; k < c.records.size(); k++)
         out += escapeTerminal(headerLine(c, k)) + "\n";
     out += contextDifferencesText(c.names, c.aspects, "score");
     for (const ScorePairing &p : c.pairings) {
@@ -175,7 +161,7 @@ std::string scoreComparisonText(const ScoreComparison &c)
 std::string scoreComparisonMarkdown(const ScoreComparison &c)
 {
     std::string out = "## mandel-bench compare: scores\n\n";
-    for (size_t k = 0; k < c.scores.size(); k++)
+    for (size_t k = 0; k < c.records.size(); k++)
         out += "- " + markdownLine(headerLine(c, k)) + "\n";
     out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
     for (const ScorePairing &p : c.pairings) {
@@ -189,7 +175,7 @@ std::string scoreComparisonMarkdown(const ScoreComparison &c)
 std::string scoreComparisonHtml(const ScoreComparison &c)
 {
     std::string body = "<ul>\n";
-    for (size_t k = 0; k < c.scores.size(); k++)
+    for (size_t k = 0; k < c.records.size(); k++)
         body += "<li>" + escapeHtml(headerLine(c, k)) + "</li>\n";
     body += "</ul>\n";
     std::vector<std::string> titles = {""};

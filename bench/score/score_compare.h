@@ -22,13 +22,8 @@ struct ScorePairing {
     std::string frames; // whether the two drew the same pictures, in words
 };
 
-struct ScoreComparison {
-    std::vector<std::string> names; // "A", "B", ...
-    std::vector<std::string> paths;
-    std::vector<ScoreRecord> scores;
-    std::vector<ContextAspect> aspects; // the machine and the build
-    std::vector<ScorePairing> pairings; // scores[1..] against scores[0]
-};
+// Its aspects are the machine and the build.
+struct ScoreComparison : SideBySide<ScoreRecord, ScorePairing> {};
 
 // Why two scores cannot be compared ("" when they can): another suite or
 // version, or a quick run against a full one.
