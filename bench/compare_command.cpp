@@ -52,7 +52,7 @@ static int compareFiles(const CompareOptions &options, Outputs *outputs, std::FI
     const typename Kind::Compared comparison = Kind::compare(paths, records);
     // The files first, as after a run.
     const bool written = writeComparisonOf<Kind>(comparison, outputs);
-    std::fputs(Kind::text(comparison).c_str(), reportTo);
+    std::fputs(documentText(Kind::document(comparison, false)).c_str(), reportTo);
     std::fflush(reportTo);
     return written ? 0 : 1;
 }

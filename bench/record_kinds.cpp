@@ -1,9 +1,7 @@
 #include "record_kinds.h"
 
 #include "output/last_frame.h"
-#include "report/report_html.h"
-#include "report/report_markdown.h"
-#include "report/report_text.h"
+#include "report/comparison_document.h"
 
 std::string RunKind::incomparable(const Record &a, const std::string &pathA, const Record &b,
                                   const std::string &pathB)
@@ -14,19 +12,9 @@ std::string RunKind::incomparable(const Record &a, const std::string &pathA, con
            describeWorkload(a.workload) + "); only runs of one workload can be compared";
 }
 
-std::string RunKind::text(const Compared &comparison)
+Document RunKind::document(const Compared &comparison, bool picture)
 {
-    return comparisonText(comparison);
-}
-
-std::string RunKind::markdown(const Compared &comparison)
-{
-    return comparisonMarkdown(comparison);
-}
-
-std::string RunKind::html(const Compared &comparison)
-{
-    return comparisonHtml(comparison, redrawLastFrame(comparison.records[0]));
+    return comparisonDocument(comparison, picture ? redrawLastFrame(comparison.records[0]) : std::vector<unsigned char>());
 }
 
 std::string ScoreKind::incomparable(const Record &a, const std::string &pathA, const Record &b,

@@ -13,10 +13,11 @@
 #include "record/deep_tour_record.h"
 #include "record/record_kind.h"
 #include "record/report_schema.h"
+#include "output/outputs.h"
 #include "report/deep_tour_comparison_report.h"
+#include "report/document.h"
 #include "score/score_compare.h"
 #include "score/score_record.h"
-#include "output/outputs.h"
 
 #include <string>
 #include <vector>
@@ -35,9 +36,8 @@ struct RunKind {
     {
         return compareReports(paths, reports);
     }
-    static std::string text(const Compared &comparison);
-    static std::string markdown(const Compared &comparison);
-    static std::string html(const Compared &comparison); // with the first report's last frame drawn again
+    // With `picture`, the HTML's, the first report's last frame drawn again.
+    static Document document(const Compared &comparison, bool picture);
 };
 
 struct ScoreKind {
@@ -54,9 +54,7 @@ struct ScoreKind {
     {
         return compareScores(paths, scores);
     }
-    static std::string text(const Compared &comparison) { return scoreComparisonText(comparison); }
-    static std::string markdown(const Compared &comparison) { return scoreComparisonMarkdown(comparison); }
-    static std::string html(const Compared &comparison) { return scoreComparisonHtml(comparison); }
+    static Document document(const Compared &comparison, bool) { return scoreComparisonDocument(comparison); }
 };
 
 struct DeepTourKind {
@@ -75,9 +73,7 @@ struct DeepTourKind {
     {
         return compareDeepTours(paths, tours);
     }
-    static std::string text(const Compared &comparison) { return deepTourComparisonText(comparison); }
-    static std::string markdown(const Compared &comparison) { return deepTourComparisonMarkdown(comparison); }
-    static std::string html(const Compared &comparison) { return deepTourComparisonHtml(comparison); }
+    static Document document(const Compared &comparison, bool) { return deepTourComparisonDocument(comparison); }
 };
 
 // Written only: a run's reader refuses it by its key, since compare does
@@ -93,6 +89,6 @@ struct AtViewKind {
 template <class Kind>
 bool writeComparisonOf(const typename Kind::Compared &comparison, Outputs *outputs)
 {
-    return writeTextOutputs(outputs, "", outputs->markdown.file ? Kind::markdown(comparison) : "",
-                            outputs->html.file ? Kind::html(comparison) : "");
+    return writeTextOutputs(outputs, "", outputs->markdown.file ? documentMarkdown(Kind::document(comparison, false)) : "",
+                            outputs->html.file ? documentHtml(Kind::document(comparison, true)) : "");
 }

@@ -1,8 +1,6 @@
 #include "report/report_text.h"
 
 #include "record/record_text.h"
-#include "report/context_differences.h"
-#include "report/escape.h"
 #include "record/report_record.h"
 #include "report/wording.h"
 #include "text.h"
@@ -96,44 +94,3 @@ void printFigures(std::FILE *out, const ReportRecord &r, bool wide)
         std::fprintf(out, "\n%s", textTable(scalingTable(r)).c_str());
 }
 
-std::string comparisonText(const Comparison &c)
-{
-    std::string out;
-    for (size_t k = 0; k < c.records.size(); k++) {
-        const ContextRecord &ctx = c.records[k].context;
-        out += c.names[k] + ": " + escapeTerminal(c.paths[k]) + " (" + escapeTerminal(ctx.date) + ", " +
-               escapeTerminal(ctx.version) + ", " +
-               plural(static_cast<long long>(c.records[k].workload.repeat), "run", "runs") + ")\n";
-    }
-    out += contextDifferencesText(c.names, c.aspects, "report");
-    out += "Workload: " + escapeTerminal(describeWorkload(c.records[0].workload)) + ".\n";
-    for (const Pairing &p : c.pairings) {
-        const std::string &a = c.names[0], &b = c.names[p.other];
-        out += "\n" + b + " against " + a + ": frames/s of the median runs, and " + b + " / " + a + "\n";
-        out += "Frames: " + p.frames + ".\n";
-        if (p.rows.empty())
-            out += b + " and " + a + " share no row: no kernel ran at a thread count both have.\n";
-        else
-            out += textTable(pairingTable(c, p));
-    }
-    out += "\n" + std::string(VERDICT_RULE) + "\n";
-    for (size_t k = 0; k < c.records.size(); k++) {
-        const double busy = otherWorkAround(c.records[k]);
-        if (busy <= BUSY_CPUS)
-            continue;
-        if (c.records[k].run_sets[0].team.adapts)
-            out += format("Note: other work kept %.1f CPUs busy around %s, whose team left those CPUs to it.\n", busy,
-                          c.names[k].c_str());
-        else
-            out += format("Note: other work kept %.1f CPUs busy around %s; its figures with many threads may "
-                          "suffer.\n", busy, c.names[k].c_str());
-    }
-    for (size_t k = 0; k < c.records.size(); k++)
-        if (c.records[k].workload.repeat < 3)
-            out += "Note: " + c.names[k] + " has " + plural(c.records[k].workload.repeat, "run", "runs") +
-                   "; with fewer than 3 runs a side the ranges say little (--repeat).\n";
-    out += "\n";
-    for (const Pairing &p : c.pairings)
-        out += "Summary: " + summaryLine(c, p) + "\n";
-    return out;
-}

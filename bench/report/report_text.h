@@ -4,16 +4,11 @@
 // The figures table fits 100 columns unless `wide` asks for all.
 #pragma once
 
-#include "compare/comparison.h"
 #include "record/figures.h"
 #include "record/report_schema.h"
 
 #include <cstdio>
-#include <string>
 
 void printContext(std::FILE *out, const Report &report, int threads);
 void printFigures(std::FILE *out, const ReportRecord &report, bool wide);
 
-// A comparison of runs: the files, what differs in their context, each
-// pairing's table, the notes and the summaries.
-std::string comparisonText(const Comparison &comparison);

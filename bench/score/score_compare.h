@@ -6,6 +6,7 @@
 #include "score/score_record.h"
 
 #include "compare/comparison.h"
+#include "report/document.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ std::string scoresIncomparable(const ScoreRecord &a, const ScoreRecord &b);
 
 ScoreComparison compareScores(const std::vector<std::string> &paths, const std::vector<ScoreRecord> &scores);
 
-std::string scoreComparisonText(const ScoreComparison &comparison);
-std::string scoreComparisonMarkdown(const ScoreComparison &comparison);
-std::string scoreComparisonHtml(const ScoreComparison &comparison);
+// The comparison as a document (report/document.h): the files with their
+// suites, the context, and for each pairing the scores, the workloads and
+// the summary.
+Document scoreComparisonDocument(const ScoreComparison &comparison);
