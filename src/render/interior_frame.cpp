@@ -1,0 +1,111 @@
+// Squares of a frame proved inside: see render/interior_frame.h.
+#include "render/interior_frame.h"
+
+#include "render/interior_proof.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// A hint only, which decides what is tried, never what is proved: c
+// escapes within `steps` plain double steps.
+bool escapesWithin(double cr, double ci, uint32_t steps)
+{
+    double x = 0, y = 0;
+    for (uint32_t n = 0; n < steps; n++) {
+        const double xx = x * x, yy = y * y;
+        if (xx + yy >= 4)
+            return true;
+        y = (x * y + x * y) + ci;
+        x = (xx - yy) + cr;
+    }
+    return false;
+}
+
+template <typename T>
+struct Squares {
+    const T *re, *im;
+    int W, H;
+    uint32_t budget;
+    double unit;
+    unsigned char *inside;
+
+    // The square of side `side` from column i and row j, clipped to the
+    // frame; cut in four when it cannot be proved whole.
+    void prove(int i, int j, int side, InteriorTube *tube) const
+    {
+        const int i1 = i + side < W ? i + side : W, j1 = j + side < H ? j + side : H;
+        if (i >= i1 || j >= j1)
+            return;
+        // The square's points lie between those of its first and last
+        // columns and rows.
+        const double reLow = re[i] < re[i1 - 1] ? re[i] : re[i1 - 1], reHigh = re[i] < re[i1 - 1] ? re[i1 - 1] : re[i];
+        const double imLow = im[j] < im[j1 - 1] ? im[j] : im[j1 - 1], imHigh = im[j] < im[j1 - 1] ? im[j1 - 1] : im[j];
+        double cr, ci, radius;
+        discOfPoints(reLow, reHigh, imLow, imHigh, &cr, &ci, &radius);
+        const int verdict = followOrbits(cr, ci, radius, budget, unit, tube);
+        if (verdict == ORBITS_INSIDE) {
+            for (int row = j; row < j1; row++)
+                std::memset(inside + static_cast<size_t>(row) * W + i, 1, static_cast<size_t>(i1 - i));
+            return;
+        }
+        if (verdict != ORBITS_CUT || side <= LEAST_SIDE)
+            return;
+        const int half = side / 2;
+        prove(i, j, half, tube);
+        prove(i + half, j, half, tube);
+        prove(i, j + half, half, tube);
+        prove(i + half, j + half, half, tube);
+    }
+};
+
+// Whether proving is worth its cost: following a disc costs about as much
+// as iterating a hundred pixels, and pays only where squares of pixels lie
+// inside whole. A sparse sample of the frame's points in plain double
+// steps (a hint, never a proof; at most 512 steps, so that it stays cheap
+// beside the frame) must find at least a quarter inside.
+template <typename T>
+bool worthProving(const T *re, const T *im, int W, int H, uint32_t budget)
+{
+    constexpr int ACROSS = 12, DOWN = 7;
+    const uint32_t steps = budget < 512 ? budget : 512;
+    int inside = 0;
+    for (int a = 0; a < ACROSS; a++)
+        for (int d = 0; d < DOWN; d++)
+            inside += !escapesWithin(re[(2 * a + 1) * W / (2 * ACROSS)], im[(2 * d + 1) * H / (2 * DOWN)], steps);
+    return 4 * inside >= ACROSS * DOWN;
+}
+
+template <typename T>
+void provePixels(const T *re, const T *im, int W, int H, uint32_t budget, double unit, unsigned char *inside)
+{
+    std::memset(inside, 0, static_cast<size_t>(W) * H);
+    if (W < SQUARE_SIDE || H < SQUARE_SIDE || !worthProving(re, im, W, H, budget))
+        return;
+    const Squares<T> squares{re, im, W, H, budget, unit, inside};
+    const int across = (W + SQUARE_SIDE - 1) / SQUARE_SIDE, down = (H + SQUARE_SIDE - 1) / SQUARE_SIDE;
+#pragma omp parallel
+    {
+        // Room to work in; without it this thread proves nothing, which
+        // only costs time.
+        const std::unique_ptr<InteriorTube> tube(new (std::nothrow) InteriorTube);
+#pragma omp for schedule(dynamic, 1)
+        for (int k = 0; k < across * down; k++)
+            if (tube)
+                squares.prove(k % across * SQUARE_SIDE, k / across * SQUARE_SIDE, SQUARE_SIDE, tube.get());
+    }
+}
+
+} // namespace
+
+void proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside)
+{
+    provePixels(re, im, W, H, budget, FLOAT_LANES_UNIT, inside);
+}
+
+void proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside)
+{
+    provePixels(re, im, W, H, budget, DOUBLE_LANES_UNIT, inside);
+}
