@@ -115,9 +115,10 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     // The pixels proved inside first, from the first row still to draw.
     std::vector<unsigned char> inside(static_cast<size_t>(W) * H);
     const size_t skipped = static_cast<size_t>(part.first) * W;
-    if (part.first < H)
-        proveInsidePixels(re.data(), im.data() + part.first, W, H - part.first, budget, inside.data() + skipped);
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape, inside.data()};
+    const bool proved = part.first < H && proveInsidePixels(re.data(), im.data() + part.first, W, H - part.first,
+                                                            budget, inside.data() + skipped);
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape,
+                      proved ? inside.data() : nullptr};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;

@@ -79,11 +79,11 @@ bool worthProving(const T *re, const T *im, int W, int H, uint32_t budget)
 }
 
 template <typename T>
-void provePixels(const T *re, const T *im, int W, int H, uint32_t budget, double unit, unsigned char *inside)
+bool provePixels(const T *re, const T *im, int W, int H, uint32_t budget, double unit, unsigned char *inside)
 {
     std::memset(inside, 0, static_cast<size_t>(W) * H);
     if (W < SQUARE_SIDE || H < SQUARE_SIDE || !worthProving(re, im, W, H, budget))
-        return;
+        return false;
     const Squares<T> squares{re, im, W, H, budget, unit, inside};
     const int across = (W + SQUARE_SIDE - 1) / SQUARE_SIDE, down = (H + SQUARE_SIDE - 1) / SQUARE_SIDE;
 #pragma omp parallel
@@ -96,16 +96,17 @@ void provePixels(const T *re, const T *im, int W, int H, uint32_t budget, double
             if (tube)
                 squares.prove(k % across * SQUARE_SIDE, k / across * SQUARE_SIDE, SQUARE_SIDE, tube.get());
     }
+    return std::memchr(inside, 1, static_cast<size_t>(W) * H) != nullptr;
 }
 
 } // namespace
 
-void proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside)
+bool proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside)
 {
-    provePixels(re, im, W, H, budget, FLOAT_LANES_UNIT, inside);
+    return provePixels(re, im, W, H, budget, FLOAT_LANES_UNIT, inside);
 }
 
-void proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside)
+bool proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside)
 {
-    provePixels(re, im, W, H, budget, DOUBLE_LANES_UNIT, inside);
+    return provePixels(re, im, W, H, budget, DOUBLE_LANES_UNIT, inside);
 }

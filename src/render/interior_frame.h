@@ -15,7 +15,8 @@ constexpr int SQUARE_SIDE = 32;
 constexpr int LEAST_SIDE = 16;
 
 // inside gets W x H flags, row by row: 1 for a pixel whose count is proved
-// 0 at budget N (every later iterate too for most), 0 for the others.
-// re and im are the grid's columns and rows in the lanes' precision.
-void proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside);
-void proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside);
+// 0 at budget N (at every budget, for most), 0 for the others. re and im
+// are the grid's columns and rows in the lanes' precision. Returns whether
+// any pixel was proved.
+bool proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside);
+bool proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside);
