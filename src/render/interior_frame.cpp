@@ -9,19 +9,30 @@
 
 namespace {
 
-// A hint only, which decides what is tried, never what is proved: c
-// escapes within `steps` plain double steps.
-bool escapesWithin(double cr, double ci, uint32_t steps)
+// What the orbit of c does within `steps` steps of the lanes' arithmetic
+// in T: it escapes, it repeats an earlier iterate bit for bit (which the
+// lanes find soon, without a proof), or neither. A hint only, which
+// decides what is tried, never what is proved.
+constexpr int HINT_ESCAPES = 0;
+constexpr int HINT_REPEATS = 1;
+constexpr int HINT_STAYS = 2;
+
+template <typename T>
+int hintFor(T cr, T ci, uint32_t steps)
 {
-    double x = 0, y = 0;
+    T x = 0, y = 0, heldX = 0, heldY = 0;
     for (uint32_t n = 0; n < steps; n++) {
-        const double xx = x * x, yy = y * y;
-        if (xx + yy >= 4)
-            return true;
-        y = (x * y + x * y) + ci;
+        const T t = x * y, xx = x * x, yy = y * y;
+        if (!(xx + yy < 4))
+            return HINT_ESCAPES;
         x = (xx - yy) + cr;
+        y = (t + t) + ci;
+        if (x == heldX && y == heldY)
+            return HINT_REPEATS;
+        if ((n & (n + 1)) == 0)
+            heldX = x, heldY = y;
     }
-    return false;
+    return HINT_STAYS;
 }
 
 template <typename T>
@@ -62,20 +73,20 @@ struct Squares {
 };
 
 // Whether proving is worth its cost: following a disc costs about as much
-// as iterating a hundred pixels, and pays only where squares of pixels lie
-// inside whole. A sparse sample of the frame's points in plain double
-// steps (a hint, never a proof; at most 512 steps, so that it stays cheap
-// beside the frame) must find at least a quarter inside.
+// as iterating a hundred pixels, and pays only where squares of pixels
+// stay inside whole without soon repeating an iterate bit for bit. A
+// sparse sample of the frame's points (at most 512 steps each, so that it
+// stays cheap beside the frame) must find a quarter of them so.
 template <typename T>
 bool worthProving(const T *re, const T *im, int W, int H, uint32_t budget)
 {
     constexpr int ACROSS = 12, DOWN = 7;
     const uint32_t steps = budget < 512 ? budget : 512;
-    int inside = 0;
+    int stay = 0;
     for (int a = 0; a < ACROSS; a++)
         for (int d = 0; d < DOWN; d++)
-            inside += !escapesWithin(re[(2 * a + 1) * W / (2 * ACROSS)], im[(2 * d + 1) * H / (2 * DOWN)], steps);
-    return 4 * inside >= ACROSS * DOWN;
+            stay += hintFor(re[(2 * a + 1) * W / (2 * ACROSS)], im[(2 * d + 1) * H / (2 * DOWN)], steps) == HINT_STAYS;
+    return 4 * stay >= ACROSS * DOWN;
 }
 
 template <typename T>
