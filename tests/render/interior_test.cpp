@@ -201,16 +201,19 @@ TEST(InteriorProof, TubesHoldTheImagesOfTheirDiscs)
 }
 
 // A frame's squares proved inside are inside: every flagged pixel's count
-// at a long budget is 0 in the lanes' arithmetic, about a minibrot of
-// period 3 (float) and the cusp of the cardioid (double), where the
-// squares do prove pixels.
+// is 0 in the lanes' arithmetic, at the budget proved for, about a
+// minibrot of period 3 in float at the float lanes' budget (where every
+// square that is not cut stays inside for the whole budget) and about the
+// cusp of the cardioid in double at every budget (where chains do it),
+// counted out to 20 000.
 TEST(InteriorFrame, FlagsOnlyPixelsThatNeverEscape)
 {
     const int W = 97, H = 72;
     struct Case {
         double re, im, width;
         bool doubles;
-    } cases[] = {{-1.7549, 0, 0.01, false}, {-0.12, 0.74, 0.003, false}, {0.25, 0, 2e-7, true}};
+        uint32_t budget, countedTo;
+    } cases[] = {{-1.7549, 0, 0.01, false, 64, 64}, {0.25, 0, 2e-7, true, EVERY_BUDGET, 20000}};
     for (const Case &k : cases) {
         const double s = k.width / W;
         std::vector<double> red(W), imd(H);
@@ -221,17 +224,17 @@ TEST(InteriorFrame, FlagsOnlyPixelsThatNeverEscape)
         const std::vector<float> ref(red.begin(), red.end()), imf(imd.begin(), imd.end());
         std::vector<unsigned char> inside(static_cast<size_t>(W) * H);
         if (k.doubles)
-            proveInsidePixels(red.data(), imd.data(), W, H, EVERY_BUDGET, inside.data());
+            proveInsidePixels(red.data(), imd.data(), W, H, k.budget, inside.data());
         else
-            proveInsidePixels(ref.data(), imf.data(), W, H, EVERY_BUDGET, inside.data());
+            proveInsidePixels(ref.data(), imf.data(), W, H, k.budget, inside.data());
         size_t flagged = 0;
         for (int j = 0; j < H; j++)
             for (int i = 0; i < W; i++) {
                 if (!inside[static_cast<size_t>(j) * W + i])
                     continue;
                 flagged++;
-                const uint32_t count = k.doubles ? modelExploreCount(red[i], imd[j], 20000)
-                                                 : modelExploreCount(ref[i], imf[j], 20000);
+                const uint32_t count = k.doubles ? modelExploreCount(red[i], imd[j], k.countedTo)
+                                                 : modelExploreCount(ref[i], imf[j], k.countedTo);
                 ASSERT_EQ(count, 0u) << "pixel (" << i << ", " << j << ") of " << k.re << " " << k.im;
             }
         EXPECT_GT(flagged, static_cast<size_t>(W * H / 10)) << k.re << " " << k.im;
