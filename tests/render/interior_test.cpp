@@ -89,8 +89,8 @@ bool proved(double cr, double ci, double unit)
 }
 
 // Points at 10^-1 .. 10^-6 of the way inside and outside of where each ray
-// leaves the set (found by halving in double steps): never proved inside
-// when MPFR finds them escaping, and inside for the lanes when proved.
+// leaves the set (found by halving in double steps): where proved inside,
+// MPFR and the lanes find them inside out to LONG_BUDGET.
 TEST(InteriorProof, NeverCallsAPointThatEscapesInside)
 {
     for (const Ray &ray : RAYS) {
@@ -109,11 +109,10 @@ TEST(InteriorProof, NeverCallsAPointThatEscapesInside)
                 const std::complex<double> c = ray.from + t * way;
                 const std::string where = std::string(ray.name) + ", angle " + std::to_string(ray.angle) + ", " +
                                           (side < 0 ? "inside by 1e-" : "outside by 1e-") + std::to_string(k);
-                const uint32_t direct = directCount(c.real(), c.imag(), LONG_BUDGET);
-                escaping += direct != 0;
+                escaping += escapesInDouble(c);
                 if (proved(c.real(), c.imag(), DOUBLE_LANES_UNIT)) {
                     provedInside++;
-                    EXPECT_EQ(direct, 0u) << where;
+                    EXPECT_EQ(directCount(c.real(), c.imag(), LONG_BUDGET), 0u) << where;
                     EXPECT_EQ(modelExploreCount(c.real(), c.imag(), LONG_BUDGET), 0u) << where << ", double lanes";
                 }
                 const float fr = static_cast<float>(c.real()), fi = static_cast<float>(c.imag());
