@@ -187,18 +187,6 @@ bool proveRadius(Complex c, double cRadius, Complex w, double r, uint32_t p, dou
 
 } // namespace
 
-bool inTube(const InteriorTube &tube, double cr, double ci, double x, double y)
-{
-    if (tube.period == 0)
-        return false;
-    if ((cr != tube.cr || ci != tube.ci) && modulusUp(cr - tube.cr, ci - tube.ci) * UP > tube.cRadius)
-        return false;
-    for (uint32_t k = 0; k < tube.period; k++)
-        if (modulusUp(x - tube.x[k], y - tube.y[k]) * UP <= tube.r[k])
-            return true;
-    return false;
-}
-
 int proveTube(double cr, double ci, double cRadius, double x, double y, uint32_t period, uint32_t mostPeriod,
               double unit, InteriorTube *tube)
 {
@@ -228,7 +216,7 @@ int proveTube(double cr, double ci, double cRadius, double x, double y, uint32_t
     // The largest B_0 that can be proved: about where the square of the
     // widest disc on the way, whose points the step near 0 squares, would
     // eat up what one lap shrinks it by; tried from 4 times that down by
-    // factors of 4 to just above the losses' floor. The larger it is, the
+    // factors of 4 to just above the losses' floor (or twice the floor). The larger it is, the
     // sooner an orbit enters the tube.
     double widest;
     const double floor = 2 * lossFloor(c, cRadius, start, p, unit, multiplier, &widest);
@@ -236,6 +224,7 @@ int proveTube(double cr, double ci, double cRadius, double x, double y, uint32_t
         return cRadius > 0 ? TUBE_TOO_WIDE : TUBE_NONE;
     double r = 4 * (1 - multiplier) / (widest * widest);
     r = r < 0x1p-8 ? r : 0x1p-8;
+    r = r > floor ? r : 2 * floor;
     double proved = 0;
     for (int attempt = 0; attempt < 6 && r > floor; attempt++, r *= 0.25) {
         if (proveRadius(c, cRadius, start, r, p, unit, tube)) {
@@ -252,7 +241,8 @@ int proveTube(double cr, double ci, double cRadius, double x, double y, uint32_t
     return TUBE_PROVED;
 }
 
-uint32_t nearestDisc(const InteriorTube &tube, double x, double y)
+// The index of the disc of the tube whose centre is nearest z.
+static uint32_t nearestDisc(const InteriorTube &tube, double x, double y)
 {
     uint32_t best = 0;
     double nearest = INFINITY;

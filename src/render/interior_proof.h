@@ -9,8 +9,9 @@
 //     first return of the orbit near where it was; Newton's method on
 //     f^p(w) = w, f(z) = z^2 + c, gives a point w of the cycle and its
 //     multiplier, which must be below 1 in magnitude.
-//  2. Prove a tube about it (rigorous): a disc B_0 about w, and B_1 .. B_p
-//     its images, each found by ball arithmetic: the image of the disc
+//  2. Prove a tube about it (rigorous): a disc B_0 about the cycle's
+//     point after its point nearest 0 (where a disc can be largest), and
+//     B_1 .. B_p its images, each found by ball arithmetic: the image of the disc
 //     B(m, r) under z^2 + c lies within B(m^2 + c, 2|m| r + r^2), whatever
 //     c is in a disc of radius rc about the centre's c (rc is added). The
 //     centre m^2 + c is computed in double; the bound adds what that
@@ -61,10 +62,6 @@ struct InteriorTube {
     double x[INTERIOR_MOST_PERIOD], y[INTERIOR_MOST_PERIOD], r[INTERIOR_MOST_PERIOD];
 };
 
-// True when c lies in the tube's disc of c and z in one of its discs: the
-// orbit from z never escapes, exactly or in the lanes' arithmetic.
-bool inTube(const InteriorTube &tube, double cr, double ci, double x, double y);
-
 // Tries to prove a tube about the cycle that the orbit of z = (x, y) is
 // drawn to, under z^2 + c for every c within cRadius of (cr, ci), in lanes
 // of unit roundoff `unit`; the period is `period`, or looked for up to
@@ -76,9 +73,6 @@ constexpr int TUBE_PROVED = 1;
 constexpr int TUBE_TOO_WIDE = 2;
 int proveTube(double cr, double ci, double cRadius, double x, double y, uint32_t period, uint32_t mostPeriod,
               double unit, InteriorTube *tube);
-
-// The index of the disc of the tube whose centre is nearest z.
-uint32_t nearestDisc(const InteriorTube &tube, double x, double y);
 
 // Follows the orbits of every c within cRadius of (cr, ci) from z_0 = 0
 // together, as one disc of z for each n, exact and in the lanes'
