@@ -116,7 +116,7 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     std::vector<unsigned char> inside(static_cast<size_t>(W) * H);
     const size_t skipped = static_cast<size_t>(part.first) * W;
     const bool proved = part.first < H && proveInsidePixels(re.data(), im.data() + part.first, W, H - part.first,
-                                                            budget, inside.data() + skipped);
+                                                            budget, inside.data() + skipped, &part);
     ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape,
                       proved ? inside.data() : nullptr};
 #pragma omp parallel

@@ -1,6 +1,7 @@
 // Squares of a frame proved inside: see render/interior_frame.h.
 #include "render/interior_frame.h"
 
+#include "render/frame_rows.h"
 #include "render/interior_proof.h"
 
 #include <cstring>
@@ -90,7 +91,8 @@ bool worthProving(const T *re, const T *im, int W, int H, uint32_t budget)
 }
 
 template <typename T>
-bool provePixels(const T *re, const T *im, int W, int H, uint32_t budget, double unit, unsigned char *inside)
+bool provePixels(const T *re, const T *im, int W, int H, uint32_t budget, double unit, unsigned char *inside,
+                 const FrameRows *part)
 {
     std::memset(inside, 0, static_cast<size_t>(W) * H);
     if (W < SQUARE_SIDE || H < SQUARE_SIDE || !worthProving(re, im, W, H, budget))
@@ -104,7 +106,7 @@ bool provePixels(const T *re, const T *im, int W, int H, uint32_t budget, double
         const std::unique_ptr<InteriorTube> tube(new (std::nothrow) InteriorTube);
 #pragma omp for schedule(dynamic, 1)
         for (int k = 0; k < across * down; k++)
-            if (tube)
+            if (tube && (part == nullptr || !(part->stopped() || part->abandoned())))
                 squares.prove(k % across * SQUARE_SIDE, k / across * SQUARE_SIDE, SQUARE_SIDE, tube.get());
     }
     return std::memchr(inside, 1, static_cast<size_t>(W) * H) != nullptr;
@@ -112,12 +114,14 @@ bool provePixels(const T *re, const T *im, int W, int H, uint32_t budget, double
 
 } // namespace
 
-bool proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside)
+bool proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside,
+                       const FrameRows *part)
 {
-    return provePixels(re, im, W, H, budget, FLOAT_LANES_UNIT, inside);
+    return provePixels(re, im, W, H, budget, FLOAT_LANES_UNIT, inside, part);
 }
 
-bool proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside)
+bool proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside,
+                       const FrameRows *part)
 {
-    return provePixels(re, im, W, H, budget, DOUBLE_LANES_UNIT, inside);
+    return provePixels(re, im, W, H, budget, DOUBLE_LANES_UNIT, inside, part);
 }

@@ -11,12 +11,18 @@
 
 #include <cstdint>
 
+struct FrameRows;
+
 constexpr int SQUARE_SIDE = 32;
 constexpr int LEAST_SIDE = 16;
 
 // inside gets W x H flags, row by row: 1 for a pixel whose count is proved
 // 0 at budget N (at every budget, for most), 0 for the others. re and im
 // are the grid's columns and rows in the lanes' precision. Returns whether
-// any pixel was proved.
-bool proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside);
-bool proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside);
+// any pixel was proved. Once the frame `part` (when given) is stopped or
+// given up, no further square is begun: the pixels not proved are only
+// left to the lanes.
+bool proveInsidePixels(const float *re, const float *im, int W, int H, uint32_t budget, unsigned char *inside,
+                       const FrameRows *part = nullptr);
+bool proveInsidePixels(const double *re, const double *im, int W, int H, uint32_t budget, unsigned char *inside,
+                       const FrameRows *part = nullptr);
