@@ -6,7 +6,7 @@
 // comments here say only what the code needs: sentinels, units, order.
 //
 // A run writes a ReportRecord; compare, --markdown and --html read one back
-// with readReport() and work from nothing else, so every figure they show
+// with readRecordFile<RunKind>() (record/record_kind.h) and work from nothing else, so every figure they show
 // is in the file. Readers ignore keys they do not know: fields added later
 // keep the schema at version 1, and readers must take them as optional. A
 // change that takes away or alters a field raises the version.
@@ -207,9 +207,6 @@ ContextRecord machineContextFromJson(const nlohmann::json &json);
 // A file that is not a report of this schema throws ReportError, whose
 // text says what is wrong.
 ReportRecord reportFromJson(const nlohmann::json &json);
-
-// Reads and checks a report file; throws ReportError naming the file.
-ReportRecord readReport(const std::string &path);
 
 // The workload's identity: kind, frames, precision and the views (size,
 // warm-up and repeats may differ).
