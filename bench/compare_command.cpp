@@ -50,9 +50,12 @@ static int compareFiles(const CompareOptions &options, Outputs *outputs, std::FI
             return refuse(outputs, problem);
     }
     const typename Kind::Compared comparison = Kind::compare(paths, records);
-    // The files first, as after a run.
-    const bool written = writeComparisonOf<Kind>(comparison, outputs);
-    std::fputs(documentText(Kind::document(comparison, false)).c_str(), reportTo);
+    const Document document = Kind::document(comparison, false);
+    // The files first, as after a run; the HTML's picture only for HTML.
+    const bool written =
+        writeTextOutputs(outputs, "", outputs->markdown.file ? documentMarkdown(document) : "",
+                         outputs->html.file ? documentHtml(Kind::document(comparison, true)) : "");
+    std::fputs(documentText(document).c_str(), reportTo);
     std::fflush(reportTo);
     return written ? 0 : 1;
 }

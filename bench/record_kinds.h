@@ -2,7 +2,7 @@
 // interface record/record_kind.h describes: a run's report (RunKind), a
 // score (ScoreKind), a deep tour (DeepTourKind) and an --at view
 // (AtViewKind). Compare reads the first three; the kinds it reads are
-// listed, in the order it tells them apart, by compareKindOf() in
+// listed, in the order it tells them apart, in compareCommand() in
 // compare_command.cpp. A new kind of record is a struct here, its record,
 // reports and comparison in the rooms, and a line there.
 #pragma once
@@ -13,7 +13,6 @@
 #include "record/deep_tour_record.h"
 #include "record/record_kind.h"
 #include "record/report_schema.h"
-#include "output/outputs.h"
 #include "report/deep_tour_comparison_report.h"
 #include "report/document.h"
 #include "score/score_compare.h"
@@ -84,11 +83,3 @@ struct AtViewKind {
     static nlohmann::json toJson(const Record &view) { return atViewToJson(view); }
 };
 
-// Writes a comparison's Markdown and HTML into the claimed files, as after
-// a run: on a failure one line, and the other file still written.
-template <class Kind>
-bool writeComparisonOf(const typename Kind::Compared &comparison, Outputs *outputs)
-{
-    return writeTextOutputs(outputs, "", outputs->markdown.file ? documentMarkdown(Kind::document(comparison, false)) : "",
-                            outputs->html.file ? documentHtml(Kind::document(comparison, true)) : "");
-}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "record/json_file.h"
+#include "run/runner.h" // SCALAR_KERNEL_NAME
 
 #include <nlohmann/json.hpp>
 
@@ -21,10 +22,6 @@
 #include <vector>
 
 constexpr const char *REPORT_SCHEMA = "mandel-bench/1";
-
-// The kernel name of the plain scalar code of --scalar, beside those of
-// the frame kernels (kernelName()).
-constexpr const char *SCALAR_KERNEL_NAME = "scalar";
 
 // One timed frame of the workload. Its work, its pixels and its view are
 // the same in every run; `ms` and `threads` are those of the headline run's

@@ -5,6 +5,7 @@
 #include "counts/double_double.h"
 #include "render/explore_job.h"
 #include "render/frame_rows.h"
+#include "render/interior_frame.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 
@@ -156,7 +157,8 @@ uint32_t doubleDoubleCount(const ExploreView &view, int W, int H, int i, int j, 
 
 template <typename T>
 static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, const std::vector<T> &re,
-                       const std::vector<T> &im, Share share, uint32_t *counts, FrameRows &part, double *escape)
+                       const std::vector<T> &im, Share share, uint32_t *counts, FrameRows &part, double *escape,
+                       const unsigned char *inside)
 {
     const size_t from = static_cast<size_t>(part.first) * W;
     const int height = part.done - part.first;
@@ -174,8 +176,10 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
             return;
         FrameRows whole;
         whole.begin(4);
-        ExploreJob job = {moveRe.data(), moveIm.data(), W, height, budget, again.data(), &whole.next, &whole, 0,
-                          nullptr};
+        // The pixels proved inside are so for the grid's point, whose
+        // count these frames check: they stay 0.
+        ExploreJob job = {moveRe.data(), moveIm.data(), W, height, budget, again.data(), &whole.next, &whole,
+                          0, nullptr, inside ? inside + from : nullptr};
 #pragma omp parallel
         {
             DefaultArithmetic arithmetic;
@@ -220,7 +224,13 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     FrameRows whole;
     FrameRows &part = rows != nullptr ? *rows : whole;
     part.begin(4);
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape};
+    // The pixels proved inside first, from the first row still to draw.
+    std::vector<unsigned char> inside(static_cast<size_t>(W) * H);
+    const size_t skipped = static_cast<size_t>(part.first) * W;
+    const bool proved = part.first < H && proveInsidePixels(re.data(), im.data() + part.first, W, H - part.first,
+                                                            budget, inside.data() + skipped, &part);
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape,
+                      proved ? inside.data() : nullptr};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;
@@ -230,7 +240,7 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
         throw std::bad_alloc();
     part.end(H);
     if (checked && part.done > part.first && !part.abandoned())
-        checkLanes(view, W, H, budget, re, im, share, counts, part, escape);
+        checkLanes(view, W, H, budget, re, im, share, counts, part, escape, proved ? inside.data() : nullptr);
 }
 
 int drawCounts(const ExploreView &view, int W, int H, uint32_t budget, uint32_t *counts, int kernel,
