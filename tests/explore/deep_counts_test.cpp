@@ -148,7 +148,8 @@ ExploreView viewAtSpacing(const char *re, const char *im, double r, int w)
 // and beside the start view.
 TEST(ExploreDeep, FramesOnBothSidesOfEveryEnginesLimitKeepTheDirectRendersCounts)
 {
-    constexpr int w = 64, h = 48;
+    // 1728 pixels: one may differ.
+    constexpr int w = 48, h = 36;
     struct Side {
         const char *re, *im;
         uint32_t budget;

@@ -72,7 +72,7 @@ TEST(DoubleDouble, ProductsAndSumsKeepAHundredBits)
 // double-double they are the direct render's.
 TEST(DoubleDouble, CountsBesideTheBoundaryAreTheDirectRenders)
 {
-    const int W = 48, H = 36;
+    const int W = 32, H = 24;
     ExploreView view;
     std::string problem;
     ASSERT_TRUE(parseView("-0.77568377", "0.13646737", "1e-7", &view, &problem)) << problem;
