@@ -68,12 +68,12 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
 // least (1 - u)^4 (a - s (1 + u))^2 and the computed |d|^2 at most
 // (1 + u)^2 s^2 plus two roundings in the subnormal range, so it is not
 // below |d|^2 while s < a / (2 + 2^-30) and a is far above that range
-// (2^-390 here). 0 where neither holds.
+// (2^-480 here). 0 where neither holds.
 double deepCalmRadius(double zr, double zi)
 {
     const double a = magnitude(zr, zi); // within an ulp of |Z|
     const double escape = (2.0 - 0x1p-40 - a * (1 + 0x1p-50)) * (1 - 0x1p-40);
-    const double rebase = a >= 0x1p-390 ? a * (1 - 0x1p-50) / (2.0 + 0x1p-30) : 0.0;
+    const double rebase = a >= 0x1p-480 ? a * (1 - 0x1p-50) / (2.0 + 0x1p-30) : 0.0;
     const double calm = std::min(escape, rebase);
     return calm > 0 ? calm : 0.0;
 }

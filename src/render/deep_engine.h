@@ -48,8 +48,8 @@ void runDeep(DeepJob &job, DeepCounters &c)
     // The lanes as the vectors read them. Each vector k has its own count
     // t[k] of the steps since it was last loaded: its lanes are at
     // p[s] + t[k] of the orbit, and lane s's DeepLane (its d, m and n) is
-    // brought up to date only when the lane is settled. So one vector's
-    // stop leaves the others as they are.
+    // brought up to date only when the lane is settled. So a vector's stop
+    // leaves the others as they are.
     alignas(32) double dr[N], di[N], cr[N], ci[N];
     const DeepEntry *p[N];
     uint32_t left[N];   // steps lane s may take before it must be settled
@@ -78,17 +78,28 @@ void runDeep(DeepJob &job, DeepCounters &c)
     for (int k = 0; k < K; k++)
         vector(k);
     const V four = vfill(V(), 4.0);
+    const DeepEntry *at[N]; // where each lane is when the run starts
     for (;;) {
-        // The lanes that need settling, a bit each: those that escaped,
-        // should go back to the start or may take a skip step.
-        unsigned events = 0, stops = 0;
+        // A run of steps of every vector together, until a lane needs
+        // settling (a bit each in events: it escaped, should go back to
+        // the start or may take a skip step) or a vector's lane reaches
+        // its budget or the end of the orbit.
+        uint32_t run = UINT_MAX;
+        for (int k = 0; k < K; k++) {
+            run = limit[k] - t[k] < run ? limit[k] - t[k] : run;
+            for (int s = k * W; s < (k + 1) * W; s++)
+                at[s] = p[s] + t[k];
+        }
+        unsigned events = 0;
+        uint32_t u = 0;
         do {
+            u++;
             for (int k = 0; k < K; k++) {
                 const V tr = vadd(vadd(vzr[k], vzr[k]), vdr[k]), ti = vadd(vadd(vzi[k], vzi[k]), vdi[k]);
                 const V nr = vadd(vsub(vmul(tr, vdr[k]), vmul(ti, vdi[k])), vcr[k]);
                 const V ni = vadd(vadd(vmul(tr, vdi[k]), vmul(ti, vdr[k])), vci[k]);
                 V gate, calm;
-                Lanes::load(p + k * W, ++t[k], vzr[k], vzi[k], gate, calm);
+                Lanes::load(at + k * W, u, vzr[k], vzi[k], gate, calm);
                 const V size = vadd(Lanes::abs(nr), Lanes::abs(ni));
                 const V skips = vless(size, gate);
                 // Only a lane outside its calm radius can escape or go
@@ -100,12 +111,14 @@ void runDeep(DeepJob &job, DeepCounters &c)
                     const V event = Lanes::orv(Lanes::orv(Lanes::notLess(mag, four), vless(mag, dmag)), skips);
                     events |= static_cast<unsigned>(Lanes::bits(event)) << (k * W);
                 }
-                // A vector whose lane is at its budget or the end of the
-                // orbit stops too.
-                stops |= static_cast<unsigned>(t[k] >= limit[k]) << k;
                 vdr[k] = nr, vdi[k] = ni;
             }
-        } while ((events | stops) == 0);
+        } while (events == 0 && u < run);
+        unsigned stops = 0;
+        for (int k = 0; k < K; k++) {
+            t[k] += u;
+            stops |= static_cast<unsigned>(t[k] >= limit[k]) << k;
+        }
 
         // Each vector that stops: its lanes with an event, or at their
         // budget or the end of the orbit, are settled, those done take the
