@@ -18,9 +18,9 @@ int runDeepTour(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
 {
     DeepTourRun run = prepareDeepTour(o);
     printCpuQuota(reportTo);
-    std::fprintf(reportTo, "deep tour:  %d stops from 1e-13 to 1e-300, %d x %d, %d frames a stop, %s kernel, %s%d "
+    std::fprintf(reportTo, "deep tour:  %d stops from %s to %s, %d x %d, %d frames a stop, %s kernel, %s%d "
                            "threads\n",
-                 DEEP_TOUR_STOPS, o.width, o.height, o.frames, kernelName(run.kernel), run.adapts ? "up to " : "",
+                 DEEP_TOUR_STOPS, DEEP_TOUR[0].width, DEEP_TOUR[DEEP_TOUR_STOPS - 1].width, o.width, o.height, o.frames, kernelName(run.kernel), run.adapts ? "up to " : "",
                  run.threads);
     std::fflush(reportTo);
     runDeepTourStops(o, &run);

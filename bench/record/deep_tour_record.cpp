@@ -5,6 +5,8 @@
 
 #include "render/kernel_choice.h"
 
+#include <mpfr.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,13 +67,32 @@ void expect(bool holds, const std::string &what)
         throw ReportError(what);
 }
 
+// A tour has every stop of the table, or, recorded before the tour went
+// below the range of a double, those at its point alone: compare then
+// holds the two on the stops both have.
+bool tourStopCount(size_t stops)
+{
+    return stops == static_cast<size_t>(DEEP_TOUR_STOPS) || stops == static_cast<size_t>(deepTourStopsAtItsPoint());
+}
+
+std::string stopCountProblem(size_t stops)
+{
+    return "deep_tour: " + std::to_string(stops) + " stops, the tour has " + std::to_string(DEEP_TOUR_STOPS) +
+           " (" + std::to_string(deepTourStopsAtItsPoint()) + " in a tour recorded before its stops below 1e-300)";
+}
+
 void checkStop(const DeepTourRecord &t, const DeepStopRecord &s)
 {
     const std::string at = "deep_tour: the stop at " + s.width;
+    // Read in MPFR, whose exponents reach the tour's deepest widths (1e-1000
+    // is 0 as a double).
     char *end = nullptr;
-    const double width = std::strtod(s.width.c_str(), &end);
-    expect(!s.width.empty() && *end == '\0' && width > 0 && std::isfinite(width),
-           at + " has no width: it must be a positive number");
+    mpfr_t width;
+    mpfr_init2(width, 53);
+    mpfr_strtofr(width, s.width.c_str(), &end, 10, MPFR_RNDN);
+    const bool positive = !s.width.empty() && *end == '\0' && mpfr_number_p(width) && mpfr_sgn(width) > 0;
+    mpfr_clear(width);
+    expect(positive, at + " has no width: it must be a positive number");
     expect(agrees(s.frames_per_second, s.frames / s.seconds),
            at + " ran " + number(s.frames_per_second) + " frames/s, its frames " + number(s.frames / s.seconds));
     expect(agrees(s.work_ratio, s.work_per_second / t.brute_force_iterations_per_second),
@@ -83,8 +104,7 @@ void checkStop(const DeepTourRecord &t, const DeepStopRecord &s)
 void checkTour(const DeepTourRecord &t)
 {
     expect(!t.stops.empty(), "deep_tour: no stops");
-    expect(t.stops.size() == static_cast<size_t>(DEEP_TOUR_STOPS),
-           "deep_tour: " + std::to_string(t.stops.size()) + " stops, the tour has " + std::to_string(DEEP_TOUR_STOPS));
+    expect(tourStopCount(t.stops.size()), stopCountProblem(t.stops.size()));
     expect(t.re == DEEP_TOUR_RE && t.im == DEEP_TOUR_IM, "deep_tour: another point than the tour's");
     int frames = 0, references = 0;
     double seconds = 0, referenceSeconds = 0, work = 0;
@@ -224,9 +244,8 @@ DeepTourRecord deepTourFromJson(const json &j)
         // Counted before they are read: a file of a hundred thousand stops
         // is refused without building them.
         const json &stops = tour.at("stops");
-        if (stops.is_array() && !stops.empty() && stops.size() != static_cast<size_t>(DEEP_TOUR_STOPS))
-            throw ReportError("deep_tour: " + std::to_string(stops.size()) + " stops, the tour has " +
-                              std::to_string(DEEP_TOUR_STOPS));
+        if (stops.is_array() && !stops.empty() && !tourStopCount(stops.size()))
+            throw ReportError(stopCountProblem(stops.size()));
         stops.get_to(t.stops);
         t.checked = tour.contains("check");
         if (t.checked)

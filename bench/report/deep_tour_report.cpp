@@ -6,6 +6,8 @@
 #include "report/svg_plot.h"
 #include "text.h"
 
+#include <mpfr.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -66,9 +68,16 @@ std::string pageTitle(const DeepTourRecord &t)
     return "mandel-bench: deep tour, " + t.context.cpu;
 }
 
+// In MPFR, whose exponents reach widths a double rounds to 0.
 double depthOf(const DeepStopRecord &s)
 {
-    return -std::log10(std::strtod(s.width.c_str(), nullptr));
+    mpfr_t width;
+    mpfr_init2(width, 53);
+    mpfr_set_str(width, s.width.c_str(), 10, MPFR_RNDN);
+    mpfr_log10(width, width, MPFR_RNDN);
+    const double depth = -mpfr_get_d(width, MPFR_RNDN);
+    mpfr_clear(width);
+    return depth;
 }
 
 // The work ratio (left, log scale) and the frames/s (right) against the

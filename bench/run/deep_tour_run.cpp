@@ -5,10 +5,12 @@
 
 #include "counts/frame.h"
 #include "deep/deep_counts.h"
+#include "deep/misiurewicz.h"
 #include "render/kernel_choice.h"
 #include "shared/load.h"
 #include "shared/team.h"
 
+#include <cassert>
 #include <chrono>
 #include <omp.h>
 #include <string>
@@ -27,13 +29,74 @@ const char DEEP_TOUR_IM[] =
     "314632706841105503468478951681882217273475325744789808612755346548179638"
     "8620661672739354173377293703715016";
 
-// Budgets above the counts of each stop's escaping pixels.
+// Budgets above the counts of each stop's escaping pixels (about the
+// Misiurewicz point, 4100 and 8200 at most). A stop deeper still draws
+// as fast (1e-2000 wide, budget 20 000: 8.7 frames/s at 32 x 24 beside
+// 27 at 1e-1000), but --check holds every frame to a direct render,
+// whose cost grows with the depth about as its cube (each pixel's
+// iterations and their bits): some 0.2 s of processor time a pixel at
+// 1e-2000, more than all the other stops together.
 const DeepTourStop DEEP_TOUR[] = {
     {"1e-13", 1000},  {"1e-25", 1000},   {"1e-50", 1000},   {"1e-75", 1000},   {"1e-100", 2000},
     {"1e-150", 2000}, {"1e-200", 2000},  {"1e-250", 5000},  {"1e-275", 5000},  {"1e-285", 10000},
     {"1e-290", 30000}, {"1e-295", 30000}, {"1e-300", 30000},
+    {"1e-500", 5000, true}, {"1e-1000", 10000, true},
 };
 const int DEEP_TOUR_STOPS = sizeof DEEP_TOUR / sizeof DEEP_TOUR[0];
+
+int deepTourStopsAtItsPoint()
+{
+    int k = 0;
+    while (k < DEEP_TOUR_STOPS && !DEEP_TOUR[k].misiurewicz)
+        k++;
+    return k;
+}
+
+namespace {
+
+// M(4, 1): z_4 of its orbit is the fixed point z_5 = z_4.
+const MisiurewiczPoint TOUR_MISIUREWICZ = {-0.1011, 0.9563, 4, 1};
+// The stops' centres from it, in widths.
+constexpr double OFF_RE = 0.37, OFF_IM = 0.21;
+
+// point + off width as decimal text, to `digits` significant digits.
+std::string centreText(mpfr_srcptr point, double off, mpfr_srcptr width, long digits)
+{
+    mpfr_t c;
+    mpfr_init2(c, mpfr_get_prec(point));
+    mpfr_mul_d(c, width, off, MPFR_RNDN);
+    mpfr_add(c, c, point, MPFR_RNDN);
+    std::vector<char> text(static_cast<size_t>(digits) + 32);
+    mpfr_snprintf(text.data(), text.size(), "%.*Re", static_cast<int>(digits - 1), c);
+    mpfr_clear(c);
+    return text.data();
+}
+
+} // namespace
+
+void deepTourView(const DeepTourStop &stop, ExploreView *view)
+{
+    std::string problem;
+    if (!stop.misiurewicz) {
+        parseView(DEEP_TOUR_RE, DEEP_TOUR_IM, stop.width, view, &problem);
+        return;
+    }
+    // Digits to 2^-40 of a pixel of the widest frame (2^31 pixels) about
+    // a point below 1 in size.
+    mpfr_t width;
+    mpfr_init2(width, 64);
+    mpfr_set_str(width, stop.width, 10, MPFR_RNDN);
+    const long digits = -mpfr_get_exp(width) * 30103 / 100000 + 25;
+    const mpfr_prec_t bits = static_cast<mpfr_prec_t>(digits * 3.33) + 64;
+    mpfr_t re, im;
+    mpfr_inits2(bits, re, im, static_cast<mpfr_ptr>(nullptr));
+    const bool found = findMisiurewicz(TOUR_MISIUREWICZ, re, im);
+    assert(found && "Newton's method settles on the tour's Misiurewicz point");
+    (void)found;
+    const std::string x = centreText(re, OFF_RE, width, digits), y = centreText(im, OFF_IM, width, digits);
+    parseView(x.c_str(), y.c_str(), stop.width, view, &problem);
+    mpfr_clears(re, im, width, static_cast<mpfr_ptr>(nullptr));
+}
 
 namespace {
 
@@ -80,8 +143,7 @@ DeepStopResult runStop(const BenchOptions &o, int kernel, const DeepTourStop &st
     DeepStopResult r;
     r.stop = &stop;
     ExploreView view;
-    std::string problem;
-    parseView(DEEP_TOUR_RE, DEEP_TOUR_IM, stop.width, &view, &problem);
+    deepTourView(stop, &view);
     std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
     // A stop that the engine choice left to the lanes (none is: every
     // budget of the tour is beyond those the lanes keep exact) would have

@@ -183,6 +183,10 @@ public:
     const std::vector<DeepNearZero> &nearZero() const { return near; }
 
 private:
+    // Fills the orbit from Z_(n+1) to Z_budget from its last period, once
+    // Z_n is found equal to Z_(n-period).
+    void repeatTo(uint32_t period, uint32_t budget);
+
     Real cre, cim;
     mpfr_prec_t prec;
     uint32_t maxBudget, last = 0, from = 0, period = 0;

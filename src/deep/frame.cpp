@@ -195,7 +195,11 @@ void leadingSteps(DeepJob &job, double dcSum)
             break;
         const DeepSkip &s = job.skips[k][j];
         const double nr = (s.ar * kr - s.ai * ki) + s.br, ni = (s.ar * ki + s.ai * kr) + s.bi;
-        if (!calm(m + (1u << k), (std::fabs(nr) + std::fabs(ni)) * bound))
+        // The pixels' first step is taken from where the lead ends, so it
+        // ends before the orbit's last point, from which a pixel restarts
+        // or loops instead (a short orbit that closed at once, such as one
+        // inside the main cardioid, is all skip steps).
+        if (m + (1u << k) >= job.last || !calm(m + (1u << k), (std::fabs(nr) + std::fabs(ni)) * bound))
             break;
         kr = nr, ki = ni;
         m += 1u << k;

@@ -84,6 +84,13 @@ static bool findLoop(const std::vector<DeepPoint> &z, uint32_t *from, uint32_t *
     return false;
 }
 
+// Whether a and b are the same number, the sign of a zero too: the steps
+// from them are then the same, rounding for rounding.
+static bool sameMpfr(mpfr_srcptr a, mpfr_srcptr b)
+{
+    return mpfr_equal_p(a, b) && mpfr_signbit(a) == mpfr_signbit(b);
+}
+
 // Whether the cycle Z_F .. Z_(F+P-1) attracts: its multiplier, the
 // product of 2 Z_m over it, is below 1 in size.
 static bool attracting(const std::vector<DeepPoint> &z, uint32_t from, uint32_t period)
@@ -114,12 +121,17 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
         control->budget.store(budget, std::memory_order_relaxed);
     }
 
-    mpfr_t x, y, xx, yy, t;
-    mpfr_inits2(prec, x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_t x, y, xx, yy, t, heldX, heldY;
+    mpfr_inits2(prec, x, y, xx, yy, t, heldX, heldY, static_cast<mpfr_ptr>(nullptr));
     mpfr_set_zero(x, 1);
     mpfr_set_zero(y, 1);
+    mpfr_set_zero(heldX, 1);
+    mpfr_set_zero(heldY, 1);
     points.push_back({0.0, 0.0});
-    uint32_t n = 0;
+    // The iterate held to find where the orbit, in MPFR itself, comes back
+    // to a value it had (Brent's way: held at Z_0, then at the iterate
+    // `reach` steps on, reach doubling each time).
+    uint32_t n = 0, held = 0, reach = 1;
     while (n < budget) {
         if (control) {
             if (control->cancel.load(std::memory_order_relaxed))
@@ -136,8 +148,19 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
             escapedAt = true;
             break;
         }
+        if (sameMpfr(x, heldX) && sameMpfr(y, heldY)) {
+            repeatTo(n - held, budget);
+            n = budget;
+            break;
+        }
+        if (n - held == reach) {
+            mpfr_set(heldX, x, MPFR_RNDN);
+            mpfr_set(heldY, y, MPFR_RNDN);
+            held = n;
+            reach *= 2;
+        }
     }
-    mpfr_clears(x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_clears(x, y, xx, yy, t, heldX, heldY, static_cast<mpfr_ptr>(nullptr));
     if (control)
         control->iterations.store(n, std::memory_order_relaxed);
     last = n;
@@ -196,4 +219,25 @@ bool orbitServes(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t
 bool DeepReference::serves(const DeepView &view) const
 {
     return done && orbitServes(cre.get(), cim.get(), prec, maxBudget, escapedAt || period, view);
+}
+
+void DeepReference::repeatTo(uint32_t period, uint32_t budget)
+{
+    // The orbit's last iterate, Z_n, is the one `period` steps before it,
+    // value for value in MPFR: every later step repeats one taken, and the
+    // orbit goes on as those did, to the budget, without being computed.
+    const uint32_t n = static_cast<uint32_t>(points.size() - 1);
+    for (uint32_t m = n + 1; m <= budget; m++)
+        points.push_back(points[m - period]);
+    // The near points of the last period, again a period on each time.
+    size_t start = near.size();
+    while (start > 0 && near[start - 1].m > n - period)
+        start--;
+    const size_t cycle = near.size();
+    for (uint32_t shift = period; start < cycle; shift += period)
+        for (size_t k = start; k < cycle; k++) {
+            if (static_cast<uint64_t>(near[k].m) + shift > budget)
+                return;
+            near.push_back({near[k].m + shift, near[k].re, near[k].im});
+        }
 }

@@ -231,7 +231,8 @@ void deepWideLeadingSteps(DeepJob &job, const Wide &dcSum, double epsilon)
     // single step of the skip table does.
     Wide kr(1.0), ki;
     uint32_t m = 1;
-    while (m + 3 <= job.budget && m + 1 <= job.last) {
+    // As in deep/frame.cpp, the lead ends before the orbit's last point.
+    while (m + 3 <= job.budget && m + 1 < job.last) {
         const DeepEntry &z = job.orbit[m];
         const double ar = z.zr + z.zr, ai = z.zi + z.zi;
         if (!(size(kr, ki) * bound < Wide(epsilon * std::hypot(ar, ai))))

@@ -14,18 +14,31 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 struct Wide {
     double m = 0;
     int64_t e = 0;
 
     Wide() = default;
-    // Exactly x (a subnormal too); x must be finite.
+    // Exactly x (a subnormal too); x must be finite. The deep engine's
+    // steps below the range of a double convert and normalise a few times
+    // an operation, so a normal x is taken apart by its bits, not by frexp.
     explicit Wide(double x)
     {
-        int k = 0;
-        m = std::frexp(x, &k);
-        e = m == 0 ? 0 : k;
+        uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        const int biased = static_cast<int>(b >> 52 & 0x7ff);
+        if (biased == 0) {
+            int k = 0;
+            m = std::frexp(x, &k);
+            e = m == 0 ? 0 : k;
+            return;
+        }
+        // The same sign and mantissa with the exponent of [0.5, 1).
+        b = (b & ~(uint64_t{0x7ff} << 52)) | uint64_t{1022} << 52;
+        std::memcpy(&m, &b, sizeof m);
+        e = biased - 1022;
     }
     // m 2^e rounded to 53 bits, for any finite double m.
     static Wide scaled(double m, int64_t e)
@@ -34,6 +47,14 @@ struct Wide {
         if (w.m != 0)
             w.e += e;
         return w;
+    }
+    // 2^k exactly, for a k in the normal range of a double.
+    static double power(int k)
+    {
+        const uint64_t b = static_cast<uint64_t>(1023 + k) << 52;
+        double p = 0;
+        std::memcpy(&p, &b, sizeof p);
+        return p;
     }
 
     // The nearest double: 0 or a subnormal below the normal range, an
@@ -94,7 +115,7 @@ inline Wide operator+(const Wide &a, const Wide &b)
     if (apart > 56)
         return big;
     // Exact: the scaled mantissa is a normal double. One rounding in the sum.
-    const double s = big.m + std::ldexp(small.m, -static_cast<int>(apart));
+    const double s = big.m + small.m * Wide::power(-static_cast<int>(apart));
     return Wide::scaled(s, big.e);
 }
 

@@ -4,6 +4,7 @@
 // cancellation.
 #include "shared/wide.h"
 #include "deep_fixture.h"
+#include "deep/mpfr_step.h"
 #include "render/kernel_choice.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,128 @@ TEST(WideFrames, MatchTheDirectRenderAtAMinibrotFarBelowTheRangeOfADouble)
         EXPECT_EQ(differences(deepFrame(wider, kernel), first, wider.width), "");
     }
     omp_set_num_threads(defaultThreads);
+}
+
+} // namespace
+
+namespace {
+
+// The orbit of (re, im) at `precision` bits, every step of `budget` taken
+// in MPFR as it comes: its points rounded to double, and those nearer 0
+// than 2^-300 on both axes.
+struct PlainOrbit {
+    std::vector<DeepPoint> points;
+    std::vector<DeepNearZero> near;
+};
+
+PlainOrbit plainOrbit(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precision, uint32_t budget)
+{
+    PlainOrbit o;
+    mpfr_t x, y, xx, yy, t;
+    mpfr_inits2(precision, x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_zero(x, 1);
+    mpfr_set_zero(y, 1);
+    o.points.push_back({0, 0});
+    for (uint32_t n = 1; n <= budget; n++) {
+        mpfrStep(x, y, re, im, xx, yy, t);
+        o.points.push_back({mpfr_get_d(x, MPFR_RNDN), mpfr_get_d(y, MPFR_RNDN)});
+        if ((mpfr_zero_p(x) || mpfr_get_exp(x) < -300) && (mpfr_zero_p(y) || mpfr_get_exp(y) < -300))
+            o.near.push_back({n, wideOf(x), wideOf(y)});
+        if (!(o.points.back().re * o.points.back().re + o.points.back().im * o.points.back().im < 4.0))
+            break;
+    }
+    mpfr_clears(x, y, xx, yy, t, static_cast<mpfr_ptr>(nullptr));
+    return o;
+}
+
+struct ClosingCase {
+    const char *name;
+    const char *re, *im;
+    int64_t widthExponent;
+    uint32_t budget;
+};
+
+// Orbits that come back, in MPFR itself, to a value they had: i at once
+// (0, i, -1 + i, -i, -1 + i), a point of the main cardioid once its
+// iterates have settled on the fixed point to the last bit, and the
+// nucleus of period 879 far below the range of a double, whose points
+// near 0 recur once a period.
+const ClosingCase CLOSING[] = {
+    {"i", "0", "1", -3000, 20000},
+    {"cardioid", "-0.1", "0.1", -3000, 20000},
+    {"nucleus_879", NUCLEUS_RE, NUCLEUS_IM, -2187, 4000},
+};
+
+class ClosingReferences : public testing::TestWithParam<ClosingCase> {};
+
+// Once the orbit is back at a value it had, it is not computed further:
+// what it holds is still, point for point, the orbit every step gives.
+TEST_P(ClosingReferences, HoldTheOrbitEveryStepGives)
+{
+    const ClosingCase &c = GetParam();
+    WideCentre centre(c.re, c.im, c.widthExponent, 0, 0);
+    const mpfr_prec_t precision = deepPrecision(Wide::scaled(1.0, c.widthExponent));
+    DeepOrbitControl control;
+    DeepReference ref(centre.re, centre.im, precision, c.budget, &control);
+    const PlainOrbit plain = plainOrbit(centre.re, centre.im, ref.precision(), c.budget);
+    ASSERT_TRUE(ref.complete());
+    ASSERT_FALSE(ref.escaped());
+    EXPECT_EQ(control.iterations.load(), c.budget);
+    ASSERT_EQ(plain.points.size(), c.budget + size_t{1});
+    ASSERT_GT(ref.loopLength(), 0u);
+    ASSERT_LE(ref.length(), c.budget);
+    for (uint32_t m = 0; m <= ref.length(); m++) {
+        ASSERT_EQ(ref.orbit()[m].re, plain.points[m].re) << m;
+        ASSERT_EQ(ref.orbit()[m].im, plain.points[m].im) << m;
+    }
+    // Past its end it loops from F with period P: so does the plain orbit.
+    for (uint32_t m = ref.length() + 1; m <= c.budget; m++) {
+        const uint32_t at = ref.loopFrom() + (m - ref.loopFrom()) % ref.loopLength();
+        ASSERT_EQ(plain.points[at].re, plain.points[m].re) << m;
+        ASSERT_EQ(plain.points[at].im, plain.points[m].im) << m;
+    }
+    ASSERT_EQ(ref.nearZero().size(), plain.near.size());
+    for (size_t k = 0; k < plain.near.size(); k++) {
+        EXPECT_EQ(ref.nearZero()[k].m, plain.near[k].m);
+        EXPECT_TRUE(ref.nearZero()[k].re == plain.near[k].re && ref.nearZero()[k].im == plain.near[k].im) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orbits, ClosingReferences, testing::ValuesIn(CLOSING),
+                         [](const testing::TestParamInfo<ClosingCase> &p) { return std::string(p.param.name); });
+
+// Deep views have budgets of millions (five at 1e-10000): an orbit that
+// never escapes would take minutes at 10 000 bits were every step of ten
+// million computed. Inside the main cardioid it settles on the fixed
+// point, to its last bit, within some 5000 steps.
+TEST(ClosingReferences, EndAtOnceWhereTheOrbitRepeatsItself)
+{
+    WideCentre centre("-0.1", "0.1", -10000, 0, 0);
+    DeepOrbitControl control;
+    DeepReference ref(centre.re, centre.im, deepPrecision(Wide::scaled(1.0, -10000)), 10000000, &control);
+    EXPECT_TRUE(ref.complete());
+    EXPECT_EQ(ref.loopLength(), 1u);
+    EXPECT_EQ(control.fraction(), 1.0);
+}
+
+// A view about a point whose orbit closes at once, in the cardioid: every
+// pixel is inside, and the frame's first steps, all skip steps, must stop
+// short of the orbit's end, where a pixel loops rather than steps. Above
+// and below the range of a double, on every kernel.
+TEST(ClosingReferences, ServeFramesWhoseFirstStepsReachTheOrbitsEnd)
+{
+    for (int64_t e : {-100, -1100}) {
+        SCOPED_TRACE("width 2^" + std::to_string(e));
+        WideCentre centre("-0.1", "0.1", e, 0, 0);
+        const DeepView view = wideView(centre, e, 16, 12, 2000);
+        const std::vector<uint32_t> direct = directFrame(view);
+        for (int kernel = 0; kernel < KERNEL_COUNT; kernel++) {
+            if (!(availableKernels() >> kernel & 1))
+                continue;
+            SCOPED_TRACE(kernelName(kernel));
+            EXPECT_EQ(differences(deepFrame(view, kernel), direct, view.width), "");
+        }
+    }
 }
 
 } // namespace

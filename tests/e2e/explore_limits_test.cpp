@@ -211,7 +211,9 @@ TEST(ExploreLimits, AHangUpDuringASaveLeavesTheWholePictureAndNothingElse)
     s.start({"3000", "2000", "--at", "-0.7436438870371587", "0.1318259042053", "3e-5"}, {}, folder);
     ASSERT_TRUE(s.captionSays("frames/s", 60.0));
     s.key(XK_s);
-    ASSERT_TRUE(pollUntil(20.0, [&] { return !filesIn(folder).empty(); }, 0.001));
+    // The save draws the picture first: on a loaded machine that alone can
+    // take tens of seconds at this size.
+    ASSERT_TRUE(pollUntil(120.0, [&] { return !filesIn(folder).empty(); }, 0.001));
     kill(s.viewer->pid, SIGHUP);
     ASSERT_TRUE(s.viewer->waitExit(30.0));
     const std::vector<std::string> files = filesIn(folder);

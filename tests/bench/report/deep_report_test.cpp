@@ -95,15 +95,15 @@ TEST(BenchDeepReport, EveryReportShowsTheContextAndTheStopsOfTheJson)
     EXPECT_EQ(context["height"], 24);
     EXPECT_TRUE(context["optimised"].is_boolean());
     const json &stops = tour["stops"];
-    ASSERT_EQ(stops.size(), 13u);
+    ASSERT_EQ(stops.size(), 15u);
 
     // The terminal's rows, Markdown's and HTML's, each stop's figures as
     // the file gives them.
-    const std::vector<std::string> text = linesAfter(d.run.out, "width ", 13);
-    ASSERT_EQ(text.size(), 13u) << d.run.out;
+    const std::vector<std::string> text = linesAfter(d.run.out, "width ", 15);
+    ASSERT_EQ(text.size(), 15u) << d.run.out;
     const std::string markdown = readFile(d.folder + "/d.md");
     const std::vector<std::string> rows = tableRows(markdown, "|---|---:|");
-    ASSERT_EQ(rows.size(), 13u) << markdown;
+    ASSERT_EQ(rows.size(), 15u) << markdown;
     const std::string page = readFile(d.folder + "/d.html");
     for (size_t k = 0; k < stops.size(); k++) {
         const json &s = stops[k];
@@ -134,8 +134,8 @@ TEST(BenchDeepReport, EveryReportShowsTheContextAndTheStopsOfTheJson)
     EXPECT_NE(page.find(whole), std::string::npos);
     for (const char *row : {"| CPU | ", "| threads | 2 |", "| image | 32 x 24 |", "| check | not checked |"})
         EXPECT_NE(markdown.find(row), std::string::npos) << row << "\n" << markdown;
-    EXPECT_EQ(occurrences(page, "<tr>"), 1u + 13u + 15u) << "the titles, the stops, the context";
-    EXPECT_EQ(occurrences(page, "data-points=\"13\""), 3u) << "the work ratio's line and points, the frames/s";
+    EXPECT_EQ(occurrences(page, "<tr>"), 1u + 15u + 15u) << "the titles, the stops, the context";
+    EXPECT_EQ(occurrences(page, "data-points=\"15\""), 3u) << "the work ratio's line and points, the frames/s";
 }
 
 TEST(BenchDeepReport, ACheckedTourCarriesItsCheckInEveryReport)
@@ -145,10 +145,10 @@ TEST(BenchDeepReport, ACheckedTourCarriesItsCheckInEveryReport)
     const json &check = e.json["deep_tour"]["check"];
     // At 16 x 4 double precision still resolves the first stop, but its
     // budget is beyond what the double lanes keep exact.
-    EXPECT_EQ(check["frames"], 13);
-    EXPECT_EQ(check["pixels"], 13 * 16 * 4);
+    EXPECT_EQ(check["frames"], 15);
+    EXPECT_EQ(check["pixels"], 15 * 16 * 4);
     EXPECT_EQ(check["exact_share"], 1.0);
-    const std::string says = "13 deep frames, 832 pixels against the direct render: 100.00 % exact";
+    const std::string says = "15 deep frames, 960 pixels against the direct render: 100.00 % exact";
     EXPECT_NE(e.run.out.find("check:      " + says), std::string::npos) << e.run.out;
     EXPECT_NE(readFile(e.folder + "/e.md").find("**Check:** " + says), std::string::npos);
     EXPECT_NE(readFile(e.folder + "/e.md").find("| check | 100.00 % exact (worst frame 100.00 %), largest difference 0 |"),
@@ -172,6 +172,54 @@ json twiceAsFast(json j)
     return j;
 }
 
+// The record of a tour from before its stops below 1e-300: its first 13
+// stops, with the whole tour's figures theirs.
+json olderTour(json j)
+{
+    json &tour = j["deep_tour"];
+    json &stops = tour["stops"];
+    stops.erase(stops.begin() + 13, stops.end());
+    int frames = 0, orbits = 0;
+    double seconds = 0, orbitSeconds = 0, work = 0;
+    for (const json &s : stops) {
+        frames += s["frames"].get<int>();
+        seconds += s["seconds"].get<double>();
+        orbits += s["reference_orbits"].get<int>();
+        orbitSeconds += s["reference_seconds"].get<double>();
+        work += s["work_per_second"].get<double>() * s["seconds"].get<double>();
+    }
+    tour["frames"] = frames;
+    tour["seconds"] = seconds;
+    tour["frames_per_second"] = frames / seconds;
+    tour["reference_orbits"] = orbits;
+    tour["reference_seconds"] = orbitSeconds;
+    tour["work_per_second"] = work / seconds;
+    tour["work_ratio"] = work / seconds / tour["brute_force"]["iterations_per_second"].get<double>();
+    return j;
+}
+
+// An older tour still reads, and compare holds it to a tour of today on
+// the stops both drew, either way round.
+TEST(BenchDeepReport, CompareHoldsAnOlderTourToTodaysOnTheStopsBothHave)
+{
+    const ShortTour &d = deepTour();
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    const std::string folder = makeScratchFolder();
+    ASSERT_TRUE(writeFile(folder + "/old.json", olderTour(d.json).dump()));
+    ASSERT_TRUE(writeFile(folder + "/new.json", twiceAsFast(d.json).dump()));
+    for (const std::vector<std::string> &files : {std::vector<std::string>{"old.json", "new.json"},
+                                                  std::vector<std::string>{"new.json", "old.json"}}) {
+        SCOPED_TRACE(files[0] + " against " + files[1]);
+        const BenchRun run = runBench(folder, {"compare", files[0], files[1]});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> rows = linesAfter(run.out, "width ", 14);
+        ASSERT_EQ(rows.size(), 14u) << run.out;
+        EXPECT_EQ(words(rows[12])[0], "1e-300") << run.out;
+        EXPECT_EQ(words(rows[13])[0], "all") << run.out;
+        EXPECT_EQ(run.out.find("1e-1000"), std::string::npos) << run.out;
+    }
+}
+
 TEST(BenchDeepReport, CompareSetsTwoToursSideBySideStopByStop)
 {
     const ShortTour &d = deepTour();
@@ -184,8 +232,8 @@ TEST(BenchDeepReport, CompareSetsTwoToursSideBySideStopByStop)
     EXPECT_NE(run.out.find("a faster CPU"), std::string::npos) << run.out;
 
     // width, budget, A frames/s, B frames/s, B / A, verdict, A x brute, B x brute, work B / A
-    const std::vector<std::string> rows = linesAfter(run.out, "width ", 14);
-    ASSERT_EQ(rows.size(), 14u) << run.out;
+    const std::vector<std::string> rows = linesAfter(run.out, "width ", 16);
+    ASSERT_EQ(rows.size(), 16u) << run.out;
     const json &stops = d.json["deep_tour"]["stops"];
     size_t k = 0;
     for (const json &s : stops) {
@@ -209,9 +257,9 @@ TEST(BenchDeepReport, CompareSetsTwoToursSideBySideStopByStop)
         << run.out;
     const std::string markdown = readFile(folder + "/c.md");
     EXPECT_NE(markdown.find("| **CPU** |"), std::string::npos);
-    EXPECT_EQ(tableRows(markdown, "|---|---:|").size(), 14u) << "13 stops and the whole tour\n" << markdown;
+    EXPECT_EQ(tableRows(markdown, "|---|---:|").size(), 16u) << "15 stops and the whole tour\n" << markdown;
     const std::string page = readFile(folder + "/c.html");
-    EXPECT_EQ(occurrences(page, "<tr class=\"faster\">"), 14u);
+    EXPECT_EQ(occurrences(page, "<tr class=\"faster\">"), 16u);
     EXPECT_NE(page.find("<tr class=\"differs\"><td>CPU</td>"), std::string::npos);
 }
 
@@ -299,17 +347,18 @@ TEST(BenchDeepReport, CompareRefusesAMixedPairAndATamperedTourWithOneLine)
              j["deep_tour"]["stops"][4]["budget"] = j["deep_tour"]["stops"][4]["budget"].get<int>() + 1;
          }},
         {"deep_tour.stops[6] is the stop at 1e-123", [](json &j) { j["deep_tour"]["stops"][6]["width"] = "1e-123"; }},
-        {"deep_tour: 12 stops, the tour has 13", [](json &j) { j["deep_tour"]["stops"].erase(12); }},
-        {"deep_tour: 14 stops, the tour has 13",
-         [](json &j) { j["deep_tour"]["stops"].push_back(j["deep_tour"]["stops"][12]); }},
+        {"deep_tour: 14 stops, the tour has 15 (13 in a tour recorded before its stops below 1e-300)",
+         [](json &j) { j["deep_tour"]["stops"].erase(14); }},
+        {"deep_tour: 16 stops, the tour has 15",
+         [](json &j) { j["deep_tour"]["stops"].push_back(j["deep_tour"]["stops"][14]); }},
         {"another point", [](json &j) { j["deep_tour"]["re"] = "0.25"; }},
         {"deep_tour.check.exact_share is 2",
          [](json &j) {
-             j["deep_tour"]["check"] = {{"frames", 13}, {"pixels", 13 * 768}, {"exact_share", 2},
+             j["deep_tour"]["check"] = {{"frames", 15}, {"pixels", 15 * 768}, {"exact_share", 2},
                                         {"worst_frame_share", 1}, {"largest_difference", 0}};
          }},
         {"the worst frame is better", [](json &j) {
-             j["deep_tour"]["check"] = {{"frames", 13}, {"pixels", 13 * 768}, {"exact_share", 0.5},
+             j["deep_tour"]["check"] = {{"frames", 15}, {"pixels", 15 * 768}, {"exact_share", 0.5},
                                         {"worst_frame_share", 1}, {"largest_difference", 3}};
          }},
     };

@@ -319,10 +319,10 @@ TEST_F(BenchHtml, DeepTourPageHasEveryStopInItsTableAndItsPlot)
     const std::string dom = builtPage(d, "d.html");
     const size_t stops = dom.find("<table id=\"stops\">");
     ASSERT_NE(stops, std::string::npos);
-    EXPECT_EQ(count(dom.substr(stops, dom.find("</table>", stops) - stops), "<tr"), 14) << "the titles and 13 stops";
+    EXPECT_EQ(count(dom.substr(stops, dom.find("</table>", stops) - stops), "<tr"), 16) << "the titles and 15 stops";
     const std::string plot = plotElement(dom, "depth");
-    EXPECT_EQ(linePoints(plot, "× brute"), std::make_pair(13, 13)) << plot.substr(0, 400);
-    EXPECT_EQ(linePoints(plot, "frames/s"), std::make_pair(13, 13));
+    EXPECT_EQ(linePoints(plot, "× brute"), std::make_pair(15, 15)) << plot.substr(0, 400);
+    EXPECT_EQ(linePoints(plot, "frames/s"), std::make_pair(15, 15));
     expectScreenshotNotBlank(d.folder, "d.html");
 
     // An --at view's page stands alone too, with its last frame.

@@ -84,14 +84,16 @@ TEST(BenchDeep, TourReportsEveryStopAndWritesItsJson)
     const BenchRun run =
         runBench(folder, {"--tour", "deep", "--size", "32", "24", "--frames", "1", "--json", "t.json"}, 2);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("13 stops from 1e-13 to 1e-300"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("15 stops from 1e-13 to 1e-1000"), std::string::npos) << run.out;
     const nlohmann::json j = nlohmann::json::parse(readFile(folder + "/t.json"), nullptr, false);
     ASSERT_TRUE(j.is_object()) << readFile(folder + "/t.json");
     const nlohmann::json &tour = j["deep_tour"];
-    ASSERT_EQ(tour["stops"].size(), 13u);
+    ASSERT_EQ(tour["stops"].size(), 15u);
     EXPECT_EQ(tour["stops"][0]["width"], "1e-13");
     EXPECT_EQ(tour["stops"][12]["width"], "1e-300");
     EXPECT_EQ(tour["stops"][12]["budget"], 30000);
+    EXPECT_EQ(tour["stops"][14]["width"], "1e-1000");
+    EXPECT_EQ(tour["stops"][14]["budget"], 10000);
     for (const char *field : {"frames_per_second", "reference_seconds", "skipped_share", "work_per_second",
                               "work_ratio"})
         EXPECT_TRUE(tour[field].is_number()) << field;
