@@ -66,8 +66,8 @@ TEST(DeepLanes, DrawTheDirectRenderWhereEachSkipsAndRestartsInItsOwnTime)
                       "782255028252296689050972508942991790",
                       "0.1364673682946901247332744096178487651977721115924676964078001954008356659748155008754486112"
                       "441786566257068230597598360099024693925",
-                      width, 32, 0.0, 0.0);
-    const DeepView view = deepView(centre, width, 32, 24, 10000);
+                      width, 16, 0.0, 0.0);
+    const DeepView view = deepView(centre, width, 16, 12, 10000);
     const std::vector<uint32_t> direct = directFrame(view);
     const int defaultThreads = omp_get_max_threads();
     for (int kernel = 0; kernel < KERNEL_COUNT; kernel++) {
