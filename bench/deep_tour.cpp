@@ -2,8 +2,7 @@
 
 #include "options.h"
 #include "output/outputs.h"
-#include "record/deep_tour_record.h"
-#include "report/deep_tour_comparison_report.h"
+#include "record_kinds.h"
 #include "report/deep_tour_report.h"
 #include "report/escape.h"
 #include "run/deep_tour_run.h"
@@ -27,7 +26,7 @@ int runDeepTour(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
 
     // The files first, as after a run.
     const DeepTourRecord record = deepTourRecord(run);
-    bool ok = writeTextOutputs(outputs, deepTourToJson(record).dump(2) + "\n", deepTourMarkdown(record),
+    bool ok = writeTextOutputs(outputs, recordFileText<DeepTourKind>(record), deepTourMarkdown(record),
                                deepTourHtml(record));
     std::fputs(deepTourText(record, o.wide).c_str(), reportTo);
     std::fflush(reportTo);
@@ -37,48 +36,4 @@ int runDeepTour(const BenchOptions &o, Outputs *outputs, std::FILE *reportTo)
         ok = false;
     }
     return ok ? 0 : 1;
-}
-
-bool anyDeepTourFile(const CompareOptions &options)
-{
-    for (const std::string &path : options.paths)
-        if (isDeepTourFile(path))
-            return true;
-    return false;
-}
-
-static int refuse(Outputs *outputs, const std::string &text, int status = EXIT_USAGE)
-{
-    abandonOutputs(outputs);
-    std::fprintf(stderr, "%s: %s\n", programName, escapeTerminal(text).c_str());
-    return status;
-}
-
-int compareDeepTourFiles(const CompareOptions &options, Outputs *outputs, std::FILE *reportTo)
-{
-    std::string aTour;
-    for (const std::string &path : options.paths)
-        if (aTour.empty() && isDeepTourFile(path))
-            aTour = path;
-    std::vector<DeepTourRecord> tours;
-    for (const std::string &path : options.paths) {
-        if (!isDeepTourFile(path)) {
-            const std::string problem = reportFileProblem(path);
-            if (!problem.empty())
-                return refuse(outputs, problem);
-            return refuse(outputs, "'" + path + "' is not a deep tour's report and '" + aTour +
-                                       "' is: a deep tour compares only with deep tours");
-        }
-        try {
-            tours.push_back(readDeepTour(path));
-        } catch (const ReportError &e) {
-            return refuse(outputs, e.what(), e.status);
-        }
-    }
-    const DeepTourComparison comparison = compareDeepTours(options.paths, tours);
-    const bool written = writeTextOutputs(outputs, "", deepTourComparisonMarkdown(comparison),
-                                          deepTourComparisonHtml(comparison));
-    std::fputs(deepTourComparisonText(comparison).c_str(), reportTo);
-    std::fflush(reportTo);
-    return written ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "record/at_view_record.h"
 #include "record/report_record.h"
 #include "record/stats.h"
+#include "record_kinds.h"
 #include "report/at_view_report.h"
 #include "run/deep_check.h"
 #include "run/progress.h"
@@ -161,7 +162,7 @@ bool writeFiles(const BenchOptions &o, const AtFrame &f, const AtViewRecord &rec
         outputs, [&](std::FILE *file) { return writeCountsPgm(file, f.counts.data(), f.width, f.height, f.budget); },
         [&](std::FILE *file) { return writeRgbPng(file, rgb.data(), f.width, f.height, text); });
     if (outputs->json.file || outputs->markdown.file || outputs->html.file)
-        ok &= writeTextOutputs(outputs, atViewToJson(record).dump(2) + "\n", atViewMarkdown(record),
+        ok &= writeTextOutputs(outputs, recordFileText<AtViewKind>(record), atViewMarkdown(record),
                                outputs->html.file ? atViewHtml(record, pngBytes(rgb, f, text)) : "");
     return ok;
 }

@@ -284,11 +284,9 @@ static int takeKernels(int argc, char **argv, int *i, std::vector<int> *kernels)
         return -1;
     }
     int kernel = KERNEL_SSE;
-    const int found = kernelFromName(name, available, &kernel);
-    if (found == KERNEL_UNKNOWN)
-        return usageError("--kernel: '%s' is not a kernel; kernels available here: %s, all", name, names);
-    if (found == KERNEL_UNAVAILABLE)
-        return usageError("--kernel: this processor cannot run %s; kernels available here: %s, all", name, names);
+    std::string problem;
+    if (!kernelFromName(name, available, &kernel, &problem))
+        return usageError("--kernel: %s; kernels available here: %s, all", problem.c_str(), names);
     kernels->push_back(kernel);
     return -1;
 }

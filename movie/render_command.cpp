@@ -84,13 +84,10 @@ int parseRenderOptions(int argc, char **argv, RenderOptions *o)
             ok = nextWord(argc, argv, &k, &w, &problem);
             char names[200];
             listKernels(availableKernels(), names, sizeof names);
-            const int found = ok ? kernelFromName(w, availableKernels(), &o->kernel) : KERNEL_FOUND;
-            if (found != KERNEL_FOUND) {
+            std::string why;
+            if (ok && !kernelFromName(w, availableKernels(), &o->kernel, &why)) {
                 ok = false;
-                problem = std::string("--kernel: ") +
-                          (found == KERNEL_UNKNOWN ? "'" + std::string(w) + "' is not a kernel"
-                                                   : "this processor cannot run " + std::string(w)) +
-                          "; kernels available here: " + names;
+                problem = "--kernel: " + why + "; kernels available here: " + names;
             }
         } else if (a == "--threads") {
             ok = nextWord(argc, argv, &k, &w, &problem) && integerArgument("--threads", w, 1, 1024, &x, &problem);

@@ -186,28 +186,17 @@ std::vector<ContextAspect> contextAspects(const std::vector<ReportRecord> &repor
     return aspects;
 }
 
-std::vector<std::string> comparisonNames(size_t count)
-{
-    std::vector<std::string> names;
-    for (size_t k = 0; k < count; k++)
-        names.push_back(k < 26 ? std::string(1, static_cast<char>('A' + k)) : "R" + std::to_string(k + 1));
-    return names;
-}
-
 Comparison compareReports(const std::vector<std::string> &paths, const std::vector<ReportRecord> &reports)
 {
     Comparison c;
-    c.paths = paths;
-    c.reports = reports;
-    c.names = comparisonNames(reports.size());
-    c.aspects = contextAspects(reports);
-    for (size_t k = 1; k < reports.size(); k++) {
-        Pairing p;
-        p.other = k;
-        p.rows = sharedRows(reports[0], reports[k]);
-        p.frames = framesVerdict(reports[0], reports[k], c.names[0], c.names[k]);
-        c.pairings.push_back(p);
-    }
+    setSideBySide(paths, reports, contextAspects,
+                  [](const ReportRecord &a, const ReportRecord &b, const std::string &nameA, const std::string &nameB) {
+                      Pairing p;
+                      p.rows = sharedRows(a, b);
+                      p.frames = framesVerdict(a, b, nameA, nameB);
+                      return p;
+                  },
+                  &c);
     return c;
 }
 
@@ -253,7 +242,7 @@ static const ComparedRow *headlineRow(const ReportRecord &a, const Pairing &p)
 std::string summaryLine(const Comparison &c, const Pairing &p)
 {
     const std::string &a = c.names[0], &b = c.names[p.other];
-    const ComparedRow *row = headlineRow(c.reports[0], p);
+    const ComparedRow *row = headlineRow(c.records[0], p);
     if (row == nullptr)
         return b + " and " + a + " share no whole-run row";
     if (row->verdict == VERDICT_WITHIN_NOISE)

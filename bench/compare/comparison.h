@@ -15,6 +15,7 @@
 // needs no new code here.
 #pragma once
 
+#include "compare/side_by_side.h"
 #include "record/report_schema.h"
 
 #include <string>
@@ -51,27 +52,12 @@ struct Pairing {
     std::string frames; // whether the two drew the same pictures, in words
 };
 
-struct ContextAspect {
-    std::string name;
-    std::vector<std::string> values; // one per report
-    bool differs = false;
-};
-
 // The machine, the build, the workload, the team and the load of each
 // report, aspect by aspect, with a mark on those that differ (other work
 // only when some report had more than a trace of it).
 std::vector<ContextAspect> contextAspects(const std::vector<ReportRecord> &reports);
 
-// The names reports put side by side go by: A to Z, then R27, R28, ...
-std::vector<std::string> comparisonNames(size_t count);
-
-struct Comparison {
-    std::vector<std::string> names; // "A", "B", ...
-    std::vector<std::string> paths;
-    std::vector<ReportRecord> reports;
-    std::vector<ContextAspect> aspects;
-    std::vector<Pairing> pairings; // reports[1..] against reports[0]
-};
+struct Comparison : SideBySide<ReportRecord, Pairing> {};
 
 // Reports of one workload (check sameWorkload() first).
 Comparison compareReports(const std::vector<std::string> &paths, const std::vector<ReportRecord> &reports);

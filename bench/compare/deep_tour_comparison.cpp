@@ -15,14 +15,7 @@ static std::string checkText(const DeepTourRecord &t)
 
 std::vector<ContextAspect> deepTourAspects(const std::vector<DeepTourRecord> &tours)
 {
-    auto aspect = [&](const char *name, auto value) {
-        ContextAspect a{name, {}, false};
-        for (const DeepTourRecord &t : tours)
-            a.values.push_back(value(t));
-        for (const std::string &v : a.values)
-            a.differs |= v != a.values[0];
-        return a;
-    };
+    auto aspect = [&](const char *name, auto value) { return aspectOf(name, tours, value); };
     std::vector<ContextAspect> aspects = {
         aspect("CPU", [](const DeepTourRecord &t) { return t.context.cpu; }),
         aspect("cores", [](const DeepTourRecord &t) { return coresText(t.context); }),
@@ -76,14 +69,11 @@ static DeepTourPairing pairTours(const DeepTourRecord &a, const DeepTourRecord &
 DeepTourComparison compareDeepTours(const std::vector<std::string> &paths, const std::vector<DeepTourRecord> &tours)
 {
     DeepTourComparison c;
-    c.paths = paths;
-    c.tours = tours;
-    c.names = comparisonNames(tours.size());
-    c.aspects = deepTourAspects(tours);
-    for (size_t k = 1; k < tours.size(); k++) {
-        c.pairings.push_back(pairTours(tours[0], tours[k]));
-        c.pairings.back().other = k;
-    }
+    setSideBySide(paths, tours, deepTourAspects,
+                  [](const DeepTourRecord &a, const DeepTourRecord &b, const std::string &, const std::string &) {
+                      return pairTours(a, b);
+                  },
+                  &c);
     return c;
 }
 

@@ -25,13 +25,7 @@ struct DeepTourPairing {
     std::vector<DeepStopPair> rows; // the stops both drew, in A's order, then the whole tour
 };
 
-struct DeepTourComparison {
-    std::vector<std::string> names; // "A", "B", ...
-    std::vector<std::string> paths;
-    std::vector<DeepTourRecord> tours;
-    std::vector<ContextAspect> aspects;
-    std::vector<DeepTourPairing> pairings; // tours[1..] against tours[0]
-};
+struct DeepTourComparison : SideBySide<DeepTourRecord, DeepTourPairing> {};
 
 // The machine, the build, the image, the team, the kernels, the frames a
 // stop, the check and the load of each tour, aspect by aspect.

@@ -1,9 +1,7 @@
 #include "output/outputs.h"
 
-#include "compare/comparison.h"
 #include "options.h"
 #include "output/image_files.h"
-#include "output/last_frame.h"
 #include "record/report_schema.h"
 #include "report/report_html.h"
 #include "report/report_markdown.h"
@@ -174,16 +172,6 @@ bool writeJsonText(Outputs *out, const std::string &text)
     if (out->json.file)
         ok &= writeText(&out->json, text);
     abandonOutputs(out);
-    return ok;
-}
-
-bool writeComparisonOutputs(const Comparison &comparison, Outputs *out)
-{
-    bool ok = true;
-    if (out->markdown.file)
-        ok &= writeText(&out->markdown, comparisonMarkdown(comparison));
-    if (out->html.file)
-        ok &= writeText(&out->html, comparisonHtml(comparison, redrawLastFrame(comparison.reports[0])));
     return ok;
 }
 

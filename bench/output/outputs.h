@@ -11,7 +11,6 @@
 struct BenchOptions;
 struct CompareOptions;
 struct ScoreOptions;
-struct Comparison;
 struct ReportRecord;
 
 struct Outputs {
@@ -48,11 +47,8 @@ bool writeImageFiles(Outputs *outputs, const std::function<bool(std::FILE *)> &p
 // removes the other claimed files.
 bool writeJsonText(Outputs *outputs, const std::string &text);
 
-// Writes compare's Markdown and HTML, as writeOutputs does.
-bool writeComparisonOutputs(const Comparison &comparison, Outputs *outputs);
-
 // Writes the texts into the claimed JSON, Markdown and HTML files (those
-// of a score, or of a comparison of scores), as writeOutputs does.
+// of a score, a deep tour, an --at view or a comparison), as writeOutputs does.
 bool writeTextOutputs(Outputs *outputs, const std::string &json, const std::string &markdown,
                       const std::string &html);
 

@@ -23,8 +23,3 @@ json atViewToJson(const AtViewRecord &v)
         view["check"] = v.check;
     return {{"schema", v.schema}, {"context", contextToJson(v.context)}, {"at_view", view}};
 }
-
-bool isAtViewJson(const json &j)
-{
-    return j.is_object() && j.contains("at_view");
-}

@@ -45,6 +45,3 @@ struct AtViewRecord {
 };
 
 nlohmann::json atViewToJson(const AtViewRecord &view);
-
-// Whether a JSON document is an --at view's report.
-bool isAtViewJson(const nlohmann::json &json);

@@ -1,5 +1,6 @@
 #include "record/deep_tour_record.h"
 
+#include "record/record_kind.h"
 #include "record/report_checks.h"
 #include "record/report_record.h"
 
@@ -209,20 +210,13 @@ json deepTourToJson(const DeepTourRecord &t)
     return {{"schema", t.schema}, {"context", contextToJson(t.context)}, {"deep_tour", tour}};
 }
 
-bool isDeepTourJson(const json &j)
-{
-    return j.is_object() && j.contains("deep_tour");
-}
-
 DeepTourRecord deepTourFromJson(const json &j)
 {
     if (!j.is_object() || !j.contains("schema"))
         throw ReportError("not a mandel-bench report (no \"schema\")");
     DeepTourRecord t;
     try {
-        j.at("schema").get_to(t.schema);
-        if (t.schema != REPORT_SCHEMA)
-            throw ReportError("schema '" + t.schema + "', this program reads '" + REPORT_SCHEMA + "'");
+        checkSchema(j, &t.schema);
         checkNumbers(j);
         t.context = contextFromJson(j.at("context"));
         const json &tour = j.at("deep_tour");
@@ -255,19 +249,4 @@ DeepTourRecord deepTourFromJson(const json &j)
     }
     checkTour(t);
     return t;
-}
-
-bool isDeepTourFile(const std::string &path)
-{
-    return reportFileHasKey(path, "deep_tour");
-}
-
-DeepTourRecord readDeepTour(const std::string &path)
-{
-    const json document = readReportJson(path);
-    try {
-        return deepTourFromJson(document);
-    } catch (const ReportError &e) {
-        throw ReportError("'" + path + "': " + e.what(), e.status);
-    }
 }

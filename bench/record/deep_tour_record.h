@@ -63,17 +63,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DeepCheckRecord, frames, pixels, exact_share,
 
 nlohmann::json deepTourToJson(const DeepTourRecord &tour);
 
-// Whether a JSON document is a deep tour rather than a run's report.
-bool isDeepTourJson(const nlohmann::json &json);
-
 // Throws ReportError on a document that is not a deep tour of this
 // schema, with a number out of its range, or with whole-tour figures that
 // are not those of its stops.
 DeepTourRecord deepTourFromJson(const nlohmann::json &json);
-
-// Whether a regular file holds JSON with a deep tour (false for anything
-// else, unreadable files, pipes and devices included).
-bool isDeepTourFile(const std::string &path);
-
-// Reads and checks a deep tour's file; throws ReportError naming the file.
-DeepTourRecord readDeepTour(const std::string &path);

@@ -46,15 +46,6 @@ double GroupFigures::throughputEfficiency() const
     return ratio(throughputSeconds, threadSeconds);
 }
 
-void chooseMedianRun(RunSet *set)
-{
-    std::vector<int> order(set->runs.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [set](int a, int b) { return set->runs[a].seconds < set->runs[b].seconds; });
-    set->medianRun = order.empty() ? 0 : order[(order.size() - 1) / 2];
-}
-
 std::vector<GroupFigures> groupFigures(const Workload &workload, const RunSet &set,
                                        const std::vector<FrameWork> &work, const ChainFloor &floor,
                                        const ThroughputFloor &throughput)

@@ -9,26 +9,12 @@
 #include "run/frame_work.h"
 #include "run/runner.h"
 #include "run/system_info.h"
+#include "run/timed_steps.h"
 #include "run/workload.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// R runs of the workload with one kernel at one thread count: a fixed
-// team, or one that follows the load with at most `threads`.
-struct RunSet {
-    std::string kernel = "sse"; // kernelName() of the frame kernel, or "scalar" for the scalar code
-    int threads = 1;
-    bool teamAdapts = false;
-    std::vector<RunTimes> runs;
-    int medianRun = 0; // index of the run with the median total time
-
-    const RunTimes &median() const { return runs[medianRun]; }
-};
-
-// Picks the median run: for an even count the faster of the two middle ones.
-void chooseMedianRun(RunSet *set);
 
 // Frames of one kind (all, one phase, one precision) of one run set.
 struct GroupFigures {
@@ -64,7 +50,8 @@ struct TeamFigures {
 
 TeamFigures teamFigures(const RunTimes &times);
 
-struct Report {
+// What a run is about, and (TimedRuns) what its timed steps measured.
+struct Report : TimedRuns {
     SystemInfo system;
     int width = 0, height = 0;
     const Workload *workload = nullptr;
@@ -76,15 +63,5 @@ struct Report {
     ThroughputFloor throughput;
     bool teamAdapts = false;        // the headline run's team follows the load
     int busyThreads = 0;            // --busy
-    double otherCpusDuring = -1;    // CPUs other work kept busy over the headline runs, -1 if unknown
-    std::vector<FrameWork> work;    // per frame, counted after the first run's frames
-    std::vector<uint64_t> pixelDigests; // per frame: pixelDigest() of the first run's frames
     std::vector<int> kernels;       // that run side by side, the headline's first
-    // sets[0 .. kernels.size() - 1] are the kernels' headline runs, in the
-    // order of `kernels`; the scalar baseline and the scaling runs follow.
-    std::vector<RunSet> sets;
-    bool scaling = false;           // --scaling ran
-    bool scalar = false;            // --scalar ran, and every frame was identical
-
-    const RunSet &headline() const { return sets[0]; }
 };

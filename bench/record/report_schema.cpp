@@ -1,5 +1,6 @@
 #include "record/report_schema.h"
 
+#include "record/record_kind.h"
 #include "record/report_checks.h"
 
 #include <algorithm>
@@ -244,6 +245,13 @@ static void checkShape(const ReportRecord &r)
     checkKernels(r);
 }
 
+void checkSchema(const json &j, std::string *schema)
+{
+    j.at("schema").get_to(*schema);
+    if (*schema != REPORT_SCHEMA)
+        throw ReportError("schema '" + *schema + "', this program reads '" + REPORT_SCHEMA + "'");
+}
+
 ReportRecord reportFromJson(const json &j)
 {
     if (!j.is_object() || !j.contains("schema"))
@@ -254,9 +262,7 @@ ReportRecord reportFromJson(const json &j)
         throw ReportError("the report of an --at view, which compare does not read");
     ReportRecord r;
     try {
-        j.at("schema").get_to(r.schema);
-        if (r.schema != REPORT_SCHEMA)
-            throw ReportError("schema '" + r.schema + "', this program reads '" + REPORT_SCHEMA + "'");
+        checkSchema(j, &r.schema);
         checkNumbers(j);
         r.context = contextFromJson(j.at("context"));
         r.workload = workloadFromJson(j.at("workload"));
@@ -281,16 +287,6 @@ ReportRecord reportFromJson(const json &j)
     checkShape(r);
     checkFiguresAgainstFrames(r);
     return r;
-}
-
-ReportRecord readReport(const std::string &path)
-{
-    const json document = readReportJson(path);
-    try {
-        return reportFromJson(document);
-    } catch (const ReportError &e) {
-        throw ReportError("'" + path + "': " + e.what(), e.status);
-    }
 }
 
 bool sameWorkload(const WorkloadRecord &a, const WorkloadRecord &b)

@@ -6,13 +6,14 @@
 // comments here say only what the code needs: sentinels, units, order.
 //
 // A run writes a ReportRecord; compare, --markdown and --html read one back
-// with readReport() and work from nothing else, so every figure they show
+// with readRecordFile<RunKind>() (record/record_kind.h) and work from nothing else, so every figure they show
 // is in the file. Readers ignore keys they do not know: fields added later
 // keep the schema at version 1, and readers must take them as optional. A
 // change that takes away or alters a field raises the version.
 #pragma once
 
 #include "record/json_file.h"
+#include "run/runner.h" // SCALAR_KERNEL_NAME
 
 #include <nlohmann/json.hpp>
 
@@ -21,10 +22,6 @@
 #include <vector>
 
 constexpr const char *REPORT_SCHEMA = "mandel-bench/1";
-
-// The kernel name of the plain scalar code of --scalar, beside those of
-// the frame kernels (kernelName()).
-constexpr const char *SCALAR_KERNEL_NAME = "scalar";
 
 // One timed frame of the workload. Its work, its pixels and its view are
 // the same in every run; `ms` and `threads` are those of the headline run's
@@ -207,9 +204,6 @@ ContextRecord machineContextFromJson(const nlohmann::json &json);
 // A file that is not a report of this schema throws ReportError, whose
 // text says what is wrong.
 ReportRecord reportFromJson(const nlohmann::json &json);
-
-// Reads and checks a report file; throws ReportError naming the file.
-ReportRecord readReport(const std::string &path);
 
 // The workload's identity: kind, frames, precision and the views (size,
 // warm-up and repeats may differ).

@@ -1,8 +1,5 @@
 #include "report/deep_tour_comparison_report.h"
 
-#include "report/context_differences.h"
-#include "report/escape.h"
-#include "report/report_html.h"
 #include "text.h"
 
 #include <algorithm>
@@ -22,12 +19,6 @@ TableColumn column(const std::string &title, Align align = ALIGN_RIGHT)
 const char WORK_LEGEND[] =
     "× brute: each tour's work per second over its own brute-force rate, measured in the same run, so that it "
     "says what the skip steps buy on either machine. A stop has one run a side: its verdict is on that one run.";
-
-std::string headerLine(const DeepTourComparison &c, size_t k)
-{
-    const DeepTourRecord &t = c.tours[k];
-    return c.names[k] + ": " + c.paths[k] + " (" + t.context.date + ", " + t.context.version + ")";
-}
 
 // The terminal writes the times sign as x, as its cells do.
 std::string timesAsX(std::string text)
@@ -75,61 +66,24 @@ Table deepPairingTable(const DeepTourComparison &c, const DeepTourPairing &p)
     return t;
 }
 
-std::string deepTourComparisonText(const DeepTourComparison &c)
+Document deepTourComparisonDocument(const DeepTourComparison &c)
 {
-    std::string out;
-    for (size_t k = 0; k < c.tours.size(); k++)
-        out += escapeTerminal(headerLine(c, k)) + "\n";
-    out += contextDifferencesText(c.names, c.aspects, "tour");
+    Document d = documentOf("mandel-bench compare: deep tours", "tour", c,
+                            [](const DeepTourRecord &) { return std::string(); });
     for (const DeepTourPairing &p : c.pairings) {
         const std::string &a = c.names[0], &b = c.names[p.other];
-        out += "\n" + b + " against " + a + ": frames/s stop by stop and over the whole tour, and " + b + " / " + a +
-               "\n";
+        d.heading(pairingHeading(c, p),
+                  b + " against " + a + ": frames/s stop by stop and over the whole tour, and " + b + " / " + a);
         Table table = deepPairingTable(c, p);
+        d.table(table, IN_FILES);
         table.legend = timesAsX(table.legend);
-        out += textTable(table);
+        d.table(table, IN_TEXT);
+        d.summary(deepTourSummary(c, p), IN_FILES);
     }
-    out += "\n" + std::string(VERDICT_RULE) + "\n\n";
-    for (const DeepTourPairing &p : c.pairings)
-        out += "Summary: " + escapeTerminal(deepTourSummary(c, p)) + "\n";
-    return out;
-}
-
-std::string deepTourComparisonMarkdown(const DeepTourComparison &c)
-{
-    std::string out = "## mandel-bench compare: deep tours\n\n";
-    for (size_t k = 0; k < c.tours.size(); k++)
-        out += "- " + markdownLine(headerLine(c, k)) + "\n";
-    out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
-    for (const DeepTourPairing &p : c.pairings) {
-        out += "\n### " + pairingHeading(c, p) + "\n\n" + markdownTable(deepPairingTable(c, p));
-        out += "\n**Summary:** " + markdownLine(deepTourSummary(c, p)) + "\n";
+    d.legend(VERDICT_RULE, IN_ALL, true);
+    for (size_t k = 0; k < c.pairings.size(); k++) {
+        d.summary(deepTourSummary(c, c.pairings[k]), IN_TEXT);
+        d.blocks.back().gapInText = k == 0;
     }
-    return out + "\n" + markdownLine(VERDICT_RULE) + "\n";
-}
-
-std::string deepTourComparisonHtml(const DeepTourComparison &c)
-{
-    std::string body = "<ul>\n";
-    for (size_t k = 0; k < c.tours.size(); k++)
-        body += "<li>" + escapeHtml(headerLine(c, k)) + "</li>\n";
-    body += "</ul>\n<h2>Context</h2>\n";
-    Table context;
-    context.id = "context";
-    context.columns = {column("", ALIGN_LEFT)};
-    for (const std::string &name : c.names)
-        context.columns.push_back(column(name, ALIGN_LEFT));
-    for (const ContextAspect &a : c.aspects) {
-        TableRow row;
-        row.cells = {a.name};
-        row.cells.insert(row.cells.end(), a.values.begin(), a.values.end());
-        row.mark = a.differs ? "differs" : "";
-        context.rows.push_back(row);
-    }
-    body += htmlTable(context) + "<p class=\"legend\">Shaded rows differ.</p>\n";
-    for (const DeepTourPairing &p : c.pairings)
-        body += "<h2>" + escapeHtml(pairingHeading(c, p)) + "</h2>\n" + htmlTable(deepPairingTable(c, p)) +
-                "<p><strong>Summary:</strong> " + escapeHtml(deepTourSummary(c, p)) + "</p>\n";
-    body += "<p class=\"legend\">" + escapeHtml(VERDICT_RULE) + "</p>\n";
-    return htmlPage("mandel-bench compare: deep tours", body);
+    return d;
 }

@@ -1,8 +1,9 @@
-// Deep tours side by side (mandel-bench compare of deep tours' reports): on
-// the terminal, as Markdown and as an HTML page, drawn from the comparison.
+// Deep tours side by side (mandel-bench compare of deep tours' reports),
+// drawn from the comparison.
 #pragma once
 
 #include "compare/deep_tour_comparison.h"
+#include "report/document.h"
 #include "report/table.h"
 
 #include <string>
@@ -11,6 +12,6 @@
 // B / A with its verdict, each side's work ratio and B's over A's.
 Table deepPairingTable(const DeepTourComparison &comparison, const DeepTourPairing &pairing);
 
-std::string deepTourComparisonText(const DeepTourComparison &comparison);
-std::string deepTourComparisonMarkdown(const DeepTourComparison &comparison);
-std::string deepTourComparisonHtml(const DeepTourComparison &comparison);
+// The comparison as a document (report/document.h): the files, the
+// context, each pairing's table and summary.
+Document deepTourComparisonDocument(const DeepTourComparison &comparison);

@@ -259,13 +259,6 @@ std::string ratioPlot(const Comparison &c, const Pairing &p)
     return finishPlot(plot);
 }
 
-std::string pairingSection(const Comparison &c, const Pairing &p)
-{
-    const std::string &a = c.names[0], &b = c.names[p.other];
-    return "<h2>" + escapeHtml(b + " against " + a) + "</h2>\n<p>Frames: " + escapeHtml(p.frames) + ".</p>\n" +
-           htmlTable(pairingTable(c, p)) + "<p><strong>Summary:</strong> " + escapeHtml(summaryLine(c, p)) + "</p>\n";
-}
-
 } // namespace
 
 std::string htmlPage(const std::string &title, const std::string &body)
@@ -276,6 +269,12 @@ std::string htmlPage(const std::string &title, const std::string &body)
 std::string htmlContextTable(const std::vector<ContextAspect> &aspects, const std::vector<std::string> &extra)
 {
     return contextTable({"this run"}, aspects, extra);
+}
+
+std::string htmlContextTable(const std::vector<std::string> &names, const std::vector<ContextAspect> &aspects,
+                             const std::vector<std::string> &extra)
+{
+    return contextTable(names, aspects, extra);
 }
 
 std::string base64(const std::vector<unsigned char> &bytes)
@@ -321,24 +320,23 @@ std::string runHtml(const ReportRecord &r, const std::vector<unsigned char> &png
     return page("mandel-bench: " + describeWorkload(r.workload) + ", " + r.context.cpu, body);
 }
 
-std::string comparisonHtml(const Comparison &c, const std::vector<unsigned char> &png)
+std::string comparisonRatioPlot(const Comparison &c, const Pairing &p)
 {
-    std::vector<std::string> extra;
-    std::string body = "<table class=\"context\" id=\"files\">\n" + row({"", "file", "date"}, "th");
-    for (size_t k = 0; k < c.reports.size(); k++)
-        body += row({c.names[k], c.paths[k], c.reports[k].context.date});
-    body += "</table>\n<h2>Context</h2>\n" + contextTable(c.names, c.aspects, extra) +
-            "<p class=\"legend\">Shaded rows differ.</p>\n";
-    for (const Pairing &p : c.pairings)
-        body += pairingSection(c, p) + ratioPlot(c, p);
-    body += "<p class=\"legend\">" + escapeHtml(VERDICT_RULE) + "</p>\n<h2>Frame times</h2>\n";
+    return ratioPlot(c, p);
+}
+
+std::string comparisonFrameTimes(const Comparison &c)
+{
     std::vector<const ReportRecord *> reports;
-    for (const ReportRecord &r : c.reports)
+    for (const ReportRecord &r : c.records)
         reports.push_back(&r);
-    body += frameTimePlot(reports, c.names);
-    const ContextRecord &first = c.reports[0].context;
-    body += imageSection(png, first.width, first.height,
-                         format("%d x %d, in the viewer's palette: drawn again here from %s's workload; its digest is "
-                                "the one %s recorded", first.width, first.height, c.names[0].c_str(), c.names[0].c_str()));
-    return page("mandel-bench compare: " + describeWorkload(c.reports[0].workload), body);
+    return frameTimePlot(reports, c.names);
+}
+
+std::string comparisonImage(const Comparison &c, const std::vector<unsigned char> &png)
+{
+    const ContextRecord &first = c.records[0].context;
+    return imageSection(png, first.width, first.height,
+                        format("%d x %d, in the viewer's palette: drawn again here from %s's workload; its digest is "
+                               "the one %s recorded", first.width, first.height, c.names[0].c_str(), c.names[0].c_str()));
 }

@@ -1,7 +1,5 @@
 #include "report/report_markdown.h"
 
-#include "report/context_differences.h"
-
 #include "record/record_text.h"
 #include "report/wording.h"
 #include "text.h"
@@ -25,24 +23,5 @@ std::string runMarkdown(const ReportRecord &r)
                markdownTable(scalarTable(r));
     if (!r.scaling.empty())
         out += markdownTable(scalingTable(r));
-    return out;
-}
-
-std::string comparisonMarkdown(const Comparison &c)
-{
-    std::string out = "## mandel-bench compare\n\n| | file | date | version |\n|---|---|---|---|\n";
-    for (size_t k = 0; k < c.reports.size(); k++)
-        out += "| " + c.names[k] + " | " + markdownCell(c.paths[k]) + " | " + markdownCell(c.reports[k].context.date) +
-               " | " + markdownCell(c.reports[k].context.version) + " |\n";
-
-    out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
-
-    for (const Pairing &p : c.pairings) {
-        const std::string &a = c.names[0], &b = c.names[p.other];
-        out += "\n### " + b + " against " + a + "\n\nFrames: " + markdownCell(p.frames) + ".\n\n";
-        out += markdownTable(pairingTable(c, p));
-        out += "\n**Summary:** " + markdownCell(summaryLine(c, p)) + "\n";
-    }
-    out += "\n" + markdownLine(VERDICT_RULE) + "\n";
     return out;
 }

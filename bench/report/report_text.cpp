@@ -93,3 +93,4 @@ void printFigures(std::FILE *out, const ReportRecord &r, bool wide)
     if (!r.scaling.empty())
         std::fprintf(out, "\n%s", textTable(scalingTable(r)).c_str());
 }
+

@@ -11,3 +11,4 @@
 
 void printContext(std::FILE *out, const Report &report, int threads);
 void printFigures(std::FILE *out, const ReportRecord &report, bool wide);
+

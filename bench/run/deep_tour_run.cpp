@@ -100,8 +100,9 @@ void deepTourView(const DeepTourStop &stop, ExploreView *view)
 
 namespace {
 
-// The brute-force view: seahorse valley at 1e-9, drawn by the double
-// lanes, where every iteration a count needs is one lane pass.
+// The brute-force view: seahorse valley at 1e-9, drawn by the plain
+// double lanes whatever engine explore mode would choose there, so that
+// every iteration a count needs is one lane pass.
 const char *const SHALLOW_AT[] = {"-0.743643887037", "0.131825904205", "1e-9"};
 constexpr uint32_t SHALLOW_BUDGET = 3000;
 
@@ -127,11 +128,11 @@ double bruteForceRate(const BenchOptions &o, int kernel)
     std::string problem;
     parseView(SHALLOW_AT[0], SHALLOW_AT[1], SHALLOW_AT[2], &view, &problem);
     std::vector<uint32_t> counts(static_cast<size_t>(o.width) * o.height);
-    drawCounts(view, o.width, o.height, SHALLOW_BUDGET, counts.data(), kernel);
+    drawWith(ENGINE_DOUBLE, view, o.width, o.height, SHALLOW_BUDGET, counts.data(), kernel);
     const auto start = std::chrono::steady_clock::now();
     uint64_t iterations = 0;
     for (int k = 0; k < o.frames; k++) {
-        drawCounts(view, o.width, o.height, SHALLOW_BUDGET, counts.data(), kernel);
+        drawWith(ENGINE_DOUBLE, view, o.width, o.height, SHALLOW_BUDGET, counts.data(), kernel);
         iterations += directIterations(counts, SHALLOW_BUDGET);
     }
     return iterations / secondsSince(start);

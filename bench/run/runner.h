@@ -11,6 +11,10 @@ class Progress;
 
 enum Renderer { RENDER_VECTOR, RENDER_SCALAR };
 
+// The kernel name of the plain scalar code of --scalar, beside those of
+// the frame kernels (kernelName()).
+constexpr const char *SCALAR_KERNEL_NAME = "scalar";
+
 struct RunTimes {
     std::vector<double> frameSeconds; // one per frame of the workload
     std::vector<int> frameTeams;      // the OpenMP team that drew each frame

@@ -4,8 +4,6 @@
 #include "score/tally.h"
 
 #include "record/record_text.h"
-#include "report/context_differences.h"
-#include "report/escape.h"
 #include "report/table.h"
 #include "text.h"
 
@@ -22,14 +20,7 @@ std::string scoresIncomparable(const ScoreRecord &a, const ScoreRecord &b)
 
 static std::vector<ContextAspect> scoreAspects(const std::vector<ScoreRecord> &scores)
 {
-    auto aspect = [&](const char *name, auto value) {
-        ContextAspect a{name, {}, false};
-        for (const ScoreRecord &s : scores)
-            a.values.push_back(value(s));
-        for (const std::string &v : a.values)
-            a.differs |= v != a.values[0];
-        return a;
-    };
+    auto aspect = [&](const char *name, auto value) { return aspectOf(name, scores, value); };
     return {aspect("CPU", [](const ScoreRecord &s) { return s.context.cpu; }),
             aspect("cores",
                    [](const ScoreRecord &s) {
@@ -94,14 +85,7 @@ static ScorePairing pairScores(const ScoreRecord &a, const ScoreRecord &b, const
 ScoreComparison compareScores(const std::vector<std::string> &paths, const std::vector<ScoreRecord> &scores)
 {
     ScoreComparison c;
-    c.paths = paths;
-    c.scores = scores;
-    c.names = comparisonNames(scores.size());
-    c.aspects = scoreAspects(scores);
-    for (size_t k = 1; k < scores.size(); k++) {
-        c.pairings.push_back(pairScores(scores[0], scores[k], c.names[0], c.names[k]));
-        c.pairings.back().other = k;
-    }
+    setSideBySide(paths, scores, scoreAspects, pairScores, &c);
     return c;
 }
 
@@ -146,66 +130,22 @@ static std::string summary(const ScoreComparison &c, const ScorePairing &p)
     return text;
 }
 
-static std::string headerLine(const ScoreComparison &c, size_t k)
+Document scoreComparisonDocument(const ScoreComparison &c)
 {
-    const ScoreRecord &s = c.scores[k];
-    return c.names[k] + ": " + c.paths[k] + " (" + s.context.date + ", " + s.context.version + ", " + suiteText(s) +
-           ")";
-}
-
-// Texts from the files are escaped for where they go: the terminal here,
-// Markdown and HTML through their cells.
-std::string scoreComparisonText(const ScoreComparison &c)
-{
-    std::string out;
-    for (size_t k = 0; k < c.scores.size(); k++)
-        out += escapeTerminal(headerLine(c, k)) + "\n";
-    out += contextDifferencesText(c.names, c.aspects, "score");
+    Document d = documentOf("mandel-bench compare: scores", "score", c, suiteText);
+    d.extraColumn = "suite";
     for (const ScorePairing &p : c.pairings) {
         const std::string &a = c.names[0], &b = c.names[p.other];
-        out += "\n" + b + " against " + a + ": the scores, and " + b + " / " + a + "\n" + textTable(teamsTable(c, p));
-        out += "\nFrames: " + escapeTerminal(p.frames) + ".\n" + textTable(workloadsTable(c, p));
+        d.heading(b + " against " + a, b + " against " + a + ": the scores, and " + b + " / " + a);
+        d.table(teamsTable(c, p));
+        d.paragraph("Frames: " + p.frames + ".", IN_ALL, true);
+        d.table(workloadsTable(c, p));
+        d.summary(summary(c, p), IN_FILES);
     }
-    out += "\n" + std::string(COUNTED_RUNS) + "\n" + VERDICT_RULE + "\n\n";
-    for (const ScorePairing &p : c.pairings)
-        out += "Summary: " + escapeTerminal(summary(c, p)) + "\n";
-    return out;
-}
-
-std::string scoreComparisonMarkdown(const ScoreComparison &c)
-{
-    std::string out = "## mandel-bench compare: scores\n\n";
-    for (size_t k = 0; k < c.scores.size(); k++)
-        out += "- " + markdownLine(headerLine(c, k)) + "\n";
-    out += "\n### Context\n\n" + contextAspectsMarkdown(c.names, c.aspects);
-    for (const ScorePairing &p : c.pairings) {
-        out += "\n### " + c.names[p.other] + " against " + c.names[0] + "\n\n" + markdownTable(teamsTable(c, p));
-        out += "\nFrames: " + markdownLine(p.frames) + ".\n\n" + markdownTable(workloadsTable(c, p));
-        out += "\n**Summary:** " + markdownLine(summary(c, p)) + "\n";
+    d.legend(std::string(COUNTED_RUNS) + "\n" + VERDICT_RULE, IN_ALL, true);
+    for (size_t k = 0; k < c.pairings.size(); k++) {
+        d.summary(summary(c, c.pairings[k]), IN_TEXT);
+        d.blocks.back().gapInText = k == 0;
     }
-    return out + "\n" + markdownLine(std::string(COUNTED_RUNS) + " " + VERDICT_RULE) + "\n";
-}
-
-std::string scoreComparisonHtml(const ScoreComparison &c)
-{
-    std::string body = "<ul>\n";
-    for (size_t k = 0; k < c.scores.size(); k++)
-        body += "<li>" + escapeHtml(headerLine(c, k)) + "</li>\n";
-    body += "</ul>\n";
-    std::vector<std::string> titles = {""};
-    titles.insert(titles.end(), c.names.begin(), c.names.end());
-    std::vector<std::vector<std::string>> context;
-    for (const ContextAspect &a : c.aspects) {
-        std::vector<std::string> cells = {a.differs ? a.name + " (differs)" : a.name};
-        cells.insert(cells.end(), a.values.begin(), a.values.end());
-        context.push_back(cells);
-    }
-    body += htmlTable(scoreTable("context", titles, std::vector<bool>(titles.size(), true), context));
-    for (const ScorePairing &p : c.pairings) {
-        body += "<h2>" + escapeHtml(c.names[p.other] + " against " + c.names[0]) + "</h2>\n" +
-                htmlTable(teamsTable(c, p)) + "<p>Frames: " + escapeHtml(p.frames) + ".</p>\n" +
-                htmlTable(workloadsTable(c, p)) + "<p><b>Summary:</b> " + escapeHtml(summary(c, p)) + "</p>\n";
-    }
-    body += "<p class=\"legend\">" + escapeHtml(std::string(COUNTED_RUNS) + " " + VERDICT_RULE) + "</p>\n";
-    return scorePage("mandel-bench compare: scores", body);
+    return d;
 }

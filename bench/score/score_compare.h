@@ -6,6 +6,7 @@
 #include "score/score_record.h"
 
 #include "compare/comparison.h"
+#include "report/document.h"
 
 #include <string>
 #include <vector>
@@ -22,13 +23,8 @@ struct ScorePairing {
     std::string frames; // whether the two drew the same pictures, in words
 };
 
-struct ScoreComparison {
-    std::vector<std::string> names; // "A", "B", ...
-    std::vector<std::string> paths;
-    std::vector<ScoreRecord> scores;
-    std::vector<ContextAspect> aspects; // the machine and the build
-    std::vector<ScorePairing> pairings; // scores[1..] against scores[0]
-};
+// Its aspects are the machine and the build.
+struct ScoreComparison : SideBySide<ScoreRecord, ScorePairing> {};
 
 // Why two scores cannot be compared ("" when they can): another suite or
 // version, or a quick run against a full one.
@@ -36,6 +32,7 @@ std::string scoresIncomparable(const ScoreRecord &a, const ScoreRecord &b);
 
 ScoreComparison compareScores(const std::vector<std::string> &paths, const std::vector<ScoreRecord> &scores);
 
-std::string scoreComparisonText(const ScoreComparison &comparison);
-std::string scoreComparisonMarkdown(const ScoreComparison &comparison);
-std::string scoreComparisonHtml(const ScoreComparison &comparison);
+// The comparison as a document (report/document.h): the files with their
+// suites, the context, and for each pairing the scores, the workloads and
+// the summary.
+Document scoreComparisonDocument(const ScoreComparison &comparison);

@@ -1,5 +1,6 @@
 #include "score/score_record.h"
 
+#include "record/record_kind.h"
 #include "record/report_checks.h"
 #include "score/tally.h"
 
@@ -149,9 +150,7 @@ ScoreRecord scoreFromJson(const json &j)
 {
     ScoreRecord s;
     try {
-        j.at("schema").get_to(s.schema);
-        if (s.schema != REPORT_SCHEMA)
-            throw ReportError("schema '" + s.schema + "', this program reads '" + REPORT_SCHEMA + "'");
+        checkSchema(j, &s.schema);
         checkNumbers(j);
         s.context = machineContextFromJson(j.at("context"));
         const json &score = j.at("score");
@@ -167,19 +166,4 @@ ScoreRecord scoreFromJson(const json &j)
     }
     checkScore(s);
     return s;
-}
-
-bool isScoreFile(const std::string &path)
-{
-    return reportFileHasKey(path, "score");
-}
-
-ScoreRecord readScore(const std::string &path)
-{
-    const json document = readReportJson(path);
-    try {
-        return scoreFromJson(document);
-    } catch (const ReportError &e) {
-        throw ReportError("'" + path + "': " + e.what(), e.status);
-    }
 }

@@ -64,11 +64,3 @@ bool isScoreJson(const nlohmann::json &json);
 
 // Throws ReportError on a file that is not a score of this schema.
 ScoreRecord scoreFromJson(const nlohmann::json &json);
-
-// Whether a regular file holds JSON with a score (false for anything
-// else, unreadable files, pipes and devices included: the reader of runs
-// says what is wrong with them).
-bool isScoreFile(const std::string &path);
-
-// Reads and checks a score file; throws ReportError naming the file.
-ScoreRecord readScore(const std::string &path);

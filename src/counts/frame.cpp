@@ -4,6 +4,7 @@
 #include "deep/deep_counts.h"
 #include "render/explore_job.h"
 #include "render/frame_rows.h"
+#include "render/interior_frame.h"
 #include "render/kernel_choice.h"
 #include "shared/team.h"
 
@@ -111,7 +112,13 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
     FrameRows whole;
     FrameRows &part = rows != nullptr ? *rows : whole;
     part.begin(4);
-    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape};
+    // The pixels proved inside first, from the first row still to draw.
+    std::vector<unsigned char> inside(static_cast<size_t>(W) * H);
+    const size_t skipped = static_cast<size_t>(part.first) * W;
+    const bool proved = part.first < H && proveInsidePixels(re.data(), im.data() + part.first, W, H - part.first,
+                                                            budget, inside.data() + skipped, &part);
+    ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape,
+                      proved ? inside.data() : nullptr};
 #pragma omp parallel
     {
         DefaultArithmetic arithmetic;

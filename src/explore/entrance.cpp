@@ -119,13 +119,14 @@ bool kernelFromEnvironment(int unnamed, int *kernel, std::string *problem)
     if (name == nullptr || name[0] == '\0')
         return true;
     const unsigned available = availableKernels();
-    const int found = kernelFromName(name, available, kernel);
-    if (found == KERNEL_FOUND)
+    std::string why;
+    if (kernelFromName(name, available, kernel, &why))
         return true;
+    // The variable names its value first, whichever the problem.
     char names[128];
     listKernels(available, names, sizeof names);
     *problem = std::string("MANDEL_KERNEL '") + name + "'" +
-               (found == KERNEL_UNKNOWN ? " is not a kernel" : ": this processor cannot run it") +
+               (isKernelName(name) ? ": this processor cannot run it" : " is not a kernel") +
                "; kernels available here: " + names;
     return false;
 }

@@ -7,6 +7,7 @@
 #include "view/view.h"
 
 #include <cstdint>
+#include <string>
 
 struct ExploreOptions {
     int width = START_WIDTH, height = START_HEIGHT;
@@ -16,6 +17,8 @@ struct ExploreOptions {
     int fps = 240;           // the most frames a second; 0 for no cap
     Colouring colouring = defaultColouring();
     int samples = 16; // a pixel's samples at rest, the refinement's last pass
+    // Asked for instead of a window: the usage text, or the version.
+    bool help = false, version = false;
 };
 
 // The most samples a pixel at rest.
@@ -30,7 +33,9 @@ constexpr int MOST_FPS = 100000;
 // Whether the command line asks for explore mode.
 bool wantsExplore(int argc, char *argv[]);
 
-// Reads the command line. Returns -1 when the viewer should go ahead,
-// otherwise the exit status: 2 after one line on standard error saying
-// what is wrong (nothing has been opened), 0 after the help text.
-int parseExploreOptions(int argc, char *argv[], ExploreOptions *options);
+// Reads the command line, up to --help or --version where either comes
+// first (options->help, options->version). False, and what is wrong in
+// *problem (one sentence, ending with where to look: "(see --help)"), for
+// a command line explore mode cannot run; the entrance then ends with
+// status 2, nothing having been opened.
+bool parseExploreOptions(int argc, char *argv[], ExploreOptions *options, std::string *problem);

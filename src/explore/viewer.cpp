@@ -15,6 +15,7 @@
 #include "shared/team.h"
 #include "shared/termination.h"
 #include "shared/threads.h"
+#include "shared/version.h"
 #include "view/budget.h"
 
 #include <SDL.h>
@@ -683,10 +684,18 @@ void run(Explorer *e)
 int exploreMain(int argc, char *argv[])
 {
     ExploreOptions options;
-    const int status = parseExploreOptions(argc, argv, &options);
-    if (status >= 0)
-        return status;
-    std::string problem = threadSettingsProblem(true);
+    std::string problem;
+    if (!parseExploreOptions(argc, argv, &options, &problem))
+        return endWith(EXIT_UNUSABLE, problem);
+    if (options.help) {
+        printUsage();
+        return 0;
+    }
+    if (options.version) {
+        std::printf("mandel %s\n%s", mandelVersion(), versionNotice);
+        return 0;
+    }
+    problem = threadSettingsProblem(true);
     if (!problem.empty())
         return endWith(EXIT_UNUSABLE, problem);
     exitWhenNumbersRunOutOfMemory("mandel");

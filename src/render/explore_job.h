@@ -23,4 +23,8 @@ struct ExploreJob {
     // escapes, the iterate after its escaping one, z_(n+1) for count n,
     // widened to double (for its colour value); other pixels' are left.
     double *escape;
+    // When not null, width x height flags: 1 for a pixel proved inside
+    // beforehand (render/interior_frame.h), whose count is 0 without
+    // iterating it.
+    const unsigned char *inside;
 };

@@ -122,6 +122,13 @@ private:
     void firstRound(int j, int i0)
     {
         const int n = job->width - i0 < K * L ? job->width - i0 : K * L;
+        uint32_t *out = job->counts + static_cast<size_t>(j) * job->width + i0;
+        const unsigned char *proved = job->inside ? job->inside + static_cast<size_t>(j) * job->width + i0 : nullptr;
+        if (proved != nullptr && std::memchr(proved, 0, static_cast<size_t>(n)) == nullptr) {
+            for (int l = 0; l < n; l++)
+                out[l] = 0;
+            return;
+        }
         alignas(64) T lanes[K * L], xs[K * L], ys[K * L], counted[K * L];
         alignas(64) T keptX[Keep ? FIRST_PASSES : 1][K * L], keptY[Keep ? FIRST_PASSES : 1][K * L];
         for (int l = 0; l < K * L; l++)
@@ -156,9 +163,10 @@ private:
             std::memcpy(ys + k * L, &y[k], sizeof(V));
             aliveBits |= static_cast<uint32_t>(vmovemask(alive[k])) << (k * L);
         });
-        uint32_t *out = job->counts + static_cast<size_t>(j) * job->width + i0;
         for (int l = 0; l < n; l++) {
-            if (!(aliveBits >> l & 1)) {
+            if (proved != nullptr && proved[l])
+                out[l] = 0;
+            else if (!(aliveBits >> l & 1)) {
                 const uint32_t c = static_cast<uint32_t>(counted[l]);
                 out[l] = c;
                 if constexpr (Keep) {

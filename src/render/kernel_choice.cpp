@@ -92,21 +92,32 @@ int widestKernel(unsigned available)
     return KERNEL_SSE;
 }
 
-int kernelFromName(const char *name, unsigned available, int *kernel)
+bool kernelFromName(const char *name, unsigned available, int *kernel, std::string *problem)
 {
     if (std::strcmp(name, "auto") == 0) {
         *kernel = widestKernel(available);
-        return KERNEL_FOUND;
+        return true;
     }
     for (int k = 0; k < KERNEL_COUNT; k++) {
         if (std::strcmp(name, KERNELS[k].name) != 0)
             continue;
-        if (!(available & 1u << k))
-            return KERNEL_UNAVAILABLE;
+        if (!(available & 1u << k)) {
+            *problem = std::string("this processor cannot run ") + name;
+            return false;
+        }
         *kernel = k;
-        return KERNEL_FOUND;
+        return true;
     }
-    return KERNEL_UNKNOWN;
+    *problem = std::string("'") + name + "' is not a kernel";
+    return false;
+}
+
+bool isKernelName(const char *name)
+{
+    for (int k = 0; k < KERNEL_COUNT; k++)
+        if (std::strcmp(name, KERNELS[k].name) == 0)
+            return true;
+    return std::strcmp(name, "auto") == 0;
 }
 
 static void append(char *text, size_t size, const char *more)

@@ -74,14 +74,13 @@ unsigned availableKernels();
 // The widest kernel among the available ones.
 int widestKernel(unsigned available);
 
-// Results of kernelFromName.
-constexpr int KERNEL_FOUND = 0;
-constexpr int KERNEL_UNKNOWN = 1;
-constexpr int KERNEL_UNAVAILABLE = 2;
-
 // Looks a kernel name up ("auto" included) among the available kernels;
-// sets *kernel only when found.
-int kernelFromName(const char *name, unsigned available, int *kernel);
+// sets *kernel only when found. False otherwise, with the problem: "'NAME'
+// is not a kernel", or "this processor cannot run NAME".
+bool kernelFromName(const char *name, unsigned available, int *kernel, std::string *problem);
+
+// Whether a kernel, available here or not, has this name.
+bool isKernelName(const char *name);
 
 // "sse, sse-multi, avx2, auto": the names that kernelFromName accepts.
 void listKernels(unsigned available, char *text, size_t size);

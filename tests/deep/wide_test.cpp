@@ -397,15 +397,21 @@ TEST(ClosingReferences, EndAtOnceWhereTheOrbitRepeatsItself)
     EXPECT_EQ(control.fraction(), 1.0);
 }
 
-// A view about a point whose orbit closes at once, in the cardioid: every
+// Views about points whose orbits close at once, in the cardioid: every
 // pixel is inside, and the frame's first steps, all skip steps, must stop
-// short of the orbit's end, where a pixel loops rather than steps. Above
-// and below the range of a double, on every kernel.
+// short of the orbit's end, where a pixel loops rather than steps (about
+// the first point they reached it, above the range of a double, and
+// about the second below it). On every kernel.
 TEST(ClosingReferences, ServeFramesWhoseFirstStepsReachTheOrbitsEnd)
 {
-    for (int64_t e : {-100, -1100}) {
+    const struct {
+        const char *re, *im;
+        int64_t e;
+    } views[] = {{"-0.12914177763170669", "0.18493383232302825", -100}, {"-0.1", "0.1", -1100}};
+    for (const auto &v : views) {
+        const int64_t e = v.e;
         SCOPED_TRACE("width 2^" + std::to_string(e));
-        WideCentre centre("-0.1", "0.1", e, 0, 0);
+        WideCentre centre(v.re, v.im, e, 0, 0);
         const DeepView view = wideView(centre, e, 16, 12, 2000);
         const std::vector<uint32_t> direct = directFrame(view);
         for (int kernel = 0; kernel < KERNEL_COUNT; kernel++) {

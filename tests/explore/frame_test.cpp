@@ -136,6 +136,13 @@ const FrameCase FRAMES[] = {
     {"seahorse valley", "-0.7435669", "0.1314023", "0.004", 1000, ENGINE_FLOAT},
     {"seahorse valley, deeper", "-0.74364388703715", "0.13182590420533", "2e-7", 239, ENGINE_DOUBLE},
     {"the cusp of the cardioid, budget 20000", "0.25", "0", "2e-7", 20000, ENGINE_DOUBLE},
+    // Mostly inside: squares of pixels proved inside before the lanes run
+    // (at this budget, and about the cusp above at every budget), and
+    // beside them pixels that are not; and a minibrot whose cycles attract
+    // so weakly that its pixels run long.
+    {"a minibrot of period 3, budget 64", "-1.7549", "0", "0.01", 64, ENGINE_FLOAT},
+    {"a minibrot in the seahorse valley, budget 3504", "-0.743643887037151", "0.131825904205330", "1e-6", 3504,
+     ENGINE_DOUBLE},
 };
 
 class ExploreFrames : public EveryKernel {};

@@ -46,7 +46,8 @@ TEST(ReopenCommand, ReadsBackAsTheSavedViewInAWindowThatDrawsIt)
         for (std::string &w : words)
             argv.push_back(&w[0]);
         ExploreOptions o;
-        ASSERT_EQ(parseExploreOptions(static_cast<int>(argv.size()), argv.data(), &o), -1) << line;
+        std::string refusal;
+        ASSERT_TRUE(parseExploreOptions(static_cast<int>(argv.size()), argv.data(), &o, &refusal)) << line << refusal;
         EXPECT_EQ(o.view.reText, view.reText);
         EXPECT_EQ(o.view.imText, view.imText);
         EXPECT_EQ(o.view.width, view.width);

@@ -131,6 +131,9 @@ TEST_P(SharedVectors, BothSchedulesDrawTheModelFrame)
 
 TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
 {
+    // What a look-up finds: the kernel, a name no kernel has, or a kernel
+    // this processor lacks.
+    enum Result { KERNEL_FOUND, KERNEL_UNKNOWN, KERNEL_UNAVAILABLE };
     const unsigned sseOnly = 1u << KERNEL_SSE | 1u << KERNEL_SSE_MULTI;
 #if !defined(__aarch64__)
     const unsigned all = sseOnly | 1u << KERNEL_AVX2;
@@ -165,8 +168,14 @@ TEST(KernelChoice, NamesAreLookedUpAmongTheAvailableKernels)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.name << "' among " << c.available);
         int kernel = -1;
-        EXPECT_EQ(kernelFromName(c.name, c.available, &kernel), c.result);
+        std::string problem;
+        EXPECT_EQ(kernelFromName(c.name, c.available, &kernel, &problem), c.result == KERNEL_FOUND);
         EXPECT_EQ(kernel, c.kernel);
+        const std::string name = c.name;
+        EXPECT_EQ(problem, c.result == KERNEL_FOUND     ? ""
+                           : c.result == KERNEL_UNKNOWN ? "'" + name + "' is not a kernel"
+                                                        : "this processor cannot run " + name);
+        EXPECT_EQ(isKernelName(c.name), c.result != KERNEL_UNKNOWN);
     }
 }
 

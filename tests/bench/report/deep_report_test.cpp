@@ -2,6 +2,7 @@
 // table, Markdown and HTML drawn from it, compare of two deep tours stop
 // by stop, and what compare refuses: a deep tour against a run of another
 // kind, and a tour whose numbers are out of range or disagree.
+#include "files_table.h"
 #include "kernel_names.h"
 #include "run_bench.h"
 #include "short_tour.h"
@@ -170,6 +171,17 @@ json twiceAsFast(json j)
     }
     j["context"]["cpu"] = "a faster CPU";
     return j;
+}
+
+TEST(BenchDeepReport, CompareGivesEachTourTheSameColumnsInEveryFormat)
+{
+    const ShortTour &d = deepTour(), &e = checkedDeepTour();
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    ASSERT_EQ(e.run.status, 0) << e.run.err;
+    const std::string folder = makeScratchFolder();
+    ASSERT_TRUE(writeFile(folder + "/d.json", d.json.dump()));
+    ASSERT_TRUE(writeFile(folder + "/e.json", e.json.dump()));
+    expectFilesTableInEveryFormat(folder, {"d.json", "e.json"}, "", {});
 }
 
 // The record of a tour from before its stops below 1e-300: its first 13

@@ -3,6 +3,7 @@
 // terminal tables show the JSON's figures in 100 columns, the frames are
 // the golden ones, and compare finds a known ratio, no difference between a
 // run and itself, and the kernels two runs share.
+#include "files_table.h"
 #include "golden_frames.h"
 #include "kernel_names.h"
 #include "run_bench.h"
@@ -600,6 +601,17 @@ TEST(BenchCompare, TwoRunsOfEveryKernelHaveARowForEachKernel)
     for (const Row &r : rows)
         EXPECT_EQ(r.verdict, "within noise") << r.key;
     EXPECT_NE(run.out.find("Summary: B ran as fast as A within noise"), std::string::npos) << run.out;
+}
+
+TEST(BenchCompare, EveryFormatGivesEachFileTheSameColumns)
+{
+    const ShortTour &r = shortTour(), &k = kernelsTour();
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    ASSERT_EQ(k.run.status, 0) << k.run.err;
+    const std::string folder = makeScratchFolder();
+    ASSERT_TRUE(writeFile(folder + "/r.json", r.json.dump()));
+    ASSERT_TRUE(writeFile(folder + "/k.json", k.json.dump()));
+    expectFilesTableInEveryFormat(folder, {"r.json", "k.json", "r.json"}, "runs", {"2 runs", "2 runs", "2 runs"});
 }
 
 TEST(BenchCompare, OneKernelMeetsEveryKernelOnTheOneTheyShare)

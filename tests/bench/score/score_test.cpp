@@ -1,6 +1,7 @@
 // mandel-bench score on the real program: a quick score and its reports
 // (the figures hold together; nothing is timed), compare of two scores,
 // and what score and compare refuse.
+#include "files_table.h"
 #include "run_bench.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,15 @@ TEST(BenchScore, CompareOfTwoScoresComparesBothScoresAndEveryWorkload)
     const BenchRun differ = runBench(q.folder, {"compare", "a.json", "d.json"});
     EXPECT_EQ(differ.status, 0) << differ.err;
     EXPECT_NE(differ.out.find("the frames of tour-double on all threads differ"), std::string::npos) << differ.out;
+}
+
+TEST(BenchScore, CompareGivesEachScoreTheSameColumnsInEveryFormat)
+{
+    const QuickScore &q = quickScore();
+    ASSERT_EQ(q.run.status, 0) << q.run.err;
+    const std::string suite = "mandel score " + std::to_string(q.score["score"]["version"].get<int>()) +
+                              ", quick (a smoke test: not comparable with a full score)";
+    expectFilesTableInEveryFormat(q.folder, {"s.json", "s.json"}, "suite", {suite, suite});
 }
 
 TEST(BenchScore, RefusesWhatItCannotRunOrCompareWithOneLineAndStatusTwo)
