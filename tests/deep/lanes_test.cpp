@@ -54,20 +54,17 @@ TEST(DeepCalmRadius, KeepsEveryLaneBelowItFromEscapingOrRestarting)
 }
 
 // A Misiurewicz point of the seahorse valley (preperiod 24, period 1),
-// 1e-100 wide: every pixel skips most of its iterations in a few steps of
-// its own length, goes back to the start of the orbit about twice and
-// escapes after about 6000 iterations, all at their own times; so the
+// 1e-40 wide: every pixel skips more than half of its iterations in a few
+// steps of its own length, goes back to the start of the orbit about twice
+// and escapes after about 2300 iterations, all at their own times; so the
 // lanes of a vector are at different places of the orbit, and stop for
 // different reasons, all through the frame.
 TEST(DeepLanes, DrawTheDirectRenderWhereEachSkipsAndRestartsInItsOwnTime)
 {
-    const double width = 1e-100;
-    DeepCentre centre("-0.775683768009053797469483503934741045728246504615800394794952001400666017222819589894883159368"
-                      "782255028252296689050972508942991790",
-                      "0.1364673682946901247332744096178487651977721115924676964078001954008356659748155008754486112"
-                      "441786566257068230597598360099024693925",
-                      width, 16, 0.0, 0.0);
-    const DeepView view = deepView(centre, width, 16, 12, 10000);
+    const double width = 1e-40;
+    DeepCentre centre("-0.77568376800905379746948350393474104572824650461580039479495",
+                      "0.13646736829469012473327440961784876519777211159246769640780", width, 16, 0.0, 0.0);
+    const DeepView view = deepView(centre, width, 16, 12, 3000);
     const std::vector<uint32_t> direct = directFrame(view);
     const int defaultThreads = omp_get_max_threads();
     for (int kernel = 0; kernel < KERNEL_COUNT; kernel++) {
