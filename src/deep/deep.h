@@ -210,6 +210,11 @@ struct DeepStats {
     int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
 };
 
+// The calm radius of the orbit's point Z = zr + i zi (DeepEntry::calm): a
+// lane whose computed |dr| + |di| is below it neither escapes at Z nor goes
+// back to the start there, rounding included; 0 where that cannot be told.
+double deepCalmRadius(double zr, double zi);
+
 // Draws deep frames. It keeps the skip table between frames, so use one
 // per thread that draws.
 class DeepRenderer {

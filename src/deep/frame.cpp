@@ -24,6 +24,7 @@ struct DeepRenderer::Table {
     std::vector<DeepSkip> skips;
     std::vector<const DeepSkip *> level;
     std::vector<uint32_t> size;
+    std::vector<double> radii; // DeepJob::radii
     uint64_t reference = 0;
     uint32_t last = 0;
     bool skipping = false, wide = false;
@@ -59,8 +60,29 @@ DeepSkip merge(const DeepSkip &x, const DeepSkip &y, double dcMax)
     return s;
 }
 
-// At most this many skip steps in a table (160 MiB), the single steps
-// included: a long orbit gets fewer levels, and so shorter steps.
+} // namespace
+
+// Each rounding on the way has a margin of 2^-40. Let s be the computed
+// |dr| + |di| and a = |Z|. The computed |Z + d|^2 is at most
+// (1 + u)^4 (a + s (1 + u))^2, so below 4 while a + s < 2 - 2^-40. It is at
+// least (1 - u)^4 (a - s (1 + u))^2 and the computed |d|^2 at most
+// (1 + u)^2 s^2 plus two roundings in the subnormal range, so it is not
+// below |d|^2 while s < a / (2 + 2^-30) and a is far above that range
+// (2^-480 here). 0 where neither holds.
+double deepCalmRadius(double zr, double zi)
+{
+    const double a = magnitude(zr, zi); // within an ulp of |Z|
+    const double escape = (2.0 - 0x1p-40 - a * (1 + 0x1p-50)) * (1 - 0x1p-40);
+    const double rebase = a >= 0x1p-480 ? a * (1 - 0x1p-50) / (2.0 + 0x1p-30) : 0.0;
+    const double calm = std::min(escape, rebase);
+    return calm > 0 ? calm : 0.0;
+}
+
+namespace {
+
+// At most this many skip steps in a table (160 MiB, and a fifth of that
+// again for their radii side by side), the single steps included: a long
+// orbit gets fewer levels, and so shorter steps.
 constexpr size_t MOST_SKIPS = 4u << 20;
 
 // The orbit with its gates and, when skipping, the levels of skip steps
@@ -71,7 +93,7 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     const std::vector<DeepPoint> &z = ref.orbit();
     t.orbit.resize(z.size());
     for (size_t m = 0; m < z.size(); m++)
-        t.orbit[m] = {z[m].re, z[m].im, 0.0, 0.0};
+        t.orbit[m] = {z[m].re, z[m].im, 0.0, deepCalmRadius(z[m].re, z[m].im), 0.0};
 
     // Below the range of a double, the points near 0 stop the lanes.
     const std::vector<DeepNearZero> &near = ref.nearZero();
@@ -99,6 +121,8 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     const int levels = static_cast<int>(t.size.size());
     t.skips.resize(total);
     t.skips.shrink_to_fit();
+    t.radii.clear();
+    t.radii.shrink_to_fit();
     t.level.assign(levels, nullptr);
     for (int k = 0, at = 0; k < levels; at += t.size[k], k++)
         t.level[k] = t.skips.data() + at;
@@ -128,6 +152,10 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     for (uint32_t j = 0; levels > 1 && j < t.size[1]; j++)
         if (t.orbit[1 + j].nearZero == 0)
             t.orbit[1 + j].gate = t.level[1][j].radius;
+    t.radii.assign(levels > 1 ? static_cast<size_t>(t.size[1]) * levels : 0, 0.0);
+    for (int k = 1; k < levels; k++)
+        for (uint32_t j = 0; j < t.size[k]; j++)
+            t.radii[static_cast<size_t>(j) * levels + k] = t.level[k][j].radius;
 }
 
 // Every pixel of a frame starts the same way: d = dc at m = 1, and then,
@@ -255,6 +283,7 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
     job.skips = table->level.data();
     job.size = table->size.data();
     job.levels = static_cast<int>(table->level.size());
+    job.radii = table->radii.data();
     stats.levels = job.levels;
     job.lead = 0;
     if (!job.wide)

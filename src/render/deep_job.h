@@ -24,8 +24,14 @@
 // of a double, nearZero is 1 + the index of Z_m among the orbit's points
 // near 0 (DeepJob::nearZero), 0 for the others, and such a point's gate is
 // infinite: the lanes stop there and the step from it is taken in Wide.
+//
+// calm is a radius about Z_m: a pixel at m whose computed |dr| + |di| is
+// below it neither escapes there (its computed |Z_m + d|^2 is below 4) nor
+// goes back to the start (that |Z_m + d|^2 is not below |d|^2), rounding
+// included (deepCalmRadius in deep/deep.h). So the vectors compute those
+// two squares only for the lanes at or above it.
 struct DeepEntry {
-    double zr, zi, gate, nearZero;
+    double zr, zi, gate, calm, nearZero;
 };
 
 // A skip step of 2^k iterations: d <- A d + B dc while |dr| + |di| < radius.
@@ -59,6 +65,11 @@ struct DeepJob {
     const DeepSkip *const *skips;
     const uint32_t *size;
     int levels;
+    // The radii of the steps from m = 1 + j side by side, so that finding
+    // the longest step that holds reads one or two cache lines rather than
+    // a line of each level: radii[j * levels + k] is skips[k][j].radius, 0
+    // where j >= size[k] (for j < size[1]).
+    const double *radii;
     double offRe, offIm, spacing;
     // The skip steps every pixel of the frame takes first, composed: each
     // pixel starts at m = n = lead with d = (leadRe + i leadIm) dc, or at
@@ -199,9 +210,10 @@ inline bool skip(const DeepJob &job, DeepLane &p, DeepCounters &c)
     int lo = 1, hi = job.levels - 1;
     while (hi >= 1 && ((1u << hi) > left || j >= job.size[hi]))
         hi--;
+    const double *radius = job.radii + static_cast<std::size_t>(j) * job.levels;
     while (lo <= hi) {
         const int k = (lo + hi) / 2;
-        if (size < job.skips[k][j].radius)
+        if (size < radius[k])
             lo = k + 1;
         else
             hi = k - 1;

@@ -13,13 +13,16 @@ struct SseDouble {
     using V = __m128d;
     static constexpr int WIDTH = 2;
 
-    // Z and the gate of the entries p[0][t], p[1][t], one lane each.
-    static MANDEL_INLINE void load(const DeepEntry *const *p, uint32_t t, V &zr, V &zi, V &gate)
+    // Z, the gate and the calm radius of the entries p[0][t], p[1][t], one
+    // lane each.
+    static MANDEL_INLINE void load(const DeepEntry *const *p, uint32_t t, V &zr, V &zi, V &gate, V &calm)
     {
         const V a = _mm_loadu_pd(&p[0][t].zr), b = _mm_loadu_pd(&p[1][t].zr);
         zr = _mm_unpacklo_pd(a, b);
         zi = _mm_unpackhi_pd(a, b);
-        gate = _mm_unpacklo_pd(_mm_loadu_pd(&p[0][t].gate), _mm_loadu_pd(&p[1][t].gate));
+        const V g = _mm_loadu_pd(&p[0][t].gate), h = _mm_loadu_pd(&p[1][t].gate);
+        gate = _mm_unpacklo_pd(g, h);
+        calm = _mm_unpackhi_pd(g, h);
     }
     static MANDEL_INLINE V set(const double *v) { return _mm_loadu_pd(v); }
     static MANDEL_INLINE void put(double *v, V a) { _mm_storeu_pd(v, a); }
@@ -27,6 +30,7 @@ struct SseDouble {
     static MANDEL_INLINE V orv(V a, V b) { return _mm_or_pd(a, b); }
     static MANDEL_INLINE V notLess(V a, V b) { return _mm_cmpnlt_pd(a, b); }
     static MANDEL_INLINE int bits(V a) { return _mm_movemask_pd(a); }
+    static MANDEL_INLINE bool any(V a) { return _mm_movemask_pd(a) != 0; }
 };
 
 #ifdef __AVX2__
@@ -34,7 +38,7 @@ struct Avx2Double {
     using V = __m256d;
     static constexpr int WIDTH = 4;
 
-    static MANDEL_INLINE void load(const DeepEntry *const *p, uint32_t t, V &zr, V &zi, V &gate)
+    static MANDEL_INLINE void load(const DeepEntry *const *p, uint32_t t, V &zr, V &zi, V &gate, V &calm)
     {
         const V r0 = _mm256_loadu_pd(&p[0][t].zr), r1 = _mm256_loadu_pd(&p[1][t].zr);
         const V r2 = _mm256_loadu_pd(&p[2][t].zr), r3 = _mm256_loadu_pd(&p[3][t].zr);
@@ -43,6 +47,7 @@ struct Avx2Double {
         zr = _mm256_permute2f128_pd(t0, t2, 0x20);
         gate = _mm256_permute2f128_pd(t0, t2, 0x31);
         zi = _mm256_permute2f128_pd(t1, t3, 0x20);
+        calm = _mm256_permute2f128_pd(t1, t3, 0x31);
     }
     static MANDEL_INLINE V set(const double *v) { return _mm256_loadu_pd(v); }
     static MANDEL_INLINE void put(double *v, V a) { _mm256_storeu_pd(v, a); }
@@ -51,6 +56,7 @@ struct Avx2Double {
     // _CMP_NLT_US: true where a < b is false, NaN included.
     static MANDEL_INLINE V notLess(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_US); }
     static MANDEL_INLINE int bits(V a) { return _mm256_movemask_pd(a); }
+    static MANDEL_INLINE bool any(V a) { return !_mm256_testz_pd(a, a); }
 };
 #endif
 
