@@ -128,14 +128,6 @@ private:
     std::fenv_t saved;
 };
 
-// The rows part.first .. part.done - 1 of a lanes frame drawn again from
-// points moved by one step of T in both coordinates, up and then down: a
-// pixel whose count depends on the rounding of its orbit (one that passes
-// near the boundary of the set for long, or lingers on a chaotic filament)
-// gets another count in one of them as a rule, one whose count is settled
-// keeps it, since the point is anyway only within half a step of the
-// grid's. Where the frames differ, the pixel is counted afresh in
-// double-double arithmetic (counts/double_double.h).
 // centre + offset, exactly, rounded to a double-double.
 static DoubleDouble exactPoint(mpfr_srcptr centre, double offset)
 {
@@ -155,6 +147,26 @@ uint32_t doubleDoubleCount(const ExploreView &view, int W, int H, int i, int j, 
                              exactPoint(view.im.get(), rowOffset(j, H, s)), budget, x, y);
 }
 
+// Draws the job's rows on the whole team.
+static void runLanes(ExploreJob &job, Share share)
+{
+#pragma omp parallel
+    {
+        DefaultArithmetic arithmetic;
+        share(&job);
+    }
+    if (job.failed)
+        throw std::bad_alloc();
+}
+
+// The rows part.first .. part.done - 1 of a lanes frame drawn again from
+// points moved by one step of T in both coordinates, up and then down: a
+// pixel whose count depends on the rounding of its orbit (one that passes
+// near the boundary of the set for long, or lingers on a chaotic filament)
+// gets another count in one of them as a rule, one whose count is settled
+// keeps it, since the point is anyway only within half a step of the
+// grid's. Where the frames differ, the pixel is counted afresh in
+// double-double arithmetic (counts/double_double.h).
 template <typename T>
 static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, const std::vector<T> &re,
                        const std::vector<T> &im, Share share, uint32_t *counts, FrameRows &part, double *escape,
@@ -180,13 +192,7 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
         // count these frames check: they stay 0.
         ExploreJob job = {moveRe.data(), moveIm.data(), W, height, budget, again.data(), &whole.next, &whole,
                           0, nullptr, inside ? inside + from : nullptr};
-#pragma omp parallel
-        {
-            DefaultArithmetic arithmetic;
-            share(&job);
-        }
-        if (job.failed)
-            throw std::bad_alloc();
+        runLanes(job, share);
         for (size_t k = 0; k < again.size(); k++)
             differs[k] |= again[k] != counts[from + k];
     }
@@ -231,13 +237,7 @@ static void drawLanes(const ExploreView &view, int W, int H, uint32_t budget, ui
                                                             budget, inside.data() + skipped, &part);
     ExploreJob job = {re.data(), im.data(), W, H, budget, counts, &part.next, &part, 0, escape,
                       proved ? inside.data() : nullptr};
-#pragma omp parallel
-    {
-        DefaultArithmetic arithmetic;
-        share(&job);
-    }
-    if (job.failed)
-        throw std::bad_alloc();
+    runLanes(job, share);
     part.end(H);
     if (checked && part.done > part.first && !part.abandoned())
         checkLanes(view, W, H, budget, re, im, share, counts, part, escape, proved ? inside.data() : nullptr);

@@ -40,16 +40,16 @@ double leftOver(DoubleDouble x, double a, double b, bool product)
 
 TEST(DoubleDouble, SumsAndProductsOfDoublesAreExact)
 {
-    const unsigned seed = 20270102;
-    std::mt19937_64 random(seed);
+    const unsigned randomStart = 20270102;
+    std::mt19937_64 random(randomStart);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> scale(-60, 60);
     for (int k = 0; k < 10000; k++) {
         const double a = std::ldexp(unit(random), scale(random)), b = std::ldexp(unit(random), scale(random));
-        ASSERT_EQ(leftOver(twoSum(a, b), a, b, false), 0.0) << a << " + " << b << ", seed " << seed;
-        ASSERT_EQ(leftOver(twoProduct(a, b), a, b, true), 0.0) << a << " * " << b << ", seed " << seed;
+        ASSERT_EQ(leftOver(twoSum(a, b), a, b, false), 0.0) << a << " + " << b << ", random start " << randomStart;
+        ASSERT_EQ(leftOver(twoProduct(a, b), a, b, true), 0.0) << a << " * " << b << ", random start " << randomStart;
         if (std::fabs(a) >= std::fabs(b)) {
-            ASSERT_EQ(leftOver(quickTwoSum(a, b), a, b, false), 0.0) << a << " + " << b << ", seed " << seed;
+            ASSERT_EQ(leftOver(quickTwoSum(a, b), a, b, false), 0.0) << a << " + " << b << ", random start " << randomStart;
         }
     }
 }

@@ -128,11 +128,11 @@ int main(int argc, char **argv)
     // Pixels spread evenly over the frame, each moved by a fixed
     // pseudo-random amount within its stride.
     std::vector<size_t> sample(samples);
-    uint64_t seed = 0x9e3779b97f4a7c15ull;
+    uint64_t state = 0x9e3779b97f4a7c15ull;
     for (size_t q = 0; q < samples; q++) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
         const size_t stride = pixels / samples;
-        sample[q] = q * pixels / samples + (stride > 1 ? (seed >> 33) % stride : 0);
+        sample[q] = q * pixels / samples + (stride > 1 ? (state >> 33) % stride : 0);
     }
     const DeepView deep = deepViewOf(view, W, H, budget);
     std::vector<uint32_t> direct(samples);
