@@ -192,7 +192,7 @@ void printPlan(const MoviePlan &p)
                 p.width, p.height, p.fps, p.seconds, p.ease);
     std::printf("zoom:    from %s wide to --at %s, budget %u to %u\n", widthText(p.frames.front().view.width).c_str(),
                 viewArguments(p.target).c_str(), p.frames.front().budget, p.frames.back().budget);
-    std::printf("engines: %d groups;", static_cast<int>(p.groups.size()));
+    std::printf("engines: %d group%s;", static_cast<int>(p.groups.size()), p.groups.size() == 1 ? "" : "s");
     for (int e = ENGINE_FLOAT; e <= ENGINE_DEEP; e++) {
         int n = 0;
         for (const PlannedFrame &f : p.frames)
