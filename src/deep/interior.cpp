@@ -115,12 +115,14 @@ public:
     // size(b, k).
     bool wellInside(const Ball &b, uint32_t k, double a) const { return ((a + z[k].e) + b.r) * (1 + 0x1p-20) < 2; }
 
-    // Whether the orbit of dc, by perturbation in double, stays for a
-    // few laps of R's cycle past its start (or the budget): a hint, which
-    // decides what is tried, never what is proved.
+    // Whether the orbit of dc, by perturbation in double, stays for 16
+    // laps of R's cycle past its start (or the budget): a hint, which
+    // decides what is tried, never what is proved. (Shorter, it lets
+    // through too many squares near the edge that then fail, at a cost;
+    // longer, it costs more than it saves.)
     bool stays(double cr, double ci, uint32_t budget) const
     {
-        const uint64_t most = static_cast<uint64_t>(from) + 4 * static_cast<uint64_t>(period) + 512;
+        const uint64_t most = static_cast<uint64_t>(from) + 16 * static_cast<uint64_t>(period);
         const uint32_t steps = static_cast<uint32_t>(std::min<uint64_t>(budget, most));
         double dr = 0, di = 0;
         for (uint32_t n = 1, k = 0; n < steps; n++) {
@@ -452,8 +454,8 @@ struct Squares {
         const int i1 = std::min(i + side, view.width), j1 = std::min(j + side, view.height);
         if (i >= i1 || j >= j1)
             return;
-        // A square whose centre escapes soon cannot be proved, nor can
-        // smaller ones about it: it is not followed.
+        // A square whose centre escapes cannot be proved, nor can smaller
+        // ones about it: it is not followed.
         const Ball dc = square(i, i1, j, j1);
         if (!orbit.stays(dc.x, dc.y, view.budget))
             return;
