@@ -109,20 +109,6 @@ TEST(DeepInteriorStep, HoldsTheExactStepOnRandomPoints)
     }
 }
 
-// The reference at the view's centre and the engine's frame of it, with
-// or without the proof, and its statistics.
-std::vector<uint32_t> frame(const DeepView &view, int kernel, bool proving, DeepStats *stats = nullptr)
-{
-    DeepReference ref(view.re, view.im, deepPrecision(deepSpacing(view)), view.budget);
-    DeepRenderer renderer;
-    renderer.provingInside = proving;
-    std::vector<uint32_t> counts(static_cast<size_t>(view.width) * view.height);
-    const DeepStats s = renderer.draw(ref, view, kernel, counts.data());
-    if (stats)
-        *stats = s;
-    return counts;
-}
-
 // Frames about a minibrot's nucleus, inside it and across its edge, pixel
 // for pixel the direct render's: nearly all the pixels of one, by a tube
 // or to the end of its short budget, and those of the other that are
@@ -141,7 +127,7 @@ TEST(DeepInterior, FramesAboutANucleusAreTheDirectRenders)
         DeepCentre centre(v.re, v.im, v.width, 128, v.fr, v.fi);
         const DeepView view = deepView(centre, v.width, 128, 96, v.budget);
         DeepStats stats;
-        const std::vector<uint32_t> got = frame(view, KERNEL_SSE, true, &stats);
+        const std::vector<uint32_t> got = deepFrame(view, KERNEL_SSE, true, &stats);
         EXPECT_GE(stats.proved, v.proved * got.size());
         EXPECT_EQ(differences(got, directFrame(view), view.width), "");
     }
@@ -202,7 +188,7 @@ TEST(DeepInterior, FramesAreTheSameOnEveryKernelAndThreadCount)
         DeepCentre centre(v.re, v.im, v.width, 192, 0, 0);
         const DeepView view = deepView(centre, v.width, 192, 144, 10000);
         omp_set_num_threads(1);
-        const std::vector<uint32_t> plain = frame(view, KERNEL_SSE, false);
+        const std::vector<uint32_t> plain = deepFrame(view, KERNEL_SSE, true, nullptr, false);
         for (int kernel = 0; kernel < KERNEL_COUNT; kernel++) {
             if (!(availableKernels() >> kernel & 1))
                 continue;
@@ -210,7 +196,7 @@ TEST(DeepInterior, FramesAreTheSameOnEveryKernelAndThreadCount)
             for (int threads : {1, 3, std::max(defaultThreads, 7)}) {
                 omp_set_num_threads(threads);
                 DeepStats stats;
-                EXPECT_EQ(differences(frame(view, kernel, true, &stats), plain, view.width), "") << threads;
+                EXPECT_EQ(differences(deepFrame(view, kernel, true, &stats), plain, view.width), "") << threads;
                 if (v.proves)
                     EXPECT_GE(stats.proved, plain.size() / 3);
                 else
