@@ -529,7 +529,9 @@ uint64_t proveDeepInside(const DeepReference &ref, const DeepView &view, double 
         const std::unique_ptr<Tube> tube(new (std::nothrow) Tube);
 #pragma omp for schedule(dynamic, 1)
         for (int k = 0; k < across * down; k++) {
-            if (!tube || (part != nullptr && (part->stopped() || part->abandoned())))
+            // (A frame taken up again has its rows above `first` drawn.)
+            if (!tube || (part != nullptr && (part->stopped() || part->abandoned() ||
+                                              (k / across + 1) * DEEP_SQUARE_SIDE <= part->first)))
                 continue;
             tube->laps = 0, tube->proved = 0;
             try {

@@ -84,8 +84,9 @@ bool deepInteriorApplies(const DeepReference &ref, const DeepView &view);
 // 0 at the view's budget (at every budget, for most), 0 for the others.
 // offRe and offIm are the view's centre minus the reference's point,
 // rounded to double (DeepReference::offset). Returns the number of pixels
-// proved. Runs on the OpenMP team; once `part` (when given) is stopped or
-// given up, no further square is begun. The answer depends on the view,
-// the reference and the budget alone, not on the threads.
+// proved. Runs on the OpenMP team; with `part`, squares wholly above its
+// first row are left out, and once it is stopped or given up no further
+// square is begun. The answer depends on the view, the reference and the
+// budget alone, not on the threads.
 uint64_t proveDeepInside(const DeepReference &ref, const DeepView &view, double offRe, double offIm,
                          unsigned char *inside, const FrameRows *part = nullptr);
