@@ -236,22 +236,36 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
     for (size_t k = 0; k < again.size(); k++)
         if (differs[k])
             differ.push_back(from + k);
-    const long n = static_cast<long>(differ.size());
+    // In groups of RECOUNTED pixels, four orbits at a time.
+    constexpr long RECOUNTED = 16;
+    const long groups = (static_cast<long>(differ.size()) + RECOUNTED - 1) / RECOUNTED;
+    const double s = pixelSpacing(view.width, W);
 #pragma omp parallel for schedule(dynamic)
-    for (long q = 0; q < n; q++) {
+    for (long g = 0; g < groups; g++) {
         if (part.abandoned())
             continue;
-        const size_t k = differ[q];
-        const int i = static_cast<int>(k % W), j = static_cast<int>(k / W);
-        double x = 0, y = 0;
-        const uint32_t count = doubleDoubleCount(view, W, H, i, j, budget, &x, &y);
-        if (count == counts[k])
-            continue;
-        counts[k] = count;
-        // The lanes give a pixel's colour the iterate after the escaping one.
-        if (escape != nullptr && count != 0) {
-            escape[2 * k] = x * x - y * y + static_cast<double>(re[i]);
-            escape[2 * k + 1] = 2 * x * y + static_cast<double>(im[j]);
+        const size_t first = static_cast<size_t>(g * RECOUNTED);
+        const int n = static_cast<int>(std::min<size_t>(RECOUNTED, differ.size() - first));
+        DoubleDouble pointRe[RECOUNTED], pointIm[RECOUNTED];
+        uint32_t count[RECOUNTED];
+        double x[RECOUNTED], y[RECOUNTED];
+        for (int q = 0; q < n; q++) {
+            const size_t k = differ[first + q];
+            pointRe[q] = exactPoint(view.re.get(), columnOffset(static_cast<int>(k % W), W, s));
+            pointIm[q] = exactPoint(view.im.get(), rowOffset(static_cast<int>(k / W), H, s));
+        }
+        doubleDoubleCounts(pointRe, pointIm, n, budget, count, x, y);
+        for (int q = 0; q < n; q++) {
+            const size_t k = differ[first + q];
+            const int i = static_cast<int>(k % W), j = static_cast<int>(k / W);
+            if (count[q] == counts[k])
+                continue;
+            counts[k] = count[q];
+            // The lanes give a pixel's colour the iterate after the escaping one.
+            if (escape != nullptr && count[q] != 0) {
+                escape[2 * k] = x[q] * x[q] - y[q] * y[q] + static_cast<double>(re[i]);
+                escape[2 * k + 1] = 2 * x[q] * y[q] + static_cast<double>(im[j]);
+            }
         }
     }
 }
