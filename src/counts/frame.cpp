@@ -13,7 +13,9 @@
 #include <cassert>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 // The largest magnitude of a coordinate in the view.
@@ -210,8 +212,10 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
 {
     const size_t from = static_cast<size_t>(part.first) * W;
     const int height = part.done - part.first;
-    std::vector<uint32_t> again(static_cast<size_t>(W) * height);
-    std::vector<char> differs(again.size(), 0);
+    const size_t pixels = static_cast<size_t>(W) * height;
+    // Every pixel of the rows is written by each frame (0 where skipped).
+    const std::unique_ptr<uint32_t[]> again(new uint32_t[pixels]);
+    std::vector<char> differs(pixels, 0);
     std::vector<T> moveRe(re.size()), moveIm(static_cast<size_t>(height));
     const std::vector<unsigned char> skip = settledPixels(counts, W, part.first, part.done, inside);
     for (const T towards : {std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity()}) {
@@ -226,16 +230,20 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
         FrameRows whole;
         whole.begin(4);
         // The pixels skipped read 0 here, and are not compared.
-        ExploreJob job = {moveRe.data(), moveIm.data(), W, height, budget, again.data(), &whole.next, &whole,
+        ExploreJob job = {moveRe.data(), moveIm.data(), W, height, budget, again.get(), &whole.next, &whole,
                           0, nullptr, skip.data()};
         runLanes(job, share);
-        for (size_t k = 0; k < again.size(); k++)
+        // On the team: on a fast frame, one thread comparing them would
+        // take about as long as the frames.
+        const long n = static_cast<long>(pixels);
+#pragma omp parallel for schedule(static)
+        for (long k = 0; k < n; k++)
             differs[k] |= !skip[k] && again[k] != counts[from + k];
     }
     std::vector<size_t> differ;
-    for (size_t k = 0; k < again.size(); k++)
-        if (differs[k])
-            differ.push_back(from + k);
+    for (const char *at = differs.data(), *end = at + pixels;
+         (at = static_cast<const char *>(std::memchr(at, 1, static_cast<size_t>(end - at)))) != nullptr; at++)
+        differ.push_back(from + static_cast<size_t>(at - differs.data()));
     // In groups of RECOUNTED pixels, four orbits at a time.
     constexpr long RECOUNTED = 16;
     const long groups = (static_cast<long>(differ.size()) + RECOUNTED - 1) / RECOUNTED;
