@@ -92,3 +92,113 @@ inline uint32_t doubleDoubleCount(DoubleDouble re, DoubleDouble im, uint32_t bud
     }
     return 0;
 }
+
+// The same arithmetic on four double-doubles at once, in the compiler's
+// vectors (SSE2 on x86-64, NEON on aarch64: the operations are IEEE's on
+// each lane, the same as on one double, so every lane gives what the
+// functions above give). A step costs a hundred or so operations that
+// depend little on one another, so four orbits in vectors take about half
+// the time of four one after another.
+typedef double DoubleLanes __attribute__((vector_size(32)));
+typedef long long DoubleLanesMask __attribute__((vector_size(32)));
+
+struct DoubleDoubleLanes {
+    DoubleLanes hi, lo;
+};
+
+__attribute__((always_inline)) inline DoubleDoubleLanes twoSum(const DoubleLanes &a, const DoubleLanes &b)
+{
+    const DoubleLanes s = a + b;
+    const DoubleLanes bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+__attribute__((always_inline)) inline DoubleDoubleLanes quickTwoSum(const DoubleLanes &a, const DoubleLanes &b)
+{
+    const DoubleLanes s = a + b;
+    return {s, b - (s - a)};
+}
+
+__attribute__((always_inline)) inline DoubleDoubleLanes twoProduct(const DoubleLanes &a, const DoubleLanes &b)
+{
+    const DoubleLanes k = {134217729.0, 134217729.0, 134217729.0, 134217729.0}; // 2^27 + 1
+    const DoubleLanes ta = k * a, ah = ta - (ta - a), al = a - ah;
+    const DoubleLanes tb = k * b, bh = tb - (tb - b), bl = b - bh;
+    const DoubleLanes p = a * b;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+__attribute__((always_inline)) inline DoubleDoubleLanes operator+(const DoubleDoubleLanes &x,
+                                                                 const DoubleDoubleLanes &y)
+{
+    DoubleDoubleLanes s = twoSum(x.hi, y.hi);
+    const DoubleDoubleLanes t = twoSum(x.lo, y.lo);
+    s.lo += t.hi;
+    s = quickTwoSum(s.hi, s.lo);
+    s.lo += t.lo;
+    return quickTwoSum(s.hi, s.lo);
+}
+
+__attribute__((always_inline)) inline DoubleDoubleLanes operator*(const DoubleDoubleLanes &x,
+                                                                 const DoubleDoubleLanes &y)
+{
+    DoubleDoubleLanes p = twoProduct(x.hi, y.hi);
+    p.lo += x.hi * y.lo + x.lo * y.hi;
+    return quickTwoSum(p.hi, p.lo);
+}
+
+// The counts of n points (re[k], im[k]), each what doubleDoubleCount
+// gives it (x[k] and y[k] get z_n when it escapes), four orbits at a time
+// in the lanes above; an orbit that ends makes room for the next point,
+// and a lane with none left iterates 0, which never escapes.
+inline void doubleDoubleCounts(const DoubleDouble *re, const DoubleDouble *im, int n, uint32_t budget,
+                               uint32_t *counts, double *x, double *y)
+{
+    constexpr int L = 4;
+    DoubleDoubleLanes zr{}, zi{}, rr{}, ii{}, cr{}, ci{};
+    int point[L];
+    uint32_t age[L];
+    int next = 0, live = 0;
+    const auto begin = [&](int l) {
+        // With a budget of 1 or less no iterate is tested: the count is 0.
+        while (next < n && budget <= 1)
+            counts[next++] = 0;
+        const int k = point[l] = next < n ? next++ : -1;
+        zr.hi[l] = zr.lo[l] = zi.hi[l] = zi.lo[l] = rr.hi[l] = rr.lo[l] = ii.hi[l] = ii.lo[l] = 0;
+        cr.hi[l] = k >= 0 ? re[k].hi : 0;
+        cr.lo[l] = k >= 0 ? re[k].lo : 0;
+        ci.hi[l] = k >= 0 ? im[k].hi : 0;
+        ci.lo[l] = k >= 0 ? im[k].lo : 0;
+        age[l] = 1;
+        live += k >= 0;
+    };
+    for (int l = 0; l < L; l++)
+        begin(l);
+    const DoubleLanes four = {4, 4, 4, 4}, zero = {0, 0, 0, 0};
+    while (live > 0) {
+        // The step of doubleDoubleCount, operation for operation.
+        const DoubleDoubleLanes ri = zr * zi;
+        zr = (rr + DoubleDoubleLanes{-ii.hi, -ii.lo}) + cr;
+        zi = DoubleDoubleLanes{2 * ri.hi, 2 * ri.lo} + ci;
+        rr = zr * zr;
+        ii = zi * zi;
+        const DoubleDoubleLanes size = rr + ii;
+        const DoubleLanesMask out = (size.hi > four) | ((size.hi == four) & (size.lo >= zero));
+        for (int l = 0; l < L; l++) {
+            const int k = point[l];
+            if (k < 0)
+                continue;
+            if (out[l]) {
+                counts[k] = age[l];
+                x[k] = zr.hi[l] + zr.lo[l];
+                y[k] = zi.hi[l] + zi.lo[l];
+            } else if (++age[l] == budget) {
+                counts[k] = 0;
+            } else {
+                continue;
+            }
+            live--;
+            begin(l);
+        }
+    }
+}
