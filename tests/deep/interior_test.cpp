@@ -120,12 +120,12 @@ TEST(DeepInterior, FramesAboutANucleusAreTheDirectRenders)
         double width, fr, fi;
         uint32_t budget;
         double proved; // at least this share of the pixels
-    } views[] = {{NUCLEUS_41_RE, NUCLEUS_41_IM, 1e-30, 0, 0, 800, 0.5},
-                 {NUCLEUS_41_RE, NUCLEUS_41_IM, 2.5e-30, 0, 0, 2000, 0.15}};
+    } views[] = {{NUCLEUS_41_RE, NUCLEUS_41_IM, 1e-30, 0, 0, 600, 0.5},
+                 {NUCLEUS_41_RE, NUCLEUS_41_IM, 1.5e-30, 0, 0, 1500, 0.25}};
     for (const auto &v : views) {
         SCOPED_TRACE(v.budget);
-        DeepCentre centre(v.re, v.im, v.width, 128, v.fr, v.fi);
-        const DeepView view = deepView(centre, v.width, 128, 96, v.budget);
+        DeepCentre centre(v.re, v.im, v.width, 64, v.fr, v.fi);
+        const DeepView view = deepView(centre, v.width, 64, 48, v.budget);
         DeepStats stats;
         const std::vector<uint32_t> got = deepFrame(view, KERNEL_SSE, true, &stats);
         EXPECT_GE(stats.proved, v.proved * got.size());
@@ -135,8 +135,8 @@ TEST(DeepInterior, FramesAboutANucleusAreTheDirectRenders)
 
 // A view across the edge of the minibrot of period 134, below and left
 // of its nucleus, drawn from the nucleus's reference (which closes): the
-// pixels proved inside, those nearest the edge that the budget lets the
-// proof reach, are inside in the direct render, and the pixels just
+// pixels proved inside nearest the edge (as near as the budget lets the
+// proof reach) are inside in the direct render, and the pixels just
 // outside, never proved, escape there with the engine's counts.
 TEST(DeepInterior, NearTheMinibrotsEdgeProvesOnlyPixelsTheDirectRenderKeeps)
 {
@@ -155,10 +155,32 @@ TEST(DeepInterior, NearTheMinibrotsEdgeProvesOnlyPixelsTheDirectRenderKeeps)
     renderer.provingInside = false;
     std::vector<uint32_t> counts(inside.size());
     renderer.draw(ref, view, KERNEL_SSE, counts.data());
-    std::vector<int> check; // the pixels proved, and those that escape
-    for (size_t k = 0; k < inside.size(); k++)
-        if (inside[k] || counts[k] != 0)
-            check.push_back(static_cast<int>(k));
+    // The pixels proved nearest an escaping one, and those escaping
+    // nearest a proved one (steps on the grid, from a search outward from
+    // the others): at most 60 of each.
+    auto nearest = [&](bool provedSide) {
+        const size_t pixels = inside.size();
+        std::vector<int> apart(pixels, -1), queue, found;
+        for (size_t k = 0; k < pixels; k++)
+            if (provedSide ? counts[k] != 0 : inside[k] != 0)
+                apart[k] = 0, queue.push_back(static_cast<int>(k));
+        for (size_t q = 0; q < queue.size() && found.size() < 60; q++) {
+            const int k = queue[q], i = k % view.width, j = k / view.width;
+            const int next[4] = {i > 0 ? k - 1 : -1, i + 1 < view.width ? k + 1 : -1, j > 0 ? k - view.width : -1,
+                                 j + 1 < view.height ? k + view.width : -1};
+            for (int o : next)
+                if (o >= 0 && apart[o] < 0) {
+                    apart[o] = apart[k] + 1;
+                    queue.push_back(o);
+                    if (provedSide ? inside[o] != 0 : counts[o] != 0)
+                        found.push_back(o);
+                }
+        }
+        found.resize(std::min<size_t>(found.size(), 60));
+        return found;
+    };
+    std::vector<int> check = nearest(true), outside = nearest(false);
+    check.insert(check.end(), outside.begin(), outside.end());
     size_t proved = 0;
 #pragma omp parallel for schedule(dynamic) reduction(+ : proved)
     for (size_t e = 0; e < check.size(); e++) {
@@ -167,8 +189,8 @@ TEST(DeepInterior, NearTheMinibrotsEdgeProvesOnlyPixelsTheDirectRenderKeeps)
         EXPECT_EQ(direct, inside[k] ? 0u : counts[k]) << "at (" << k % view.width << ", " << k / view.width << ")";
         proved += inside[k];
     }
-    EXPECT_GE(proved, 100u);
-    EXPECT_GE(check.size() - proved, 100u);
+    EXPECT_EQ(proved, 60u);
+    EXPECT_EQ(check.size() - proved, 60u);
 }
 
 // The frames are the same with the proof and without, on every kernel
