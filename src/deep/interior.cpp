@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -81,10 +80,8 @@ struct Tube {
     std::vector<uint32_t> index;
     // The cycle last found (a point of d at the index `at`, and its
     // number of laps; 0 for none) and the radius of D_0 last proved: the
-    // guesses to start from for the next, smaller square of the same
-    // part of the frame, whose cycle is much the same. Cleared for each
-    // square of DEEP_SQUARE_SIDE, so that what is proved does not depend
-    // on which squares a thread took before.
+    // guesses to start from for the parts of a square not proved whole,
+    // whose cycles are much the same.
     uint32_t laps = 0, at = 0;
     double cycleX = 0, cycleY = 0, proved = 0;
 };
@@ -448,8 +445,11 @@ struct Squares {
     }
 
     // The square of side `side` from column i and row j, clipped to the
-    // frame; cut in four when it cannot be proved whole.
-    void prove(int i, int j, int side, Tube *tube) const
+    // frame; cut in four when it cannot be proved whole, each part a task
+    // of its own that starts from what this square found (so that the
+    // parts of a costly square spread over the team, and what is proved
+    // does not depend on which thread took what).
+    void prove(int i, int j, int side, const Tube &from) const
     {
         const int i1 = std::min(i + side, view.width), j1 = std::min(j + side, view.height);
         if (i >= i1 || j >= j1)
@@ -459,7 +459,10 @@ struct Squares {
         const Ball dc = square(i, i1, j, j1);
         if (!orbit.stays(dc.x, dc.y, view.budget))
             return;
-        const int verdict = orbit.followOrbits(dc, view.budget, tube);
+        Tube tube;
+        tube.laps = from.laps, tube.at = from.at, tube.cycleX = from.cycleX, tube.cycleY = from.cycleY;
+        tube.proved = from.proved;
+        const int verdict = orbit.followOrbits(dc, view.budget, &tube);
         if (verdict == ORBITS_INSIDE) {
             for (int row = j; row < j1; row++)
                 std::memset(inside + static_cast<size_t>(row) * view.width + i, 1, static_cast<size_t>(i1 - i));
@@ -468,10 +471,22 @@ struct Squares {
         if (verdict != ORBITS_CUT || side <= DEEP_LEAST_SIDE)
             return;
         const int half = side / 2;
-        prove(i, j, half, tube);
-        prove(i + half, j, half, tube);
-        prove(i, j + half, half, tube);
-        prove(i + half, j + half, half, tube);
+        for (int part = 0; part < 4; part++) {
+            const int pi = i + (part & 1) * half, pj = j + (part >> 1) * half;
+#pragma omp task default(none) firstprivate(pi, pj, half) shared(tube)
+            tryToProve(pi, pj, half, tube);
+        }
+#pragma omp taskwait
+    }
+
+    // prove(), where a tube too long for memory leaves the square to the
+    // lanes.
+    void tryToProve(int i, int j, int side, const Tube &from) const
+    {
+        try {
+            prove(i, j, side, from);
+        } catch (const std::bad_alloc &) {
+        }
     }
 
     // Whether proving is worth its cost: following a ball costs about as
@@ -524,22 +539,14 @@ uint64_t proveDeepInside(const DeepReference &ref, const DeepView &view, double 
 #pragma omp parallel
     {
         GradualUnderflow threadMode;
-        // Room to work in; without it this thread proves nothing, which
-        // only costs time.
-        const std::unique_ptr<Tube> tube(new (std::nothrow) Tube);
+        const Tube none;
 #pragma omp for schedule(dynamic, 1)
         for (int k = 0; k < across * down; k++) {
             // (A frame taken up again has its rows above `first` drawn.)
-            if (!tube || (part != nullptr && (part->stopped() || part->abandoned() ||
-                                              (k / across + 1) * DEEP_SQUARE_SIDE <= part->first)))
+            if (part != nullptr &&
+                (part->stopped() || part->abandoned() || (k / across + 1) * DEEP_SQUARE_SIDE <= part->first))
                 continue;
-            tube->laps = 0, tube->proved = 0;
-            try {
-                squares.prove(k % across * DEEP_SQUARE_SIDE, k / across * DEEP_SQUARE_SIDE, DEEP_SQUARE_SIDE,
-                              tube.get());
-            } catch (const std::bad_alloc &) {
-                // A tube too long for memory: the square is left to the lanes.
-            }
+            squares.tryToProve(k % across * DEEP_SQUARE_SIDE, k / across * DEEP_SQUARE_SIDE, DEEP_SQUARE_SIDE, none);
         }
     }
     uint64_t proved = 0;
