@@ -160,11 +160,11 @@ public:
     uint32_t loopFrom() const { return from; }
     uint32_t loopLength() const { return period; }
     // Whether the orbit closed in MPFR itself: R_(A+Q) is R_A value for
-    // value, so that every later step repeats one taken and the exact
-    // orbit of the reference is periodic from A on (Q = 0 when it did not
-    // close so). Then A + Q <= length() or the orbit's points up to A + Q
-    // are those of its loop, and the proof of inside pixels
-    // (deep/interior.h) may build on it.
+    // value, so that every later step repeats one taken and the orbit as
+    // MPFR computes it is periodic from A on (Q = 0 when it did not close
+    // so), which the proof of inside pixels (deep/interior.h) builds on.
+    // A + Q is within the budget; its points past length() are those of
+    // the loop above.
     uint32_t exactLoopFrom() const { return exactFrom; }
     uint32_t exactLoopLength() const { return exactPeriod; }
     // L: the orbit holds Z_0 .. Z_L; L is where it escaped, its budget,
