@@ -15,60 +15,89 @@
 
 #include <cstdint>
 
-struct DoubleDouble {
-    double hi, lo;
+// The numbers and their operations are written once for a double and for
+// the compiler's vectors of doubles (below): the same operations, lane by
+// lane.
+template <typename V>
+struct DoubleDoubleOf {
+    V hi, lo;
 };
+using DoubleDouble = DoubleDoubleOf<double>;
 
 // a + b exactly, as s + e.
-inline DoubleDouble twoSum(double a, double b)
+template <typename V>
+__attribute__((always_inline)) inline DoubleDoubleOf<V> twoSum(const V &a, const V &b)
 {
-    const double s = a + b;
-    const double bb = s - a;
+    const V s = a + b;
+    const V bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
 // a + b exactly, for |a| >= |b|.
-inline DoubleDouble quickTwoSum(double a, double b)
+template <typename V>
+__attribute__((always_inline)) inline DoubleDoubleOf<V> quickTwoSum(const V &a, const V &b)
 {
-    const double s = a + b;
+    const V s = a + b;
     return {s, b - (s - a)};
 }
 
 // a * b exactly, as p + e (a and b far from overflow).
-inline DoubleDouble twoProduct(double a, double b)
+template <typename V>
+__attribute__((always_inline)) inline DoubleDoubleOf<V> twoProduct(const V &a, const V &b)
 {
-    const auto split = [](double v, double *high, double *low) {
-        const double t = 134217729.0 * v; // 2^27 + 1
+    const auto split = [](const V &v, V *high, V *low) {
+        const V t = 134217729.0 * v; // 2^27 + 1
         *high = t - (t - v);
         *low = v - *high;
     };
-    double ah, al, bh, bl;
+    V ah, al, bh, bl;
     split(a, &ah, &al);
     split(b, &bh, &bl);
-    const double p = a * b;
+    const V p = a * b;
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-inline DoubleDouble operator+(DoubleDouble x, DoubleDouble y)
+template <typename V>
+__attribute__((always_inline)) inline DoubleDoubleOf<V> operator+(const DoubleDoubleOf<V> &x,
+                                                                 const DoubleDoubleOf<V> &y)
 {
-    DoubleDouble s = twoSum(x.hi, y.hi);
-    const DoubleDouble t = twoSum(x.lo, y.lo);
+    DoubleDoubleOf<V> s = twoSum(x.hi, y.hi);
+    const DoubleDoubleOf<V> t = twoSum(x.lo, y.lo);
     s.lo += t.hi;
     s = quickTwoSum(s.hi, s.lo);
     s.lo += t.lo;
     return quickTwoSum(s.hi, s.lo);
 }
 
-inline DoubleDouble operator-(DoubleDouble x)
+template <typename V>
+__attribute__((always_inline)) inline DoubleDoubleOf<V> operator-(const DoubleDoubleOf<V> &x)
 {
     return {-x.hi, -x.lo};
 }
 
-inline DoubleDouble operator*(DoubleDouble x, DoubleDouble y)
+template <typename V>
+__attribute__((always_inline)) inline DoubleDoubleOf<V> operator*(const DoubleDoubleOf<V> &x,
+                                                                 const DoubleDoubleOf<V> &y)
 {
-    DoubleDouble p = twoProduct(x.hi, y.hi);
+    DoubleDoubleOf<V> p = twoProduct(x.hi, y.hi);
     p.lo += x.hi * y.lo + x.lo * y.hi;
     return quickTwoSum(p.hi, p.lo);
+}
+
+// One step of an orbit: z (zr + i zi, whose parts' squares are rr and ii)
+// goes to z^2 + c; returns |z|^2 of the new z.
+template <typename V>
+__attribute__((always_inline)) inline DoubleDoubleOf<V> orbitStep(DoubleDoubleOf<V> *zr, DoubleDoubleOf<V> *zi,
+                                                                 DoubleDoubleOf<V> *rr, DoubleDoubleOf<V> *ii,
+                                                                 const DoubleDoubleOf<V> &re,
+                                                                 const DoubleDoubleOf<V> &im)
+{
+    const DoubleDoubleOf<V> ri = *zr * *zi;
+    *zr = (*rr + -*ii) + re;
+    *zi = DoubleDoubleOf<V>{2 * ri.hi, 2 * ri.lo} + im;
+    *rr = *zr * *zr;
+    *ii = *zi * *zi;
+    return *rr + *ii;
 }
 
 // The count of the point (re, im) at budget N: the first n, 1 <= n <= N - 1,
@@ -78,12 +107,7 @@ inline uint32_t doubleDoubleCount(DoubleDouble re, DoubleDouble im, uint32_t bud
 {
     DoubleDouble zr = {0, 0}, zi = {0, 0}, rr = {0, 0}, ii = {0, 0};
     for (uint32_t n = 1; n < budget; n++) {
-        const DoubleDouble ri = zr * zi;
-        zr = (rr + -ii) + re;
-        zi = DoubleDouble{2 * ri.hi, 2 * ri.lo} + im;
-        rr = zr * zr;
-        ii = zi * zi;
-        const DoubleDouble size = rr + ii;
+        const DoubleDouble size = orbitStep(&zr, &zi, &rr, &ii, re, im);
         if (size.hi > 4 || (size.hi == 4 && size.lo >= 0)) {
             *x = zr.hi + zr.lo;
             *y = zi.hi + zi.lo;
@@ -95,57 +119,13 @@ inline uint32_t doubleDoubleCount(DoubleDouble re, DoubleDouble im, uint32_t bud
 
 // The same arithmetic on four double-doubles at once, in the compiler's
 // vectors (SSE2 on x86-64, NEON on aarch64: the operations are IEEE's on
-// each lane, the same as on one double, so every lane gives what the
-// functions above give). A step costs a hundred or so operations that
+// each lane, the same as on one double, so every lane gives what one
+// double-double gives). A step costs a hundred or so operations that
 // depend little on one another, so four orbits in vectors take about half
 // the time of four one after another.
 typedef double DoubleLanes __attribute__((vector_size(32)));
 typedef long long DoubleLanesMask __attribute__((vector_size(32)));
-
-struct DoubleDoubleLanes {
-    DoubleLanes hi, lo;
-};
-
-__attribute__((always_inline)) inline DoubleDoubleLanes twoSum(const DoubleLanes &a, const DoubleLanes &b)
-{
-    const DoubleLanes s = a + b;
-    const DoubleLanes bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-__attribute__((always_inline)) inline DoubleDoubleLanes quickTwoSum(const DoubleLanes &a, const DoubleLanes &b)
-{
-    const DoubleLanes s = a + b;
-    return {s, b - (s - a)};
-}
-
-__attribute__((always_inline)) inline DoubleDoubleLanes twoProduct(const DoubleLanes &a, const DoubleLanes &b)
-{
-    const DoubleLanes k = {134217729.0, 134217729.0, 134217729.0, 134217729.0}; // 2^27 + 1
-    const DoubleLanes ta = k * a, ah = ta - (ta - a), al = a - ah;
-    const DoubleLanes tb = k * b, bh = tb - (tb - b), bl = b - bh;
-    const DoubleLanes p = a * b;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-__attribute__((always_inline)) inline DoubleDoubleLanes operator+(const DoubleDoubleLanes &x,
-                                                                 const DoubleDoubleLanes &y)
-{
-    DoubleDoubleLanes s = twoSum(x.hi, y.hi);
-    const DoubleDoubleLanes t = twoSum(x.lo, y.lo);
-    s.lo += t.hi;
-    s = quickTwoSum(s.hi, s.lo);
-    s.lo += t.lo;
-    return quickTwoSum(s.hi, s.lo);
-}
-
-__attribute__((always_inline)) inline DoubleDoubleLanes operator*(const DoubleDoubleLanes &x,
-                                                                 const DoubleDoubleLanes &y)
-{
-    DoubleDoubleLanes p = twoProduct(x.hi, y.hi);
-    p.lo += x.hi * y.lo + x.lo * y.hi;
-    return quickTwoSum(p.hi, p.lo);
-}
+using DoubleDoubleLanes = DoubleDoubleOf<DoubleLanes>;
 
 // The counts of n points (re[k], im[k]), each what doubleDoubleCount
 // gives it (x[k] and y[k] get z_n when it escapes), four orbits at a time
@@ -176,13 +156,7 @@ inline void doubleDoubleCounts(const DoubleDouble *re, const DoubleDouble *im, i
         begin(l);
     const DoubleLanes four = {4, 4, 4, 4}, zero = {0, 0, 0, 0};
     while (live > 0) {
-        // The step of doubleDoubleCount, operation for operation.
-        const DoubleDoubleLanes ri = zr * zi;
-        zr = (rr + DoubleDoubleLanes{-ii.hi, -ii.lo}) + cr;
-        zi = DoubleDoubleLanes{2 * ri.hi, 2 * ri.lo} + ci;
-        rr = zr * zr;
-        ii = zi * zi;
-        const DoubleDoubleLanes size = rr + ii;
+        const DoubleDoubleLanes size = orbitStep(&zr, &zi, &rr, &ii, cr, ci);
         const DoubleLanesMask out = (size.hi > four) | ((size.hi == four) & (size.lo >= zero));
         for (int l = 0; l < L; l++) {
             const int k = point[l];
