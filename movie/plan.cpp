@@ -67,7 +67,7 @@ json contentJson(const MoviePlan &p)
     for (const PlannedFrame &f : p.frames)
         frames.push_back({{"re", f.view.reText},
                           {"im", f.view.imText},
-                          {"width", widthText(f.view.width)},
+                          {"width", widthText(viewWidth(f.view))},
                           {"iterations", f.budget},
                           {"engine", engineName(f.engine)},
                           {"group", f.group}});
@@ -82,7 +82,7 @@ json contentJson(const MoviePlan &p)
             {"target",
              {{"re", p.target.reText},
               {"im", p.target.imText},
-              {"width", widthText(p.target.width)},
+              {"width", widthText(viewWidth(p.target))},
               {"iterations", p.targetBudget}}},
             {"colouring", {{"options", p.colouring.arguments}, {"samples", p.colouring.samples}}},
             {"groups", groups},
@@ -149,30 +149,10 @@ bool makePlan(const PlanRequest &r, MoviePlan *plan, std::string *problem)
                    " frames; a movie has 2 to " + std::to_string(MOST_FRAMES);
         return false;
     }
-    // The movie's frames hold their widths as doubles: its deepest target
-    // is the deepest view whose width a double holds.
     const int engine = engineFor(r.target, r.width, r.height, r.targetBudget);
-    if (engine == ENGINE_NONE || r.target.widthScale != 0 ||
-        pixelSpacing(r.target.width, r.width) < DEEP_MIN_SPACING) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "the target %s wide is beyond what the engines draw at %d pixels across (the narrowest is "
-                      "about %.3g)",
-                      widthText(r.target.width).c_str(), r.width, DEEP_MIN_SPACING * r.width);
-        *problem = text;
-        return false;
-    }
-    // The path is worked out in widths and spacings held as doubles, which
-    // reach down to the engine's narrowest double spacing; deeper views,
-    // whose widths the engine holds with an exponent of their own, are not
-    // planned yet.
-    if (r.target.widthScale != 0 || pixelSpacing(r.target.width, r.width) < DEEP_MIN_SPACING) {
-        char text[240];
-        std::snprintf(text, sizeof text,
-                      "the target is beyond what a movie plans at %d pixels across: the narrowest is about %.3g "
-                      "wide",
-                      r.width, DEEP_MIN_SPACING * r.width);
-        *problem = text;
+    if (engine == ENGINE_NONE) {
+        *problem = "the target's width of " + widthText(viewWidth(r.target)) +
+                   " is deeper than this program draws at " + std::to_string(r.width) + " pixels across";
         return false;
     }
     ZoomEnds ends;
@@ -197,7 +177,7 @@ bool makePlan(const PlanRequest &r, MoviePlan *plan, std::string *problem)
     for (int i = 0; i < ends.frames; i++) {
         PlannedFrame f;
         f.view = frameView(ends, i);
-        f.budget = frameBudget(ends, f.view.width);
+        f.budget = frameBudget(ends, f.view);
         f.engine = engineFor(f.view, r.width, r.height, f.budget);
         const uint32_t most = f.engine == ENGINE_DEEP ? DEEP_MAX_BUDGET : MOST_BUDGET;
         if (f.budget > most) {

@@ -190,7 +190,7 @@ void printPlan(const MoviePlan &p)
         deep += f.engine == ENGINE_DEEP;
     std::printf("plan:    %zu frames, %d x %d, %g frames/s, %g s (eased %g s at each end)\n", p.frames.size(),
                 p.width, p.height, p.fps, p.seconds, p.ease);
-    std::printf("zoom:    from %s wide to --at %s, budget %u to %u\n", widthText(p.frames.front().view.width).c_str(),
+    std::printf("zoom:    from %s wide to --at %s, budget %u to %u\n", widthText(viewWidth(p.frames.front().view)).c_str(),
                 viewArguments(p.target).c_str(), p.frames.front().budget, p.frames.back().budget);
     std::printf("engines: %d group%s;", static_cast<int>(p.groups.size()), p.groups.size() == 1 ? "" : "s");
     for (int e = ENGINE_FLOAT; e <= ENGINE_DEEP; e++) {

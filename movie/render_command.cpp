@@ -149,7 +149,7 @@ std::string progressText(const Share &share, int drawn, int left, double seconds
     char text[300];
     std::snprintf(text, sizeof text, "mandel-movie: %s: %d drawn, %d left, %.2f frames/s, %s left, depth %s wide (%s)",
                   share.name.c_str(), drawn, left, rate, rate > 0 ? clockText(left / rate).c_str() : "?",
-                  widthText(f.view.width).c_str(), engineName(f.engine));
+                  widthText(viewWidth(f.view)).c_str(), engineName(f.engine));
     return text;
 }
 
@@ -240,17 +240,17 @@ int renderCommand(int argc, char **argv)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         note.drawn = drawn;
         note.framesPerSecond = seconds > 0 ? drawn / seconds : 0;
-        note.width = f.view.width;
+        note.width = widthText(viewWidth(f.view));
         noteFile.write(note);
         const int left = static_cast<int>(todo.size() - n - 1);
         if (!o.quiet)
             progress.show(progressText(share, drawn, left, seconds, f), left == 0);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("rendered: %s: %d frames drawn in %.1f s, %d there already, into %s\n", share.name.c_str(), drawn,
-                seconds, static_cast<int>(share.indices.size()) - drawn, target.folder.c_str());
+    std::printf("rendered: %s: %d frame%s drawn in %.1f s, %d there already, into %s\n", share.name.c_str(), drawn,
+                drawn == 1 ? "" : "s", seconds, static_cast<int>(share.indices.size()) - drawn, target.folder.c_str());
     if (deep > 0)
-        std::printf("deep:     %d of them by the deep engine, from %d reference orbits computed in %.1f s\n", deep,
-                    orbits, orbitSeconds);
+        std::printf("deep:     %d of them by the deep engine, from %d reference orbit%s computed in %.1f s\n", deep,
+                    orbits, orbits == 1 ? "" : "s", orbitSeconds);
     return 0;
 }

@@ -14,7 +14,7 @@ struct RenderNote {
     int drawn = 0;            // frames it drew since
     double framesPerSecond = 0;
     double updated = 0;       // seconds since the epoch
-    double width = 0;         // of the frame drawn last
+    std::string width;        // of the frame drawn last, as text
 };
 
 class RenderNoteFile {

@@ -37,7 +37,7 @@ int statusCommand(int argc, char **argv)
                 viewArguments(plan.target).c_str());
     std::printf("frames:   %d drawn, %d left (%.1f %%)", drawn, count - drawn, 100.0 * drawn / count);
     if (deepest >= 0)
-        std::printf(", the deepest drawn %s wide", widthText(plan.frames[deepest].view.width).c_str());
+        std::printf(", the deepest drawn %s wide", widthText(viewWidth(plan.frames[deepest].view)).c_str());
     std::printf("\n");
     if (firstLeft >= 0)
         std::printf("left:     from frame %d, %d of them deep\n", firstLeft + 1, deepLeft);
@@ -45,7 +45,7 @@ int statusCommand(int argc, char **argv)
     double rate = 0;
     for (const RenderNote &n : renders) {
         std::printf("render:   %s, process %ld, %s: %d of %d drawn, %.2f frames/s, now %s wide\n", n.host.c_str(),
-                    n.pid, n.share.c_str(), n.drawn, n.toDraw, n.framesPerSecond, widthText(n.width).c_str());
+                    n.pid, n.share.c_str(), n.drawn, n.toDraw, n.framesPerSecond, n.width.c_str());
         rate += n.framesPerSecond;
     }
     if (drawn == count)

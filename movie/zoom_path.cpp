@@ -27,15 +27,31 @@ uint32_t steppedBudget(uint32_t budget)
     return static_cast<uint32_t>((budget + step - 1) / step * step);
 }
 
-uint32_t frameBudget(const ZoomEnds &ends, double width)
+double logWidth(const ExploreView &view)
 {
-    if (width <= ends.target.width && ends.targetBudget > 0)
+    return std::log(view.width) + static_cast<double>(view.widthScale) * M_LN2;
+}
+
+Wide widthOfLog(double logarithm)
+{
+    // Well above the least double width, exp() itself, so that paths to
+    // shallow targets keep the widths they always had.
+    if (logarithm > std::log(LEAST_DOUBLE_WIDTH) + 1)
+        return Wide(std::exp(logarithm));
+    const double exponent = std::floor(logarithm / M_LN2);
+    return Wide::scaled(std::exp(logarithm - exponent * M_LN2), static_cast<int64_t>(exponent));
+}
+
+uint32_t frameBudget(const ZoomEnds &ends, const ExploreView &frame)
+{
+    const Wide width = viewWidth(frame);
+    if (!(viewWidth(ends.target) < width) && ends.targetBudget > 0)
         return ends.targetBudget;
     if (ends.targetBudget == 0)
         return steppedBudget(automaticBudget(width));
     const double b0 = automaticBudget(ends.start.width);
-    const double depth = std::log(ends.start.width / ends.target.width);
-    const double share = depth > 0 ? std::clamp(std::log(ends.start.width / width) / depth, 0.0, 1.0) : 1.0;
+    const double depth = logWidth(ends.start) - logWidth(ends.target);
+    const double share = depth > 0 ? std::clamp((logWidth(ends.start) - logWidth(frame)) / depth, 0.0, 1.0) : 1.0;
     const double budget = b0 * std::pow(ends.targetBudget / b0, share);
     return std::min(ends.targetBudget, steppedBudget(std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(budget)))));
 }
@@ -60,9 +76,17 @@ ExploreView frameView(const ZoomEnds &ends, int index)
         return ends.target;
     const double u = ends.frames > 1 ? static_cast<double>(index) / (ends.frames - 1) : 1.0;
     const double share = easedShare(u, ends.easeShare);
-    const double logStart = std::log(ends.start.width), logEnd = std::log(ends.target.width);
+    const double logStart = logWidth(ends.start), logEnd = logWidth(ends.target);
     ExploreView view;
-    view.width = index == 0 ? ends.start.width : std::exp(logStart + (logEnd - logStart) * share);
+    setViewWidth(&view, index == 0 ? viewWidth(ends.start) : widthOfLog(logStart + (logEnd - logStart) * share));
+    if (view.widthScale != 0) {
+        // Narrower than a double holds: (w / w0)^2 is below 2^-1990, and the
+        // move below 2^-80 of a pixel for any centre a view may have.
+        view.reText = ends.target.reText;
+        view.imText = ends.target.imText;
+        settleCentre(&view);
+        return view;
+    }
     const double f = (view.width / ends.start.width) * (view.width / ends.start.width);
     const double spacing = pixelSpacing(view.width, ends.width);
     const double dre = mpfr_get_d(ends.start.re.get(), MPFR_RNDN) - mpfr_get_d(ends.target.re.get(), MPFR_RNDN);

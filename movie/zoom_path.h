@@ -11,6 +11,10 @@
 //   (u - a/2) / (1-a)                in the middle,
 //   1 - (1-u)^2 / (2a(1-a))          for u > 1 - a.
 //
+// Widths below the range of a double (a target narrower than about
+// 1e-300) are worked out from their logarithms, so that a path reaches down
+// to the deep engine's deepest view.
+//
 // The centre moves from the whole set's centre S to the target T as
 //   c = T + (S - T) (w / w0)^2,
 // so that the target drifts to the middle of the picture as the zoom
@@ -43,7 +47,13 @@ double easedShare(double u, double a);
 
 // The view and budget of frame `index`, 0 .. frames - 1.
 ExploreView frameView(const ZoomEnds &ends, int index);
-uint32_t frameBudget(const ZoomEnds &ends, double width);
+uint32_t frameBudget(const ZoomEnds &ends, const ExploreView &frame);
+
+// The natural logarithm of the view's width, whatever its scale.
+double logWidth(const ExploreView &view);
+// The width whose natural logarithm is `logarithm`: a double wherever a
+// double holds it, as exp() gives it; below, with an exponent of its own.
+Wide widthOfLog(double logarithm);
 
 // The least m 2^k >= budget with m < 16.
 uint32_t steppedBudget(uint32_t budget);

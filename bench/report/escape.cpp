@@ -76,9 +76,9 @@ std::string controlEscape(unsigned char c)
 }
 
 // The text with the visible escapes of the header, each other ASCII
-// character written by `plain`.
+// character written by `plain`; with `spaces`, line breaks and tabs too.
 template <typename Plain>
-std::string withVisibleEscapes(const std::string &text, Plain plain)
+std::string withVisibleEscapes(const std::string &text, Plain plain, bool spaces = false)
 {
     std::string out;
     for (size_t k = 0; k < text.size();) {
@@ -88,7 +88,8 @@ std::string withVisibleEscapes(const std::string &text, Plain plain)
             out += hexEscape("\\x", c, 2);
             k++;
         } else if (n == 1) {
-            if (c < 0x20 || c == 0x7f)
+            const bool space = c == '\n' || c == '\r' || c == '\t';
+            if ((c < 0x20 && !(spaces && space)) || c == 0x7f)
                 out += controlEscape(c);
             else
                 plain(static_cast<char>(c), &out);
@@ -123,15 +124,13 @@ std::string escapeMarkdown(const std::string &text)
 
 std::string escapeHtml(const std::string &text)
 {
-    std::string out;
-    for (char c : text) {
+    return withVisibleEscapes(text, [](char c, std::string *out) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&': *out += "&amp;"; break;
+        case '<': *out += "&lt;"; break;
+        case '>': *out += "&gt;"; break;
+        case '"': *out += "&quot;"; break;
+        default: *out += c;
         }
-    }
-    return out;
+    }, true);
 }

@@ -5,7 +5,7 @@
 // comes from a report, or from the command line, goes through the function
 // of the format it goes into; the program's own words need not.
 //
-// In the terminal and in Markdown a control character (C0, DEL, and C1,
+// In every format a control character (C0, DEL, and C1,
 // U+0080 to U+009F in UTF-8) is shown as a visible escape: "\n", "\r",
 // "\t", "\x1b", "\u009b"; so is each of Unicode's format and separator
 // characters but the ASCII space (U+202E, which turns the text after it
@@ -24,6 +24,8 @@ std::string escapeTerminal(const std::string &text);
 // (\ | * _ ` [ ] ~ < > &), so that raw HTML and links show as text.
 std::string escapeMarkdown(const std::string &text);
 
-// For HTML text and attribute values in double quotes: & < > " as
-// entities.
+// For HTML text and attribute values in double quotes: the visible
+// escapes but for line breaks and tabs, which HTML shows as spaces, and
+// & < > " as entities. A browser shows other control characters as
+// nothing and obeys the bidirectional ones, so they are escaped here too.
 std::string escapeHtml(const std::string &text);

@@ -3,6 +3,8 @@
 #include "score/score_report.h"
 #include "score/tally.h"
 
+#include "compare/comparison.h"
+
 #include "record/record_text.h"
 #include "report/table.h"
 #include "text.h"
@@ -22,11 +24,7 @@ static std::vector<ContextAspect> scoreAspects(const std::vector<ScoreRecord> &s
 {
     auto aspect = [&](const char *name, auto value) { return aspectOf(name, scores, value); };
     return {aspect("CPU", [](const ScoreRecord &s) { return s.context.cpu; }),
-            aspect("cores",
-                   [](const ScoreRecord &s) {
-                       std::string text = plural(s.context.logical_cpus, "logical CPU", "logical CPUs");
-                       return s.context.cores > 0 ? text + ", " + plural(s.context.cores, "core", "cores") : text;
-                   }),
+            aspect("cores", [](const ScoreRecord &s) { return coresText(s.context); }),
             aspect("compiler", [](const ScoreRecord &s) { return s.context.compiler; }),
             aspect("build type", [](const ScoreRecord &s) { return s.context.build_type; }),
             aspect("flags", [](const ScoreRecord &s) { return s.context.flags; }),

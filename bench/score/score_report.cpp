@@ -2,6 +2,8 @@
 
 #include "score/tally.h"
 
+#include "compare/comparison.h"
+
 #include "report/svg_plot.h"
 #include "record/record_text.h"
 #include "run/system_info.h"
@@ -108,9 +110,6 @@ static Table workloadsTable(const ScoreRecord &s)
 static std::vector<std::pair<std::string, std::string>> machine(const ScoreRecord &s)
 {
     const ContextRecord &c = s.context;
-    std::string cores = plural(c.logical_cpus, "logical CPU", "logical CPUs");
-    if (c.cores > 0)
-        cores += ", " + plural(c.cores, "core", "cores");
     std::string other = c.other_busy_cpus < 0 ? "unknown before the run"
                                               : format("%.1f CPUs busy before the run", c.other_busy_cpus);
     if (c.other_busy_cpus_during_runs >= 0)
@@ -120,7 +119,7 @@ static std::vector<std::pair<std::string, std::string>> machine(const ScoreRecor
             {"reference", s.reference},
             {"date", c.date},
             {"CPU", c.cpu},
-            {"cores", cores},
+            {"cores", coresText(c)},
             {"compiler", c.compiler},
             {"build", c.build_type + (c.optimised ? "" : " (not optimised: scores say little)")},
             {"flags", c.flags},

@@ -52,7 +52,7 @@ TEST(MovieFaults, BadCommandLinesAreRefusedBeforeAnythingIsWritten)
         {{"plan", dir, "--to", "0", "1", "1e-3", "--seconds", "nan"}, "--seconds"},
         {{"plan", dir, "--to", "0", "1", "1e-3", "--samples", "0"}, "--samples"},
         {{"plan", dir, "--to", "0", "1", "1e-3", "--iterations", "0"}, "--iterations"},
-        {{"plan", dir, "--to", "0", "1", "1e-305"}, "beyond what"},
+        {{"plan", dir, "--to", "0", "1", "1e-20000"}, "deeper than"},
         {{"plan", dir, "--to", "0", "1", "1e-30", "--iterations", "20000000"}, "budget"},
         {{"plan", dir, "--to", t / "none.png"}, "none.png"},
         {{"plan", dir, "--to", "0", "1", "1e-3", "--wobble"}, "--wobble"},

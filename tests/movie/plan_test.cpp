@@ -55,27 +55,32 @@ TEST(MoviePath, EasedShareIsContinuousMonotonicAndEndsAtTheEnds)
     }
 }
 
+// To a target a double holds the width of, and to one below the range of
+// a double, whose widths the path works out from their logarithms.
 TEST(MoviePlan, RunsFromTheWholeSetToTheTargetExactly)
 {
-    MoviePlan plan;
-    std::string problem;
-    PlanRequest r = request("-0.743643887037151", "0.131825904205330", "1e-40");
-    ASSERT_TRUE(makePlan(r, &plan, &problem)) << problem;
-    ASSERT_EQ(plan.frames.size(), 40u);
-    const ExploreView start = startView(160, 90);
-    EXPECT_EQ(plan.frames.front().view.reText, start.reText);
-    EXPECT_EQ(plan.frames.front().view.imText, start.imText);
-    EXPECT_EQ(plan.frames.front().view.width, start.width);
-    EXPECT_EQ(plan.frames.back().view.reText, r.target.reText);
-    EXPECT_EQ(plan.frames.back().view.imText, r.target.imText);
-    EXPECT_EQ(plan.frames.back().view.width, r.target.width);
-    for (size_t i = 1; i < plan.frames.size(); i++) {
-        EXPECT_LT(plan.frames[i].view.width, plan.frames[i - 1].view.width) << i;
-        EXPECT_EQ(plan.frames[i].budget, steppedBudget(automaticBudget(plan.frames[i].view.width))) << i;
-        EXPECT_GE(plan.frames[i].engine, plan.frames[i - 1].engine) << i;
+    for (const char *width : {"1e-40", "1e-400"}) {
+        SCOPED_TRACE(width);
+        MoviePlan plan;
+        std::string problem;
+        PlanRequest r = request("-0.743643887037151", "0.131825904205330", width);
+        ASSERT_TRUE(makePlan(r, &plan, &problem)) << problem;
+        ASSERT_EQ(plan.frames.size(), 40u);
+        const ExploreView start = startView(160, 90);
+        EXPECT_EQ(plan.frames.front().view.reText, start.reText);
+        EXPECT_EQ(plan.frames.front().view.imText, start.imText);
+        EXPECT_EQ(plan.frames.front().view.width, start.width);
+        EXPECT_EQ(plan.frames.back().view.reText, r.target.reText);
+        EXPECT_EQ(plan.frames.back().view.imText, r.target.imText);
+        EXPECT_EQ(viewWidth(plan.frames.back().view), viewWidth(r.target));
+        for (size_t i = 1; i < plan.frames.size(); i++) {
+            EXPECT_LT(viewWidth(plan.frames[i].view), viewWidth(plan.frames[i - 1].view)) << i;
+            EXPECT_EQ(plan.frames[i].budget, steppedBudget(automaticBudget(viewWidth(plan.frames[i].view)))) << i;
+            EXPECT_GE(plan.frames[i].engine, plan.frames[i - 1].engine) << i;
+        }
+        // Deep in, the centre is the target's own text.
+        EXPECT_EQ(plan.frames[30].view.reText, r.target.reText);
     }
-    // Deep in, the centre is the target's own text.
-    EXPECT_EQ(plan.frames[30].view.reText, r.target.reText);
 }
 
 TEST(MoviePath, SteppedBudgetsRoundUpToFourSignificantBits)
@@ -154,7 +159,7 @@ TEST(MoviePlan, RefusesWhatCannotBeDrawn)
         uint32_t budget;
         const char *says;
     } cases[] = {
-        {"beyond the engines", "1e-305", 4, 10, 0, "beyond what"},
+        {"beyond the engines", "1e-20000", 4, 10, 0, "deeper than this program draws at 160 pixels"},
         {"one frame", "1e-3", 0.1, 10, 0, "frames"},
         {"a budget past the deep engine's", "1e-30", 4, 10, DEEP_MAX_BUDGET + 1, "budget"},
     };
@@ -188,27 +193,30 @@ protected:
 
 TEST_F(MoviePlanFile, ReadsBackWhatWasWritten)
 {
-    MoviePlan plan, back;
-    std::string problem;
-    PlanRequest r = request("0", "1", "1e-20");
-    r.colouring.arguments = {"--palette", "fire"};
-    r.colouring.samples = 4;
-    ASSERT_TRUE(makePlan(r, &plan, &problem)) << problem;
-    write(planText(&plan));
-    ASSERT_TRUE(readPlan(folder, &back, &problem)) << problem;
-    EXPECT_EQ(back.digest, plan.digest);
-    EXPECT_EQ(back.colouring.arguments, r.colouring.arguments);
-    EXPECT_EQ(back.colouring.samples, 4);
-    ASSERT_EQ(back.frames.size(), plan.frames.size());
-    for (size_t i = 0; i < plan.frames.size(); i++) {
-        EXPECT_EQ(back.frames[i].view.reText, plan.frames[i].view.reText);
-        EXPECT_EQ(back.frames[i].view.width, plan.frames[i].view.width);
-        EXPECT_EQ(back.frames[i].budget, plan.frames[i].budget);
-        EXPECT_EQ(back.frames[i].engine, plan.frames[i].engine);
-        EXPECT_EQ(back.frames[i].group, plan.frames[i].group);
+    for (const char *width : {"1e-20", "1e-400"}) {
+        SCOPED_TRACE(width);
+        MoviePlan plan, back;
+        std::string problem;
+        PlanRequest r = request("0", "1", width);
+        r.colouring.arguments = {"--palette", "fire"};
+        r.colouring.samples = 4;
+        ASSERT_TRUE(makePlan(r, &plan, &problem)) << problem;
+        write(planText(&plan));
+        ASSERT_TRUE(readPlan(folder, &back, &problem)) << problem;
+        EXPECT_EQ(back.digest, plan.digest);
+        EXPECT_EQ(back.colouring.arguments, r.colouring.arguments);
+        EXPECT_EQ(back.colouring.samples, 4);
+        ASSERT_EQ(back.frames.size(), plan.frames.size());
+        for (size_t i = 0; i < plan.frames.size(); i++) {
+            EXPECT_EQ(back.frames[i].view.reText, plan.frames[i].view.reText);
+            EXPECT_EQ(viewWidth(back.frames[i].view), viewWidth(plan.frames[i].view));
+            EXPECT_EQ(back.frames[i].budget, plan.frames[i].budget);
+            EXPECT_EQ(back.frames[i].engine, plan.frames[i].engine);
+            EXPECT_EQ(back.frames[i].group, plan.frames[i].group);
+        }
+        ASSERT_EQ(back.groups.size(), plan.groups.size());
+        EXPECT_EQ(back.groups.back().last, plan.groups.back().last);
     }
-    ASSERT_EQ(back.groups.size(), plan.groups.size());
-    EXPECT_EQ(back.groups.back().last, plan.groups.back().last);
 }
 
 TEST_F(MoviePlanFile, RefusesOneEditedDamagedOrMissingNamingTheFile)

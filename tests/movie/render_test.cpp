@@ -67,8 +67,9 @@ TEST(MovieRender, FramesAreTheStillsOfMandelBenchAtPixelForPixel)
         SCOPED_TRACE("frame " + std::to_string(number) + ", --at " + viewArguments(f.view));
         engines.insert(f.engine);
         const std::string still = t / ("still-" + std::to_string(number) + ".png");
-        const Finished b = runBench({"--at", f.view.reText, f.view.imText, widthText(f.view.width), "--iterations",
-                                     std::to_string(f.budget), "--size", "160", "90", "--frames", "1", "--png", still});
+        const Finished b = runBench({"--at", f.view.reText, f.view.imText, widthText(viewWidth(f.view)),
+                                     "--iterations", std::to_string(f.budget), "--size", "160", "90", "--frames", "1",
+                                     "--png", still});
         ASSERT_EQ(b.status, 0) << b.err;
         const RgbPicture expected = readRgb(still), got = readRgb(framePath(dir, number));
         ASSERT_EQ(expected.width, 160);
@@ -79,6 +80,34 @@ TEST(MovieRender, FramesAreTheStillsOfMandelBenchAtPixelForPixel)
     // The float lanes draw no budget above 64, so a movie's frames have
     // the double lanes (the start view's 256) and the deep engine.
     EXPECT_EQ(engines, (std::set<int>{ENGINE_DOUBLE, ENGINE_DEEP}));
+}
+
+// A target below the range of a double, about the point i: the last
+// frames, deep and deeper than a double's range, are the stills too.
+TEST(MovieRender, FramesBelowTheRangeOfADoubleAreTheStillsToo)
+{
+    TempFolder t;
+    const std::string dir = t / "movie";
+    plan(dir, {"--to", "0", "1", "1e-330", "--iterations", "20000", "--seconds", "1", "--fps", "10", "--size", "64",
+               "36"});
+    const MoviePlan p = readBack(dir);
+    // The last frame a double holds the width of, and the target.
+    int inDouble = 0;
+    while (inDouble + 1 < 10 && p.frames[inDouble + 1].view.widthScale == 0)
+        inDouble++;
+    ASSERT_LT(inDouble, 9);
+    for (int number : {inDouble + 1, 10}) {
+        const PlannedFrame &f = p.frames[number - 1];
+        SCOPED_TRACE("frame " + std::to_string(number) + ", --at " + viewArguments(f.view));
+        EXPECT_EQ(f.engine, ENGINE_DEEP);
+        render(dir, {"--frames", std::to_string(number) + "-" + std::to_string(number)});
+        const std::string still = t / ("still-" + std::to_string(number) + ".png");
+        const Finished b = runBench({"--at", f.view.reText, f.view.imText, widthText(viewWidth(f.view)),
+                                     "--iterations", std::to_string(f.budget), "--size", "64", "36", "--frames", "1",
+                                     "--png", still});
+        ASSERT_EQ(b.status, 0) << b.err;
+        EXPECT_TRUE(readRgb(framePath(dir, number)).rgb == readRgb(still).rgb);
+    }
 }
 
 // A picture saved with its view and colouring (as explore mode and

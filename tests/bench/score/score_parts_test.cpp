@@ -3,6 +3,7 @@
 // read back; and the suite's frames pinned, since a change to them is a
 // new version of the suite.
 #include "image_fixture.h"
+#include "score/score_compare.h"
 #include "score/score_record.h"
 #include "score/suite.h"
 #include "score/tally.h"
@@ -148,6 +149,33 @@ TEST(ScoreRecord, JsonReadsBackAndBrokenScoresAreRefused)
         b.spoil(spoilt);
         EXPECT_THROW(scoreFromJson(spoilt), ReportError) << b.name;
     }
+}
+
+// A score taken under taskset and a CPU quota says so beside one of the
+// whole machine, as the comparison of runs does.
+TEST(ScoreCompare, TheScoresCpusAndQuotaAreToldApart)
+{
+    ScoreRecord a, b;
+    for (ScoreRecord *s : {&a, &b}) {
+        s->context.cpu = "a CPU";
+        s->context.logical_cpus = 15;
+        s->context.machine_cpus = 15;
+        s->kernel = "avx2";
+        s->workloads = fourWorkloads({{1, 1, 1, 1}, {1, 1, 1, 1}}, 0.7);
+        s->scores = tallyScores(s->workloads);
+    }
+    a.context.logical_cpus = 6;
+    a.context.cpu_quota = 4;
+    bool seen = false;
+    for (const ContextAspect &aspect : compareScores({"a", "b"}, {a, b}).aspects) {
+        if (aspect.name != "cores")
+            continue;
+        seen = true;
+        EXPECT_TRUE(aspect.differs);
+        EXPECT_EQ(aspect.values[0], "6 of the machine's 15 CPUs, CPU quota 4 CPUs");
+        EXPECT_EQ(aspect.values[1], "15 logical CPUs");
+    }
+    EXPECT_TRUE(seen);
 }
 
 // FNV-1a over the frames' pixel digests, as the JSON's "digest" is made.
