@@ -13,7 +13,9 @@
 #include <cassert>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 // The largest magnitude of a coordinate in the view.
@@ -159,6 +161,41 @@ static void runLanes(ExploreJob &job, Share share)
         throw std::bad_alloc();
 }
 
+// Which pixels of rows first .. done - 1 the frames drawn again need not
+// draw: those proved inside, and those settled: whose count every
+// neighbour shares. A count that the rounding of the orbit decides belongs
+// to a pixel near the boundary of the set or of its count's band, where
+// the counts change from pixel to pixel; a pixel whose neighbours a whole
+// spacing away have its count keeps it when its point moves by a step of
+// the lanes' precision. The neighbours looked at are those in the frame and
+// in the pixel's own chunk of four rows, so that a frame drawn in parts
+// (which begin at a chunk) decides as one drawn whole.
+static std::vector<unsigned char> settledPixels(const uint32_t *counts, int W, int first, int done,
+                                                const unsigned char *inside)
+{
+    std::vector<unsigned char> skip(static_cast<size_t>(W) * (done - first), 0);
+    const int chunks = (done - first + 3) / 4;
+#pragma omp parallel for schedule(static)
+    for (int q = 0; q < chunks; q++) {
+        const int top = first + 4 * q, below = std::min(top + 4, done);
+        for (int j = top; j < below; j++) {
+            const uint32_t *row = counts + static_cast<size_t>(j) * W;
+            const uint32_t *up = j > top ? row - W : row, *down = j + 1 < below ? row + W : row;
+            unsigned char *out = skip.data() + static_cast<size_t>(j - first) * W;
+            for (int i = 0; i < W; i++) {
+                const int l = i > 0 ? i - 1 : i, r = i + 1 < W ? i + 1 : i;
+                const uint32_t c = row[i];
+                out[i] = (row[l] == c) & (row[r] == c) & (up[l] == c) & (up[i] == c) & (up[r] == c) &
+                         (down[l] == c) & (down[i] == c) & (down[r] == c);
+            }
+            if (inside != nullptr)
+                for (int i = 0; i < W; i++)
+                    out[i] |= inside[static_cast<size_t>(j) * W + i];
+        }
+    }
+    return skip;
+}
+
 // The rows part.first .. part.done - 1 of a lanes frame drawn again from
 // points moved by one step of T in both coordinates, up and then down: a
 // pixel whose count depends on the rounding of its orbit (one that passes
@@ -166,7 +203,8 @@ static void runLanes(ExploreJob &job, Share share)
 // gets another count in one of them as a rule, one whose count is settled
 // keeps it, since the point is anyway only within half a step of the
 // grid's. Where the frames differ, the pixel is counted afresh in
-// double-double arithmetic (counts/double_double.h).
+// double-double arithmetic (counts/double_double.h). The pixels settled
+// already (settledPixels) are not drawn again.
 template <typename T>
 static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, const std::vector<T> &re,
                        const std::vector<T> &im, Share share, uint32_t *counts, FrameRows &part, double *escape,
@@ -174,9 +212,12 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
 {
     const size_t from = static_cast<size_t>(part.first) * W;
     const int height = part.done - part.first;
-    std::vector<uint32_t> again(static_cast<size_t>(W) * height);
-    std::vector<char> differs(again.size(), 0);
+    const size_t pixels = static_cast<size_t>(W) * height;
+    // Every pixel of the rows is written by each frame (0 where skipped).
+    const std::unique_ptr<uint32_t[]> again(new uint32_t[pixels]);
+    std::vector<char> differs(pixels, 0);
     std::vector<T> moveRe(re.size()), moveIm(static_cast<size_t>(height));
+    const std::vector<unsigned char> skip = settledPixels(counts, W, part.first, part.done, inside);
     for (const T towards : {std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity()}) {
         for (size_t i = 0; i < re.size(); i++)
             moveRe[i] = std::nextafter(re[i], towards);
@@ -188,34 +229,51 @@ static void checkLanes(const ExploreView &view, int W, int H, uint32_t budget, c
             return;
         FrameRows whole;
         whole.begin(4);
-        // The pixels proved inside are so for the grid's point, whose
-        // count these frames check: they stay 0.
-        ExploreJob job = {moveRe.data(), moveIm.data(), W, height, budget, again.data(), &whole.next, &whole,
-                          0, nullptr, inside ? inside + from : nullptr};
+        // The pixels skipped read 0 here, and are not compared.
+        ExploreJob job = {moveRe.data(), moveIm.data(), W, height, budget, again.get(), &whole.next, &whole,
+                          0, nullptr, skip.data()};
         runLanes(job, share);
-        for (size_t k = 0; k < again.size(); k++)
-            differs[k] |= again[k] != counts[from + k];
+        // On the team: on a fast frame, one thread comparing them would
+        // take about as long as the frames.
+        const long n = static_cast<long>(pixels);
+#pragma omp parallel for schedule(static)
+        for (long k = 0; k < n; k++)
+            differs[k] |= !skip[k] && again[k] != counts[from + k];
     }
     std::vector<size_t> differ;
-    for (size_t k = 0; k < again.size(); k++)
-        if (differs[k])
-            differ.push_back(from + k);
-    const long n = static_cast<long>(differ.size());
+    for (const char *at = differs.data(), *end = at + pixels;
+         (at = static_cast<const char *>(std::memchr(at, 1, static_cast<size_t>(end - at)))) != nullptr; at++)
+        differ.push_back(from + static_cast<size_t>(at - differs.data()));
+    // In groups of RECOUNTED pixels, four orbits at a time.
+    constexpr long RECOUNTED = 16;
+    const long groups = (static_cast<long>(differ.size()) + RECOUNTED - 1) / RECOUNTED;
+    const double s = pixelSpacing(view.width, W);
 #pragma omp parallel for schedule(dynamic)
-    for (long q = 0; q < n; q++) {
+    for (long g = 0; g < groups; g++) {
         if (part.abandoned())
             continue;
-        const size_t k = differ[q];
-        const int i = static_cast<int>(k % W), j = static_cast<int>(k / W);
-        double x = 0, y = 0;
-        const uint32_t count = doubleDoubleCount(view, W, H, i, j, budget, &x, &y);
-        if (count == counts[k])
-            continue;
-        counts[k] = count;
-        // The lanes give a pixel's colour the iterate after the escaping one.
-        if (escape != nullptr && count != 0) {
-            escape[2 * k] = x * x - y * y + static_cast<double>(re[i]);
-            escape[2 * k + 1] = 2 * x * y + static_cast<double>(im[j]);
+        const size_t first = static_cast<size_t>(g * RECOUNTED);
+        const int n = static_cast<int>(std::min<size_t>(RECOUNTED, differ.size() - first));
+        DoubleDouble pointRe[RECOUNTED], pointIm[RECOUNTED];
+        uint32_t count[RECOUNTED];
+        double x[RECOUNTED], y[RECOUNTED];
+        for (int q = 0; q < n; q++) {
+            const size_t k = differ[first + q];
+            pointRe[q] = exactPoint(view.re.get(), columnOffset(static_cast<int>(k % W), W, s));
+            pointIm[q] = exactPoint(view.im.get(), rowOffset(static_cast<int>(k / W), H, s));
+        }
+        doubleDoubleCounts(pointRe, pointIm, n, budget, count, x, y);
+        for (int q = 0; q < n; q++) {
+            const size_t k = differ[first + q];
+            const int i = static_cast<int>(k % W), j = static_cast<int>(k / W);
+            if (count[q] == counts[k])
+                continue;
+            counts[k] = count[q];
+            // The lanes give a pixel's colour the iterate after the escaping one.
+            if (escape != nullptr && count[q] != 0) {
+                escape[2 * k] = x[q] * x[q] - y[q] * y[q] + static_cast<double>(re[i]);
+                escape[2 * k + 1] = 2 * x[q] * y[q] + static_cast<double>(im[j]);
+            }
         }
     }
 }

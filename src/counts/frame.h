@@ -48,7 +48,9 @@ int engineFor(const ExploreView &view, int W, int H, uint32_t budget);
 // the frames differ are counted afresh in double-double arithmetic: in
 // float or double any engine loses the counts of a few pixels in a
 // thousand to the rounding of their orbits (those near the boundary of
-// the set for long), and the frames tell which. The double lanes draw a
+// the set for long), and the frames tell which. The second and third
+// frames skip the pixels proved inside and those whose eight neighbours
+// share their count (docs/accuracy.md). The double lanes draw a
 // frame once at budgets up to DOUBLE_ONCE_BUDGET, where they lost none
 // (at 256 they lose up to 0.26 % of a small frame beside the start view),
 // and past LANES_CHECK_BUDGET, where only budgets the deep engine cannot

@@ -159,6 +159,14 @@ public:
     // exactly) to its last whole period.
     uint32_t loopFrom() const { return from; }
     uint32_t loopLength() const { return period; }
+    // Whether the orbit closed in MPFR itself: R_(A+Q) is R_A value for
+    // value, so that every later step repeats one taken and the exact
+    // orbit of the reference is periodic from A on (Q = 0 when it did not
+    // close so). Then A + Q <= length() or the orbit's points up to A + Q
+    // are those of its loop, and the proof of inside pixels
+    // (deep/interior.h) may build on it.
+    uint32_t exactLoopFrom() const { return exactFrom; }
+    uint32_t exactLoopLength() const { return exactPeriod; }
     // L: the orbit holds Z_0 .. Z_L; L is where it escaped, its budget,
     // or, where it closed, F plus a whole number of periods.
     uint32_t length() const { return last; }
@@ -189,7 +197,7 @@ private:
 
     Real cre, cim;
     mpfr_prec_t prec;
-    uint32_t maxBudget, last = 0, from = 0, period = 0;
+    uint32_t maxBudget, last = 0, from = 0, period = 0, exactFrom = 0, exactPeriod = 0;
     bool done = false, escapedAt = false;
     double took = 0;
     uint64_t id;
@@ -205,6 +213,7 @@ struct DeepStats {
     uint64_t skipped = 0;    // iterations passed over by skip-table steps
     uint64_t rebases = 0;    // restarts from the start of the orbit
     uint64_t closed = 0;     // pixels found inside when their orbit closed
+    uint64_t proved = 0;     // pixels proved inside before the lanes ran
     uint64_t wide = 0;       // of the perturbed steps, those taken in Wide
     uint64_t handedOver = 0; // pixels the double lanes took over from Wide
     int levels = 0;          // of the skip table; steps up to 2^(levels - 1)
@@ -240,6 +249,9 @@ public:
     // epsilon |2 Z_m|, merged steps correspondingly.
     bool skipping = true;
     double epsilon;
+    // Whether pixels are proved inside before the lanes run (deep/interior.h;
+    // on by default). The counts are the same either way.
+    bool provingInside = true;
 
     struct Table;
 

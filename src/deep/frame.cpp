@@ -1,6 +1,7 @@
 // A deep frame: the skip table for the view, then the pixels on the
 // OpenMP team.
 #include "deep/deep.h"
+#include "deep/interior.h"
 #include "render/deep_lanes.h"
 #include "render/kernel_choice.h"
 
@@ -25,6 +26,7 @@ struct DeepRenderer::Table {
     std::vector<const DeepSkip *> level;
     std::vector<uint32_t> size;
     std::vector<double> radii; // DeepJob::radii
+    std::vector<unsigned char> inside; // DeepJob::inside, the last frame's
     uint64_t reference = 0;
     uint32_t last = 0;
     bool skipping = false, wide = false;
@@ -290,6 +292,14 @@ DeepStats DeepRenderer::draw(const DeepReference &ref, const DeepView &view, int
         leadingSteps(job, (std::fabs(job.offRe) + hx) + (std::fabs(job.offIm) + hy));
     else if (skipping)
         deepWideLeadingSteps(job, dcSum, epsilon);
+
+    // The pixels proved inside, which the lanes pass by.
+    job.inside = nullptr;
+    if (provingInside && deepInteriorApplies(ref, view)) {
+        table->inside.resize(pixels);
+        stats.proved = proveDeepInside(ref, view, job.offRe, job.offIm, table->inside.data(), part);
+        job.inside = stats.proved != 0 ? table->inside.data() : nullptr;
+    }
 
     void (*const rows)(DeepJob *, DeepCounters *) = kernelRow(kernel).deepRows;
     DeepCounters sum;

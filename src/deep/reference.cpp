@@ -149,6 +149,7 @@ DeepReference::DeepReference(mpfr_srcptr re, mpfr_srcptr im, mpfr_prec_t precisi
             break;
         }
         if (sameMpfr(x, heldX) && sameMpfr(y, heldY)) {
+            exactFrom = held, exactPeriod = n - held;
             repeatTo(n - held, budget);
             n = budget;
             break;

@@ -92,6 +92,9 @@ struct DeepJob {
     Wide wideOffRe, wideOffIm, wideSpacing;
     uint32_t wideLead;
     Wide wideLeadRe, wideLeadIm;
+    // Null, or W x H flags: 1 for a pixel proved inside (deep/interior.h),
+    // whose count is 0 without a step.
+    const unsigned char *inside;
     // The next row to hand out, and the part of the frame that is drawn
     // (render/frame_rows.h), or null for the whole frame at once.
     std::atomic<int> *nextRow;
@@ -151,6 +154,13 @@ public:
             if (j >= job.height)
                 return false;
             lane->out = job.counts + static_cast<std::size_t>(j) * job.width + i;
+            // A pixel proved inside is 0 at once (deep/interior.h).
+            if (job.inside != nullptr && job.inside[lane->out - job.counts]) {
+                *lane->out = 0;
+                c.iterations += job.budget;
+                i++;
+                continue;
+            }
             if (!job.wide) {
                 startDouble(lane);
                 break;

@@ -25,6 +25,7 @@ struct ExploreJob {
     double *escape;
     // When not null, width x height flags: 1 for a pixel proved inside
     // beforehand (render/interior_frame.h), whose count is 0 without
-    // iterating it.
+    // iterating it; the frames drawn again (counts/frame.cpp) flag the
+    // pixels they leave out this way too, and read none of their counts.
     const unsigned char *inside;
 };

@@ -4,7 +4,9 @@
 #include "render/frame_rows.h"
 #include "render/interior_proof.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -52,9 +54,15 @@ struct Squares {
         if (i >= i1 || j >= j1)
             return;
         // The square's points lie between those of its first and last
-        // columns and rows.
-        const double reLow = re[i] < re[i1 - 1] ? re[i] : re[i1 - 1], reHigh = re[i] < re[i1 - 1] ? re[i1 - 1] : re[i];
-        const double imLow = im[j] < im[j1 - 1] ? im[j] : im[j1 - 1], imHigh = im[j] < im[j1 - 1] ? im[j1 - 1] : im[j];
+        // columns and rows; a step of T further out on every side, the
+        // disc holds the exact points of the grid as well (within half a
+        // step of the lanes'), and the points the frames drawn again move
+        // them to (counts/frame.h).
+        const T up = std::numeric_limits<T>::infinity();
+        const double reLow = std::nextafter(re[i] < re[i1 - 1] ? re[i] : re[i1 - 1], -up),
+                     reHigh = std::nextafter(re[i] < re[i1 - 1] ? re[i1 - 1] : re[i], up);
+        const double imLow = std::nextafter(im[j] < im[j1 - 1] ? im[j] : im[j1 - 1], -up),
+                     imHigh = std::nextafter(im[j] < im[j1 - 1] ? im[j1 - 1] : im[j], up);
         double cr, ci, radius;
         discOfPoints(reLow, reHigh, imLow, imHigh, &cr, &ci, &radius);
         const int verdict = followOrbits(cr, ci, radius, budget, unit, tube);

@@ -3,8 +3,10 @@
 // the lanes need not iterate them at all.
 //
 // The frame is cut into squares of SQUARE_SIDE pixels; each square's
-// points (the lanes' own, rounded to float or double) are held in one disc
-// of c, and their orbits followed together. A square that is not proved
+// points (the lanes' own, rounded to float or double, widened by a step of
+// that precision on every side so that the exact points of the grid and
+// the points the frames drawn again use are held too) are held in one
+// disc of c, and their orbits followed together. A square that is not proved
 // whole is cut in four, down to squares of LEAST_SIDE pixels. The answer
 // depends on the grid and the budget alone, not on the threads.
 #pragma once

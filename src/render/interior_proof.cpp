@@ -18,9 +18,12 @@ namespace {
 constexpr double UP = 1 + 0x1p-50;
 constexpr double TINY = 0x1p-1010;
 
-// A disc: centre (x, y), radius r.
+// A disc that moves with c: for c = c0 + d with |d| <= rho (the disc of c
+// of the call), the disc about (x, y) + (ax, ay) d of radius r. With the
+// slope (ax, ay) the disc follows how the orbit's point moves with c to
+// first order, so that only the second order and the roundings widen it.
 struct Ball {
-    double x, y, r;
+    double x, y, ax, ay, r;
 };
 
 // At least |(x, y)|, for finite x and y.
@@ -34,12 +37,24 @@ double modulusUp(double x, double y)
     return std::sqrt(ax * ax + ay * ay) * UP;
 }
 
+// At least the distance of every point of b from its centre (x, y), for
+// any c of the disc of radius rho: |slope| rho + r.
+double reach(const Ball &b, double rho)
+{
+    return (modulusUp(b.ax, b.ay) * rho + b.r) * UP + TINY;
+}
+
 // Every point of the disc b, its image under z^2 + c for every c within
-// cRadius of (cr, ci), and its image in the lanes' arithmetic of unit
-// roundoff `unit` (with any of those c), lie in the disc returned; m is
-// modulusUp of b's centre. Its radius is infinite or NaN when the numbers
-// run away.
-Ball step(const Ball &b, double m, double cr, double ci, double cRadius, double unit)
+// rho of (cr, ci), and its image in the lanes' arithmetic of unit
+// roundoff `unit` (with any of those c), lie in the disc returned, for the
+// same c; m is modulusUp of b's centre. Its radius is infinite or NaN when
+// the numbers run away.
+//
+// With z = m + a d + e (|e| <= r) and c = c0 + d:
+//   z^2 + c = (m^2 + c0) + (2 m a + 1) d + (a^2 d^2 + 2 (m + a d) e + e^2),
+// so the new centre is m^2 + c0, the new slope 2 m a + 1, and the radius
+// bounds the last term: |a|^2 rho^2 + 2 (|m| + |a| rho) r + r^2.
+Ball step(const Ball &b, double m, double cr, double ci, double rho, double unit)
 {
     const double p1 = b.x * b.x, p2 = b.y * b.y, t = b.x * b.y;
     const double s = p1 - p2, nx = s + cr;
@@ -47,37 +62,48 @@ Ball step(const Ball &b, double m, double cr, double ci, double cRadius, double 
     // What computing the centre can have lost: six roundings, each at
     // most 2^-53 (and a little) of its result's magnitude.
     const double centreLoss = (((p1 + p2) + (std::fabs(s) + std::fabs(nx))) + (std::fabs(t2) + std::fabs(ny))) * 0x1p-52;
-    // |(m + e)^2 - m^2| <= 2|m||e| + |e|^2.
-    const double spread = (m + m) * b.r + b.r * b.r;
+    // The slope 2 (x + iy)(ax + i ay) + 1, and what its eight roundings
+    // can have lost, times rho.
+    const double q1 = b.x * b.ax, q2 = b.y * b.ay, q3 = b.x * b.ay, q4 = b.y * b.ax;
+    const double sr = q1 - q2, si = q3 + q4;
+    const double nax = (sr + sr) + 1, nay = si + si;
+    const double slopeLoss = ((((std::fabs(q1) + std::fabs(q2)) + (std::fabs(q3) + std::fabs(q4))) * 2 +
+                               (std::fabs(nax) + std::fabs(nay))) + 1) * 0x1p-51 * rho;
+    const double a = modulusUp(b.ax, b.ay), ar = a * rho;
+    // |a d|^2 + 2 |m + a d| |e| + |e|^2.
+    const double spread = ar * ar + ((m + ar) + (m + ar)) * b.r + b.r * b.r;
     // The lanes' step on a point of magnitude at most R: the real part
     // rounds x^2, y^2, their difference and the sum with c (at most about
     // 3.1 unit R^2 + 1.1 unit |cr|), the imaginary part x y and the sum
     // with c (2.2 unit R^2 + 1.1 unit |ci|); below the normal range of a
     // float each rounding loses at most 2^-126.
-    const double R = m + b.r;
-    const double laneLoss = (R * R + ((std::fabs(cr) + std::fabs(ci)) + (cRadius + cRadius))) * (6 * unit) + 0x1p-120;
-    return Ball{nx, ny, (((spread + centreLoss) + laneLoss) + cRadius) * UP + TINY};
+    const double R = (m + ar) + b.r;
+    const double laneLoss = (R * R + ((std::fabs(cr) + std::fabs(ci)) + (rho + rho))) * (6 * unit) + 0x1p-120;
+    return Ball{nx, ny, nax, nay, (((spread + centreLoss) + laneLoss) + slopeLoss) * UP + TINY};
 }
 
-// Every point of the disc (centre's modulusUp m, radius r) has |z| < 2
-// with room to spare: the lanes' |z|^2, rounded three times, stays below
-// 4 too.
-bool wellInside(double m, double r)
+// Every point of a disc whose centre's modulusUp is m and whose points
+// lie within `far` of it has |z| < 2 with room to spare: the lanes' |z|^2,
+// rounded three times, stays below 4 too.
+bool wellInside(double m, double far)
 {
-    return (m + r) * (1 + 0x1p-20) < 2;
+    return (m + far) * (1 + 0x1p-20) < 2;
 }
 
-bool wellInside(const Ball &b)
+bool wellInside(const Ball &b, double rho)
 {
-    return wellInside(modulusUp(b.x, b.y), b.r);
+    return wellInside(modulusUp(b.x, b.y), reach(b, rho));
 }
 
-// The disc b lies within the disc a (the cheap tests first).
-bool within(const Ball &b, const Ball &a)
+// The disc b lies within the disc a for every c of the disc of radius rho
+// (the cheap tests first): |centres apart| + |slopes apart| rho + r_b is
+// at most r_a.
+bool within(const Ball &b, const Ball &a, double rho)
 {
     if (!(b.r < a.r) || !(std::fabs(b.x - a.x) < a.r) || !(std::fabs(b.y - a.y) < a.r))
         return false;
-    return (modulusUp(b.x - a.x, b.y - a.y) + b.r) * UP <= a.r;
+    const double apart = modulusUp(b.x - a.x, b.y - a.y) + modulusUp(b.ax - a.ax, b.ay - a.ay) * rho;
+    return (apart + b.r) * UP <= a.r;
 }
 
 // Complex helpers for the guess, which need not be rigorous.
@@ -151,13 +177,17 @@ bool findCycle(Complex c, Complex z, uint32_t p, Complex *w, double *multiplier)
 // of each step carried through the later steps' stretching, and so the
 // smallest radius a tube about w can have; and in *widest the most the
 // steps from w stretch a disc on the way.
-double lossFloor(Complex c, double cRadius, Complex w, uint32_t p, double unit, double multiplier, double *widest)
+double lossFloor(Complex c, double cRadius, Complex w, Complex slope, uint32_t p, double unit, double multiplier,
+                 double *widest)
 {
     double carried = 0, stretch = 1;
     *widest = 1;
     for (uint32_t k = 0; k < p; k++) {
         const double m = std::sqrt(w.re * w.re + w.im * w.im);
-        carried = carried * (m + m) + (m * m + std::fabs(c.re) + std::fabs(c.im)) * (8 * unit) + cRadius;
+        const double moved = std::sqrt(slope.re * slope.re + slope.im * slope.im) * cRadius;
+        carried = carried * (m + m) + (m * m + std::fabs(c.re) + std::fabs(c.im)) * (8 * unit) + moved * moved;
+        slope = mul(Complex{w.re + w.re, w.im + w.im}, slope);
+        slope.re += 1;
         stretch *= m + m;
         *widest = stretch > *widest ? stretch : *widest;
         w = Complex{(w.re * w.re - w.im * w.im) + c.re, (w.re * w.im + w.re * w.im) + c.im};
@@ -165,24 +195,44 @@ double lossFloor(Complex c, double cRadius, Complex w, uint32_t p, double unit, 
     return carried / (1 - multiplier);
 }
 
-// The tube of discs B_0 = (w, r), B_{k+1} = step(B_k), when B_p lies
-// within B_0 and every disc well inside |z| < 2.
-bool proveRadius(Complex c, double cRadius, Complex w, double r, uint32_t p, double unit, InteriorTube *tube)
+// How the cycle's point w moves with c, to first order: w is a fixed point
+// of f^p, so dw/dc = (d f^p / dc at w) / (1 - the multiplier). A guess
+// only: any slope gives a sound tube, a good one a wide tube.
+Complex cycleSlope(Complex c, Complex w, uint32_t p)
 {
-    Ball b{w.re, w.im, r};
+    Complex d{0, 0}, multiplier{1, 0};
+    for (uint32_t k = 0; k < p; k++) {
+        const Complex twice{w.re + w.re, w.im + w.im};
+        d = mul(twice, d);
+        d.re += 1;
+        multiplier = mul(twice, multiplier);
+        w = Complex{(w.re * w.re - w.im * w.im) + c.re, (w.re * w.im + w.re * w.im) + c.im};
+    }
+    const Complex slope = div(d, Complex{1 - multiplier.re, -multiplier.im});
+    return std::isfinite(slope.re) && std::isfinite(slope.im) ? slope : Complex{0, 0};
+}
+
+// The tube of discs B_0 = (w, slope, r), B_{k+1} = step(B_k), when B_p lies
+// within B_0 and every disc well inside |z| < 2, for every c of the disc.
+bool proveRadius(Complex c, double cRadius, Complex w, Complex slope, double r, uint32_t p, double unit,
+                 InteriorTube *tube)
+{
+    Ball b{w.re, w.im, slope.re, slope.im, r};
     const Ball first = b;
     for (uint32_t k = 0; k < p; k++) {
         const double m = modulusUp(b.x, b.y);
-        if (!wellInside(m, b.r))
+        if (!wellInside(m, reach(b, cRadius)))
             return false;
         tube->x[k] = b.x;
         tube->y[k] = b.y;
+        tube->ax[k] = b.ax;
+        tube->ay[k] = b.ay;
         tube->r[k] = b.r;
         b = step(b, m, c.re, c.im, cRadius, unit);
         if (!(b.r < 2))
             return false;
     }
-    return within(b, first);
+    return within(b, first, cRadius);
 }
 
 } // namespace
@@ -219,7 +269,8 @@ int proveTube(double cr, double ci, double cRadius, double x, double y, uint32_t
     // factors of 4 to just above the losses' floor (or twice the floor). The larger it is, the
     // sooner an orbit enters the tube.
     double widest;
-    const double floor = 2 * lossFloor(c, cRadius, start, p, unit, multiplier, &widest);
+    const Complex slope = cycleSlope(c, start, p);
+    const double floor = 2 * lossFloor(c, cRadius, start, slope, p, unit, multiplier, &widest);
     if (!(floor > 0) || !(floor < 0x1p-8))
         return cRadius > 0 ? TUBE_TOO_WIDE : TUBE_NONE;
     double r = 4 * (1 - multiplier) / (widest * widest);
@@ -227,7 +278,7 @@ int proveTube(double cr, double ci, double cRadius, double x, double y, uint32_t
     r = r > floor ? r : 2 * floor;
     double proved = 0;
     for (int attempt = 0; attempt < 6 && r > floor; attempt++, r *= 0.25) {
-        if (proveRadius(c, cRadius, start, r, p, unit, tube)) {
+        if (proveRadius(c, cRadius, start, slope, r, p, unit, tube)) {
             proved = r;
             break;
         }
@@ -239,6 +290,12 @@ int proveTube(double cr, double ci, double cRadius, double x, double y, uint32_t
     tube->ci = ci;
     tube->cRadius = cRadius;
     return TUBE_PROVED;
+}
+
+// The tube's disc k.
+static Ball tubeDisc(const InteriorTube &tube, uint32_t k)
+{
+    return Ball{tube.x[k], tube.y[k], tube.ax[k], tube.ay[k], tube.r[k]};
 }
 
 // The index of the disc of the tube whose centre is nearest z.
@@ -259,24 +316,25 @@ int followOrbits(double cr, double ci, double cRadius, uint32_t budget, double u
     tube->period = 0;
     // B_n holds z_n of every c of the disc, exact and as the lanes compute
     // it; z_0 = 0.
-    Ball b{0, 0, 0};
+    Ball b{0, 0, 0, 0, 0};
     uint32_t nextGuess = 128, phase = 0, lap = 0;
     double lastApart = INFINITY;
     const uint32_t steps = budget < INTERIOR_MOST_STEPS ? budget : INTERIOR_MOST_STEPS;
     for (uint32_t n = 0; n + 1 < steps; n++) {
         const double m = modulusUp(b.x, b.y);
-        if (!wellInside(m, b.r))
+        if (!wellInside(m, reach(b, cRadius)))
             return ORBITS_CUT;
         if (tube->period != 0) {
-            const Ball disc{tube->x[phase], tube->y[phase], tube->r[phase]};
-            if (within(b, disc))
+            const Ball disc = tubeDisc(*tube, phase);
+            if (within(b, disc, cRadius))
                 return ORBITS_INSIDE;
             // Once a lap: is the disc of z narrow enough, and does it come
             // near the tube fast enough to enter it within the steps left?
             if (phase == lap) {
                 if (b.r * 2 > disc.r)
                     return ORBITS_CUT; // a smaller disc of c gives a narrower one
-                const double apart = modulusUp(b.x - disc.x, b.y - disc.y);
+                const double apart =
+                    modulusUp(b.x - disc.x, b.y - disc.y) + modulusUp(b.ax - disc.ax, b.ay - disc.ay) * cRadius;
                 const double rate = apart / lastApart, room = disc.r - b.r;
                 if (rate < 1 && std::log(room / apart) / std::log(rate) * tube->period > steps - n)
                     return ORBITS_UNKNOWN;
@@ -295,7 +353,7 @@ int followOrbits(double cr, double ci, double cRadius, uint32_t budget, double u
                 return ORBITS_CUT;
             if (found == TUBE_PROVED) {
                 lap = phase = nearestDisc(*tube, b.x, b.y);
-                if (within(b, Ball{tube->x[phase], tube->y[phase], tube->r[phase]}))
+                if (within(b, tubeDisc(*tube, phase), cRadius))
                     return ORBITS_INSIDE;
                 phase = phase + 1 == tube->period ? 0 : phase + 1;
             }
@@ -303,7 +361,7 @@ int followOrbits(double cr, double ci, double cRadius, uint32_t budget, double u
         b = step(b, m, cr, ci, cRadius, unit);
     }
     // z_0 .. z_(N - 1) all tested inside: the count is 0 at this budget.
-    return steps == budget && wellInside(b) ? ORBITS_INSIDE : ORBITS_UNKNOWN;
+    return steps == budget && wellInside(b, cRadius) ? ORBITS_INSIDE : ORBITS_UNKNOWN;
 }
 
 void discOfPoints(double reLow, double reHigh, double imLow, double imHigh, double *cr, double *ci, double *radius)

@@ -11,24 +11,32 @@
 //     multiplier, which must be below 1 in magnitude.
 //  2. Prove a tube about it (rigorous): a disc B_0 about the cycle's
 //     point after its point nearest 0 (where a disc can be largest), and
-//     B_1 .. B_p its images, each found by ball arithmetic: the image of the disc
-//     B(m, r) under z^2 + c lies within B(m^2 + c, 2|m| r + r^2), whatever
-//     c is in a disc of radius rc about the centre's c (rc is added). The
-//     centre m^2 + c is computed in double; the bound adds what that
+//     B_1 .. B_p its images, each found by ball arithmetic. The discs move
+//     with c: for c = c0 + d in the disc |d| <= rc, B(m, a, r) is the disc
+//     about m + a d of radius r, and its image under z^2 + c lies within
+//     B(m^2 + c0, 2 m a + 1, |a|^2 rc^2 + 2(|m| + |a| rc) r + r^2), since
+//     (m + a d + e)^2 + c0 + d = m^2 + c0 + (2 m a + 1) d + (a d)^2
+//     + 2(m + a d) e + e^2. So a disc follows how the cycle's point moves
+//     with c to first order (B_0's slope a is that motion, dw/dc, guessed;
+//     any slope is sound), and a whole square of pixels can share a tube
+//     and a disc of z whose radius grows with rc^2, not rc. The
+//     centre m^2 + c0 and the slope are computed in double; the bound adds what that
 //     computation can have lost (each rounding at most 2^-53 of its
-//     result, any underflow at most 2^-1022), and what the lanes' own
+//     result, the slope's times rc, any underflow at most 2^-1022), and what the lanes' own
 //     arithmetic (float or double, the loop step of render/step.h) can
 //     lose beside the exact map on any point of the disc, so the tube
 //     holds the lanes' computed orbits as well as the exact ones. Every
-//     radius is rounded up. If B_p lies within B_0, every orbit that
+//     radius is rounded up. If B_p lies within B_0 for every c of the
+//     disc (|m_p - m_0| + |a_p - a_0| rc + r_p <= r_0), every orbit that
 //     enters any B_k stays in the tube for ever: an exact orbit, and an
 //     orbit computed in the lanes' arithmetic (whose every step lies
 //     within the bound of the exact step). And if every disc lies within
 //     |z| < 2 (with room for the lanes' rounding of |z|^2), no iterate in
 //     the tube escapes, exactly or as the lanes test it.
 //  3. The pixels: the orbits of a whole disc of c (a square of pixels, or
-//     one) are followed from z_0 = 0 as one disc of z each step, by the
-//     same ball arithmetic, so that the disc holds z_n of every c in it,
+//     one) are followed from z_0 = 0 (centre 0, slope 0, radius 0) as one
+//     moving disc of z each step, by the same ball arithmetic, so that the
+//     disc holds z_n of every c in it,
 //     exact and as the lanes compute it. If every such disc lies well
 //     inside |z| < 2 until one of them lies within a disc of a tube
 //     proved for the same disc of c, no iterate of any of those pixels
@@ -56,10 +64,14 @@ constexpr uint32_t INTERIOR_MOST_PERIOD = 1024;
 constexpr uint32_t INTERIOR_MOST_STEPS = 20000;
 
 // A proved tube: its period, the disc of c it holds for and its discs.
+// For c = (cr, ci) + d, |d| <= cRadius, disc k is the disc about
+// (x[k], y[k]) + (ax[k], ay[k]) d (complex product) of radius r[k]: its
+// centre moves with c as the cycle's point does, to first order.
 struct InteriorTube {
     uint32_t period = 0; // 0: none
     double cr = 0, ci = 0, cRadius = 0;
-    double x[INTERIOR_MOST_PERIOD], y[INTERIOR_MOST_PERIOD], r[INTERIOR_MOST_PERIOD];
+    double x[INTERIOR_MOST_PERIOD], y[INTERIOR_MOST_PERIOD], ax[INTERIOR_MOST_PERIOD], ay[INTERIOR_MOST_PERIOD],
+        r[INTERIOR_MOST_PERIOD];
 };
 
 // Tries to prove a tube about the cycle that the orbit of z = (x, y) is

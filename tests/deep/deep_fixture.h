@@ -42,11 +42,12 @@ inline DeepView deepView(const DeepCentre &c, double width, int w, int h, uint32
 
 // The engine's frame of the view from a reference at its centre.
 inline std::vector<uint32_t> deepFrame(const DeepView &view, int kernel, bool skipping = true,
-                                       DeepStats *stats = nullptr)
+                                       DeepStats *stats = nullptr, bool provingInside = true)
 {
     DeepReference ref(view.re, view.im, deepPrecision(deepSpacing(view)), view.budget);
     DeepRenderer renderer;
     renderer.skipping = skipping;
+    renderer.provingInside = provingInside;
     std::vector<uint32_t> counts(static_cast<size_t>(view.width) * view.height);
     const DeepStats s = renderer.draw(ref, view, kernel, counts.data());
     if (stats)

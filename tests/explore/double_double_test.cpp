@@ -92,3 +92,31 @@ TEST(DoubleDouble, CountsBesideTheBoundaryAreTheDirectRenders)
 }
 
 } // namespace
+
+// Four orbits at a time in vectors count every point as one orbit alone
+// does, bit for bit (its z_n too), however many points there are and
+// whatever the budget, the smallest ones included: points beside the
+// seahorse valley's minibrot, some escaping early, some late, some never.
+TEST(DoubleDouble, OrbitsFourAtATimeCountAsOneAtATime)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> offset(-2e-6, 2e-6), tail(-1e-22, 1e-22);
+    std::vector<DoubleDouble> re(23), im(23);
+    for (size_t k = 0; k < re.size(); k++) {
+        re[k] = {-0.743643887037151 + offset(random), tail(random)};
+        im[k] = {0.131825904205330 + offset(random), tail(random)};
+    }
+    re[3] = {2, 0}; // escapes at once
+    for (const uint32_t budget : {0u, 1u, 2u, 3u, 500u, 3504u})
+        for (const int n : {0, 1, 4, 5, 23}) {
+            std::vector<uint32_t> counts(n, 7u);
+            std::vector<double> x(n, 9.0), y(n, 9.0);
+            doubleDoubleCounts(re.data(), im.data(), n, budget, counts.data(), x.data(), y.data());
+            for (int k = 0; k < n; k++) {
+                double wx = 9.0, wy = 9.0;
+                EXPECT_EQ(counts[k], doubleDoubleCount(re[k], im[k], budget, &wx, &wy)) << k << " of " << n;
+                EXPECT_EQ(x[k], wx) << k << " of " << n << ", budget " << budget;
+                EXPECT_EQ(y[k], wy) << k << " of " << n << ", budget " << budget;
+            }
+        }
+}

@@ -205,15 +205,21 @@ TEST(ExploreFrames, InPartsAreTheWholeFrame)
         SCOPED_TRACE(c.width);
         const ExploreView view = viewAt(c.re, c.im, c.width);
         ASSERT_EQ(engineFor(view, W, H, 1), c.engine);
-        std::vector<uint32_t> whole(W * H);
-        drawWith(c.engine, view, W, H, 2000, whole.data(), KERNEL_SSE);
-        std::vector<uint32_t> counts(W * H, 7u);
-        FrameRows part;
-        part.first = c.first;
-        drawWith(c.engine, view, W, H, 2000, counts.data(), KERNEL_SSE, &part);
-        EXPECT_EQ(part.done, H);
-        EXPECT_TRUE(std::equal(counts.begin() + c.first * W, counts.end(), whole.begin() + c.first * W));
-        EXPECT_TRUE(std::all_of(counts.begin(), counts.begin() + c.first * W, [](uint32_t n) { return n == 7; }));
+        // Lanes frames drawn once, and drawn again as explore mode draws
+        // them (which pixels are drawn again must not depend on where a
+        // part began).
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(checked ? "drawn again" : "drawn once");
+            std::vector<uint32_t> whole(W * H);
+            drawWith(c.engine, view, W, H, 2000, whole.data(), KERNEL_SSE, nullptr, nullptr, checked);
+            std::vector<uint32_t> counts(W * H, 7u);
+            FrameRows part;
+            part.first = c.first;
+            drawWith(c.engine, view, W, H, 2000, counts.data(), KERNEL_SSE, &part, nullptr, checked);
+            EXPECT_EQ(part.done, H);
+            EXPECT_TRUE(std::equal(counts.begin() + c.first * W, counts.end(), whole.begin() + c.first * W));
+            EXPECT_TRUE(std::all_of(counts.begin(), counts.begin() + c.first * W, [](uint32_t n) { return n == 7; }));
+        }
 
         for (const bool quitting : {false, true}) {
             SCOPED_TRACE(quitting ? "abandoned" : "stopped");

@@ -150,32 +150,50 @@ TEST(InteriorProof, TubesHoldTheImagesOfTheirDiscs)
         {-1.0 + std::polar(0.24, 1.9), 1e-9, DOUBLE_LANES_UNIT},
         {std::complex<double>(-0.7436436232625321, 0.13182576643165697), 0, DOUBLE_LANES_UNIT},
         {std::complex<double>(static_cast<float>(-1.7549), 0.0f), 1e-6, FLOAT_LANES_UNIT},
+        {-1.0 + std::polar(0.24, 1.9), -1, DOUBLE_LANES_UNIT},
+        {std::complex<double>(-0.7436436232625321, 0.13182576643165697), -1, DOUBLE_LANES_UNIT},
+        {std::complex<double>(static_cast<float>(-1.7549), 0.0f), -1, FLOAT_LANES_UNIT},
     };
     std::mt19937_64 random(24);
     std::uniform_real_distribution<double> turn(0, 2 * M_PI), share(0, 1);
     mpfr_t x, y, xx, yy, t;
     for (mpfr_ptr v : {x, y, xx, yy, t})
         mpfr_init2(v, 200);
-    for (const Case &k : cases) {
+    for (Case k : cases) {
         // Follow the orbit of c out to its cycle, then prove the tube there.
         std::complex<double> z = 0;
         for (int n = 0; n < 20000; n++)
             z = z * z + k.c;
         auto tube = std::make_unique<InteriorTube>();
+        // A negative radius: the widest disc of c the proof takes (within a
+        // factor of 2), where the discs' moving with c and its second
+        // order count most.
+        if (k.cRadius < 0) {
+            k.cRadius = 0x1p-4;
+            while (k.cRadius > 0x1p-60 &&
+                   proveTube(k.c.real(), k.c.imag(), k.cRadius, z.real(), z.imag(), 0, 1024, k.unit, tube.get()) !=
+                       TUBE_PROVED)
+                k.cRadius *= 0.5;
+        }
         ASSERT_EQ(proveTube(k.c.real(), k.c.imag(), k.cRadius, z.real(), z.imag(), 0, 1024, k.unit, tube.get()),
                   TUBE_PROVED)
             << k.c;
         const uint32_t p = tube->period;
         for (uint32_t d = 0; d < p; d++) {
             const uint32_t next = d + 1 == p ? 0 : d + 1;
-            const std::complex<double> centre(tube->x[d], tube->y[d]), to(tube->x[next], tube->y[next]);
             for (int s = 0; s < 64; s++) {
-                // Half on the rim, half inside; c anywhere in its disc.
+                // Half on the rim, half inside; c anywhere in its disc, and
+                // the discs' centres where they move to for that c.
                 // (Just within the rims, so that rounding keeps them in.)
                 const double rim = 1 - 0x1p-30;
+                const std::complex<double> c =
+                    k.c + std::polar(k.cRadius * rim * (s % 4 < 2 ? 1.0 : share(random)), turn(random));
+                const std::complex<double> centre = std::complex<double>(tube->x[d], tube->y[d]) +
+                                                    std::complex<double>(tube->ax[d], tube->ay[d]) * (c - k.c);
+                const std::complex<double> to = std::complex<double>(tube->x[next], tube->y[next]) +
+                                                std::complex<double>(tube->ax[next], tube->ay[next]) * (c - k.c);
                 const std::complex<double> w =
                     centre + std::polar(tube->r[d] * rim * (s % 2 ? 1.0 : share(random)), turn(random));
-                const std::complex<double> c = k.c + std::polar(k.cRadius * rim * share(random), turn(random));
                 mpfr_set_d(x, w.real(), MPFR_RNDN);
                 mpfr_set_d(y, w.imag(), MPFR_RNDN);
                 mpfr_mul(t, x, y, MPFR_RNDN);
@@ -190,7 +208,7 @@ TEST(InteriorProof, TubesHoldTheImagesOfTheirDiscs)
                 const double apart = std::hypot(mpfr_get_d(x, MPFR_RNDN), mpfr_get_d(y, MPFR_RNDN));
                 EXPECT_LE(apart, tube->r[next]) << k.c << ", disc " << d << ", exactly";
                 const std::complex<double> lane =
-                    k.unit == FLOAT_LANES_UNIT ? laneStep<float>(w, k.c) : laneStep<double>(w, k.c);
+                    k.unit == FLOAT_LANES_UNIT ? laneStep<float>(w, c) : laneStep<double>(w, c);
                 EXPECT_LE(std::abs(lane - to), tube->r[next]) << k.c << ", disc " << d << ", in the lanes";
             }
         }
@@ -202,9 +220,11 @@ TEST(InteriorProof, TubesHoldTheImagesOfTheirDiscs)
 // A frame's squares proved inside are inside: every flagged pixel's count
 // is 0 in the lanes' arithmetic, at the budget proved for, about a
 // minibrot of period 3 in float at the float lanes' budget (where every
-// square that is not cut stays inside for the whole budget) and about the
-// cusp of the cardioid in double at every budget (where chains do it),
-// counted out to 20 000.
+// square that is not cut stays inside for the whole budget), about the
+// cusp of the cardioid in double at every budget (where chains do it) and
+// over the period-39 minibrot of the seahorse valley and its period-78
+// bulb, whose squares are proved only by discs that move with c; counted
+// out to 20 000, and the flagged pixels beside escaping ones in MPFR too.
 TEST(InteriorFrame, FlagsOnlyPixelsThatNeverEscape)
 {
     const int W = 97, H = 72;
@@ -212,7 +232,9 @@ TEST(InteriorFrame, FlagsOnlyPixelsThatNeverEscape)
         double re, im, width;
         bool doubles;
         uint32_t budget, countedTo;
-    } cases[] = {{-1.7549, 0, 0.01, false, 64, 64}, {0.25, 0, 2e-7, true, EVERY_BUDGET, 20000}};
+    } cases[] = {{-1.7549, 0, 0.01, false, 64, 64},
+                 {0.25, 0, 2e-7, true, EVERY_BUDGET, 20000},
+                 {-0.743643887037151, 0.131825904205330, 1e-6, true, EVERY_BUDGET, 20000}};
     for (const Case &k : cases) {
         const double s = k.width / W;
         std::vector<double> red(W), imd(H);
@@ -226,15 +248,26 @@ TEST(InteriorFrame, FlagsOnlyPixelsThatNeverEscape)
             proveInsidePixels(red.data(), imd.data(), W, H, k.budget, inside.data());
         else
             proveInsidePixels(ref.data(), imf.data(), W, H, k.budget, inside.data());
-        size_t flagged = 0;
+        std::vector<uint32_t> counts(static_cast<size_t>(W) * H);
+        for (int j = 0; j < H; j++)
+            for (int i = 0; i < W; i++)
+                counts[static_cast<size_t>(j) * W + i] = k.doubles ? modelExploreCount(red[i], imd[j], k.countedTo)
+                                                                   : modelExploreCount(ref[i], imf[j], k.countedTo);
+        size_t flagged = 0, edge = 0;
         for (int j = 0; j < H; j++)
             for (int i = 0; i < W; i++) {
-                if (!inside[static_cast<size_t>(j) * W + i])
+                const size_t at = static_cast<size_t>(j) * W + i;
+                if (!inside[at])
                     continue;
                 flagged++;
-                const uint32_t count = k.doubles ? modelExploreCount(red[i], imd[j], k.countedTo)
-                                                 : modelExploreCount(ref[i], imf[j], k.countedTo);
-                ASSERT_EQ(count, 0u) << "pixel (" << i << ", " << j << ") of " << k.re << " " << k.im;
+                ASSERT_EQ(counts[at], 0u) << "pixel (" << i << ", " << j << ") of " << k.re << " " << k.im;
+                // Beside a pixel that escapes: the exact orbit as well.
+                const bool beside = (i > 0 && counts[at - 1] != 0) || (i + 1 < W && counts[at + 1] != 0) ||
+                                    (j > 0 && counts[at - W] != 0) || (j + 1 < H && counts[at + W] != 0);
+                if (beside && edge++ < 24) {
+                    const double cr = k.doubles ? red[i] : ref[i], ci = k.doubles ? imd[j] : imf[j];
+                    EXPECT_EQ(directCount(cr, ci, k.countedTo), 0u) << "pixel (" << i << ", " << j << "), in MPFR";
+                }
             }
         EXPECT_GT(flagged, static_cast<size_t>(W * H / 10)) << k.re << " " << k.im;
     }
