@@ -95,7 +95,7 @@ void buildTable(DeepRenderer::Table &t, const DeepReference &ref, uint32_t last,
     const std::vector<DeepPoint> &z = ref.orbit();
     t.orbit.resize(z.size());
     for (size_t m = 0; m < z.size(); m++)
-        t.orbit[m] = {z[m].re, z[m].im, 0.0, deepCalmRadius(z[m].re, z[m].im), 0.0};
+        t.orbit[m] = {z[m].re + z[m].re, z[m].im + z[m].im, 0.0, deepCalmRadius(z[m].re, z[m].im), 0.0};
 
     // Below the range of a double, the points near 0 stop the lanes.
     const std::vector<DeepNearZero> &near = ref.nearZero();
@@ -177,7 +177,7 @@ void leadingSteps(DeepJob &job, double dcSum)
     // Where no pixel, |d| <= size, can escape or restart.
     auto calm = [&](uint32_t at, double size) {
         const DeepEntry &z = job.orbit[at];
-        const double most = std::fabs(z.zr) + std::fabs(z.zi), least = std::max(std::fabs(z.zr), std::fabs(z.zi));
+        const double most = std::fabs(z.re()) + std::fabs(z.im()), least = std::max(std::fabs(z.re()), std::fabs(z.im()));
         return most + size < 2.0 && least > 2.0 * size;
     };
     // dcSum bounds |Re dc| + |Im dc| over the frame; the margin covers the

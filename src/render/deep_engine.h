@@ -4,10 +4,10 @@
 // should go back to the start of the orbit, or may take a skip step) or
 // reaches its budget or the end of the orbit; then the lanes of that
 // vector that need it are settled in scalar code (render/deep_job.h), those
-// that are done take the next pixels, and the vector goes on, while the
-// other vectors never stopped. A lane needs the squares |Z_m + d|^2 and
-// |d|^2 only outside the calm radius at m (DeepEntry::calm), so most steps
-// do without them. A pixel whose settling takes skip steps goes on in
+// that are done take the next pixels, and the vector goes on with only
+// those lanes changed, while the other vectors never stopped. A lane needs
+// the squares |Z_m + d|^2 and |d|^2 only outside the calm radius at m
+// (DeepEntry::calm), so most steps do without them. A pixel whose settling takes skip steps goes on in
 // scalar code until it takes none, so that the vectors mostly run the
 // perturbed steps that no skip can replace. When the work runs out the
 // lanes left are finished one at a time.
@@ -77,7 +77,17 @@ void runDeep(DeepJob &job, DeepCounters &c)
         load(s);
     for (int k = 0; k < K; k++)
         vector(k);
-    const V four = vfill(V(), 4.0);
+    // Lane l of vector k from lane s as load() left it, the vector's other
+    // lanes as they are. Built in the registers: reading the lane's new
+    // values back as a whole vector from where load() has just stored them
+    // one by one would wait for those stores.
+    auto patch = [&](int k, int l, int s) {
+        const V mask = Lanes::lane(l);
+        vdr[k] = Lanes::blend(vdr[k], dr[s], mask), vdi[k] = Lanes::blend(vdi[k], di[s], mask);
+        vcr[k] = Lanes::blend(vcr[k], cr[s], mask), vci[k] = Lanes::blend(vci[k], ci[s], mask);
+        vzr[k] = Lanes::blend(vzr[k], p[s]->twoRe, mask), vzi[k] = Lanes::blend(vzi[k], p[s]->twoIm, mask);
+    };
+    const V four = vfill(V(), 4.0), half = vfill(V(), 0.5);
     const DeepEntry *at[N]; // where each lane is when the run starts
     for (;;) {
         // A run of steps of every vector together, until a lane needs
@@ -95,7 +105,7 @@ void runDeep(DeepJob &job, DeepCounters &c)
         do {
             u++;
             for (int k = 0; k < K; k++) {
-                const V tr = vadd(vadd(vzr[k], vzr[k]), vdr[k]), ti = vadd(vadd(vzi[k], vzi[k]), vdi[k]);
+                const V tr = vadd(vzr[k], vdr[k]), ti = vadd(vzi[k], vdi[k]);
                 const V nr = vadd(vsub(vmul(tr, vdr[k]), vmul(ti, vdi[k])), vcr[k]);
                 const V ni = vadd(vadd(vmul(tr, vdi[k]), vmul(ti, vdr[k])), vci[k]);
                 V gate, calm;
@@ -105,7 +115,7 @@ void runDeep(DeepJob &job, DeepCounters &c)
                 // Only a lane outside its calm radius can escape or go
                 // back to the start: the squares are needed for no other.
                 if (__builtin_expect(Lanes::any(Lanes::orv(Lanes::notLess(size, calm), skips)), 0)) {
-                    const V xr = vadd(vzr[k], nr), xi = vadd(vzi[k], ni);
+                    const V xr = vadd(vmul(half, vzr[k]), nr), xi = vadd(vmul(half, vzi[k]), ni);
                     const V mag = vadd(vmul(xr, xr), vmul(xi, xi));
                     const V dmag = vadd(vmul(nr, nr), vmul(ni, ni));
                     const V event = Lanes::orv(Lanes::orv(Lanes::notLess(mag, four), vless(mag, dmag)), skips);
@@ -122,8 +132,9 @@ void runDeep(DeepJob &job, DeepCounters &c)
 
         // Each vector that stops: its lanes with an event, or at their
         // budget or the end of the orbit, are settled, those done take the
-        // next pixels, and the vector is loaded again. Settling any other
-        // lane would change nothing.
+        // next pixels, and only those lanes change in the vector, whose
+        // count starts again at 0. Settling any other lane would change
+        // nothing.
         for (int k = 0; k < K; k++) {
             unsigned settling = (events >> (k * W)) & ((1u << W) - 1);
             if (settling == 0 && !((stops >> k) & 1))
@@ -138,6 +149,7 @@ void runDeep(DeepJob &job, DeepCounters &c)
                 if (left[s] == 0)
                     settling |= 1u << l;
             }
+            t[k] = 0;
             for (int l = 0; l < W; l++) {
                 if (!((settling >> l) & 1))
                     continue;
@@ -145,12 +157,9 @@ void runDeep(DeepJob &job, DeepCounters &c)
                 DeepLane &q = lane[s];
                 q.dr = dr[s], q.di = di[s];
                 const uint64_t skipped = c.skipped;
-                if (!settle(job, q, c) && !(c.skipped != skipped && whileSkipping(job, q, c))) {
+                if ((!settle(job, q, c) && !(c.skipped != skipped && whileSkipping(job, q, c))) || take(s)) {
                     load(s);
-                    continue;
-                }
-                if (take(s)) {
-                    load(s);
+                    patch(k, l, s);
                     continue;
                 }
                 // The work has run out: the lanes still going end one at a
@@ -158,14 +167,12 @@ void runDeep(DeepJob &job, DeepCounters &c)
                 // in this round are before a step, the others after one
                 // (settling a lane without an event changes nothing).
                 for (int v = 0; v < K; v++) {
-                    if (v != k)
-                        Lanes::put(dr + v * W, vdr[v]), Lanes::put(di + v * W, vdi[v]);
+                    Lanes::put(dr + v * W, vdr[v]), Lanes::put(di + v * W, vdi[v]);
                     for (int r = v * W; r < (v + 1) * W; r++) {
                         if (r == s)
                             continue;
                         DeepLane &o = lane[r];
-                        if (v != k)
-                            o.m += t[v], o.n += t[v], c.perturbed += t[v];
+                        o.m += t[v], o.n += t[v], c.perturbed += t[v];
                         o.dr = dr[r], o.di = di[r];
                         const bool settled = v == k && r < s && ((settling >> (r - k * W)) & 1);
                         if (settled || !settle(job, o, c))
@@ -174,7 +181,9 @@ void runDeep(DeepJob &job, DeepCounters &c)
                 }
                 return;
             }
-            vector(k);
+            limit[k] = UINT_MAX;
+            for (int s = k * W; s < (k + 1) * W; s++)
+                limit[k] = left[s] < limit[k] ? left[s] : limit[k];
         }
     }
 }

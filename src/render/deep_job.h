@@ -18,8 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// A point of the orbit as the kernels read it: Z_m and the gate at m, the
-// largest radius among the skip steps that start at m (0 if none). A lane
+// A point of the orbit as the kernels read it: 2 Z_m and the gate at m, the
+// largest radius among the skip steps that start at m (0 if none). The
+// step takes 2 Z_m; stored doubled, it costs the vectors no addition, and
+// Z_m itself is its half (doubling and halving are exact). A lane
 // whose |dr| + |di| is below the gate is handed to settle(). Below the range
 // of a double, nearZero is 1 + the index of Z_m among the orbit's points
 // near 0 (DeepJob::nearZero), 0 for the others, and such a point's gate is
@@ -31,7 +33,9 @@
 // included (deepCalmRadius in deep/deep.h). So the vectors compute those
 // two squares only for the lanes at or above it.
 struct DeepEntry {
-    double zr, zi, gate, calm, nearZero;
+    double twoRe, twoIm, gate, calm, nearZero;
+    double re() const { return 0.5 * twoRe; }
+    double im() const { return 0.5 * twoIm; }
 };
 
 // A skip step of 2^k iterations: d <- A d + B dc while |dr| + |di| < radius.
@@ -198,7 +202,7 @@ namespace {
 inline __attribute__((always_inline)) void perturbedStep(const DeepJob &job, DeepLane &p)
 {
     const DeepEntry &z = job.orbit[p.m];
-    const double tr = (z.zr + z.zr) + p.dr, ti = (z.zi + z.zi) + p.di;
+    const double tr = z.twoRe + p.dr, ti = z.twoIm + p.di;
     const double nr = (tr * p.dr - ti * p.di) + p.cr;
     const double ni = (tr * p.di + ti * p.dr) + p.ci;
     p.dr = nr;
@@ -282,7 +286,7 @@ inline bool settle(const DeepJob &job, DeepLane &p, DeepCounters &c)
         const DeepEntry &z = job.orbit[p.m];
         if (__builtin_expect(z.nearZero != 0, 0) && job.wide)
             return deepWideResume(job, p, true, c);
-        const double xr = z.zr + p.dr, xi = z.zi + p.di;
+        const double xr = z.re() + p.dr, xi = z.im() + p.di;
         const double mag = xr * xr + xi * xi;
         if (!(mag < 4.0)) {
             *p.out = p.n;

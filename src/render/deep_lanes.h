@@ -17,7 +17,7 @@ struct SseDouble {
     // lane each.
     static MANDEL_INLINE void load(const DeepEntry *const *p, uint32_t t, V &zr, V &zi, V &gate, V &calm)
     {
-        const V a = _mm_loadu_pd(&p[0][t].zr), b = _mm_loadu_pd(&p[1][t].zr);
+        const V a = _mm_loadu_pd(&p[0][t].twoRe), b = _mm_loadu_pd(&p[1][t].twoRe);
         zr = _mm_unpacklo_pd(a, b);
         zi = _mm_unpackhi_pd(a, b);
         const V g = _mm_loadu_pd(&p[0][t].gate), h = _mm_loadu_pd(&p[1][t].gate);
@@ -25,6 +25,9 @@ struct SseDouble {
         calm = _mm_unpackhi_pd(g, h);
     }
     static MANDEL_INLINE V set(const double *v) { return _mm_loadu_pd(v); }
+    // All ones in lane l alone, and a with x in the lanes of such a mask.
+    static MANDEL_INLINE V lane(int l) { return _mm_castsi128_pd(_mm_set_epi64x(-(l == 1), -(l == 0))); }
+    static MANDEL_INLINE V blend(V a, double x, V mask) { return _mm_or_pd(_mm_andnot_pd(mask, a), _mm_and_pd(mask, _mm_set1_pd(x))); }
     static MANDEL_INLINE void put(double *v, V a) { _mm_storeu_pd(v, a); }
     static MANDEL_INLINE V abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
     static MANDEL_INLINE V orv(V a, V b) { return _mm_or_pd(a, b); }
@@ -40,8 +43,8 @@ struct Avx2Double {
 
     static MANDEL_INLINE void load(const DeepEntry *const *p, uint32_t t, V &zr, V &zi, V &gate, V &calm)
     {
-        const V r0 = _mm256_loadu_pd(&p[0][t].zr), r1 = _mm256_loadu_pd(&p[1][t].zr);
-        const V r2 = _mm256_loadu_pd(&p[2][t].zr), r3 = _mm256_loadu_pd(&p[3][t].zr);
+        const V r0 = _mm256_loadu_pd(&p[0][t].twoRe), r1 = _mm256_loadu_pd(&p[1][t].twoRe);
+        const V r2 = _mm256_loadu_pd(&p[2][t].twoRe), r3 = _mm256_loadu_pd(&p[3][t].twoRe);
         const V t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
         const V t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
         zr = _mm256_permute2f128_pd(t0, t2, 0x20);
@@ -50,6 +53,11 @@ struct Avx2Double {
         calm = _mm256_permute2f128_pd(t1, t3, 0x31);
     }
     static MANDEL_INLINE V set(const double *v) { return _mm256_loadu_pd(v); }
+    static MANDEL_INLINE V lane(int l)
+    {
+        return _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_set1_epi64x(l), _mm256_set_epi64x(3, 2, 1, 0)));
+    }
+    static MANDEL_INLINE V blend(V a, double x, V mask) { return _mm256_blendv_pd(a, _mm256_set1_pd(x), mask); }
     static MANDEL_INLINE void put(double *v, V a) { _mm256_storeu_pd(v, a); }
     static MANDEL_INLINE V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
     static MANDEL_INLINE V orv(V a, V b) { return _mm256_or_pd(a, b); }

@@ -73,13 +73,13 @@ struct WidePixel {
 Wide zRe(const DeepJob &job, uint32_t m)
 {
     const DeepEntry &z = job.orbit[m];
-    return z.nearZero != 0 ? job.nearZero[static_cast<size_t>(z.nearZero) - 1].re : Wide(z.zr);
+    return z.nearZero != 0 ? job.nearZero[static_cast<size_t>(z.nearZero) - 1].re : Wide(z.re());
 }
 
 Wide zIm(const DeepJob &job, uint32_t m)
 {
     const DeepEntry &z = job.orbit[m];
-    return z.nearZero != 0 ? job.nearZero[static_cast<size_t>(z.nearZero) - 1].im : Wide(z.zi);
+    return z.nearZero != 0 ? job.nearZero[static_cast<size_t>(z.nearZero) - 1].im : Wide(z.im());
 }
 
 // Whether the double lanes can take the step from m: d is large enough,
@@ -220,7 +220,7 @@ void deepWideLeadingSteps(DeepJob &job, const Wide &dcSum, double epsilon)
     // the Misiurewicz point i has |Re Z| + |Im Z| = 2 at -1 + i).
     auto calm = [&](uint32_t at, const Wide &size) {
         const DeepEntry &z = job.orbit[at];
-        const double most = std::hypot(z.zr, z.zi) * (1 + 0x1p-50), least = std::max(std::fabs(z.zr), std::fabs(z.zi));
+        const double most = std::hypot(z.re(), z.im()) * (1 + 0x1p-50), least = std::max(std::fabs(z.re()), std::fabs(z.im()));
         return Wide(most) + size < Wide(2.0) && size * Wide(2.0) < Wide(least);
     };
     const Wide bound = dcSum * Wide(1.0 + 0x1p-40), one(1.0);
@@ -234,7 +234,7 @@ void deepWideLeadingSteps(DeepJob &job, const Wide &dcSum, double epsilon)
     // As in deep/frame.cpp, the lead ends before the orbit's last point.
     while (m + 3 <= job.budget && m + 1 < job.last) {
         const DeepEntry &z = job.orbit[m];
-        const double ar = z.zr + z.zr, ai = z.zi + z.zi;
+        const double ar = z.twoRe, ai = z.twoIm;
         if (!(size(kr, ki) * bound < Wide(epsilon * std::hypot(ar, ai))))
             break;
         const Wide nr = (Wide(ar) * kr - Wide(ai) * ki) + one, ni = Wide(ar) * ki + Wide(ai) * kr;
