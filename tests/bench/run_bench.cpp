@@ -10,8 +10,7 @@
 
 std::string makeScratchFolder()
 {
-    char name[] = "/tmp/mandel-bench-test-XXXXXX";
-    return mkdtemp(name) ? name : "";
+    return scratchFolder("mandel-bench-test");
 }
 
 std::vector<std::string> folderEntries(const std::string &folder)

@@ -13,7 +13,8 @@ struct BenchRun {
     std::string out, err;  // standard output and standard error
 };
 
-// A fresh empty folder under /tmp for one test.
+// A fresh empty folder under /tmp for one test, removed when the test
+// program ends.
 std::string makeScratchFolder();
 
 // The names in a folder, sorted.

@@ -249,12 +249,6 @@ TEST(Explore, ResizingKeepsTheCentreAndThePixelSize)
     }));
 }
 
-std::string scratchFolder()
-{
-    char name[] = "/tmp/mandel-explore-XXXXXX";
-    return mkdtemp(name) ? name : "";
-}
-
 // The words of a command line.
 std::vector<std::string> words(const std::string &line)
 {
@@ -267,7 +261,7 @@ std::vector<std::string> words(const std::string &line)
 
 TEST(Explore, SavesThePictureWithItsViewNeverOverAnotherFile)
 {
-    const std::string folder = scratchFolder();
+    const std::string folder = scratchFolder("mandel-explore");
     ASSERT_FALSE(folder.empty());
     // Files with the names of the next few minutes are taken already.
     const std::time_t now = std::time(nullptr);
@@ -439,7 +433,7 @@ std::vector<uint32_t> benchPicture(const std::string &folder, std::vector<std::s
 // mandel-bench draws with --samples 16.
 TEST(Explore, PictureRefinesAtRestToTheStillOfItsSamples)
 {
-    const std::string folder = scratchFolder();
+    const std::string folder = scratchFolder("mandel-explore");
     ASSERT_FALSE(folder.empty());
     const std::vector<std::string> view = {"--at", "-0.7435669", "0.1314023", "0.004", "--iterations", "1000"};
     std::vector<std::string> sixteen = view, one = view;
@@ -465,7 +459,7 @@ TEST(Explore, PictureRefinesAtRestToTheStillOfItsSamples)
 // the line it prints draws it again.
 TEST(Explore, AKeyStopsTheRefinementAtOnceAndSSavesTheMostRefinedPicture)
 {
-    const std::string folder = scratchFolder();
+    const std::string folder = scratchFolder("mandel-explore");
     ASSERT_FALSE(folder.empty());
     const std::vector<std::string> view = {"--at", "0.25", "0.000001", "2e-7", "--iterations", "20000"};
     std::vector<std::string> one = view;

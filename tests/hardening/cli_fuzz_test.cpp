@@ -22,10 +22,8 @@ namespace {
 Finished runIsolated(const std::string &program, const std::vector<std::string> &args, double seconds)
 {
     static std::string folder;
-    if (folder.empty()) {
-        char name[] = "/tmp/mandel-fuzz-XXXXXX";
-        folder = mkdtemp(name) != nullptr ? name : "/tmp";
-    }
+    if (folder.empty())
+        folder = scratchFolder("mandel-fuzz");
     Launch launch;
     launch.program = program;
     launch.args = args;

@@ -9,16 +9,27 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+// A file of the test's own, removed when the test program ends.
 std::string scratchFile(const std::string &name, const std::string &text)
 {
+    static struct Files {
+        std::vector<std::string> paths;
+        ~Files()
+        {
+            for (const std::string &path : paths)
+                std::remove(path.c_str());
+        }
+    } files;
     const std::string path = testing::TempDir() + "palette-" + std::to_string(getpid()) + "-" + name;
     std::ofstream(path, std::ios::binary) << text;
+    files.paths.push_back(path);
     return path;
 }
 
@@ -32,8 +43,9 @@ TEST(Palettes, BuiltinsLoadByNameAndClassicIsTheSpeedTestsPalette)
         std::string problem;
         ASSERT_TRUE(loadPalette(name, &p, &problem)) << name << ": " << problem;
         EXPECT_EQ(p.classic, name == "classic");
-        if (!p.classic)
+        if (!p.classic) {
             EXPECT_TRUE(p.stops.front().colour == p.stops.back().colour) << name << " has a seam";
+        }
     }
     // The speed test's slots: a red-to-blue band, then green, ..., the
     // grey ramp up and down, and the upper half repeating the lower.

@@ -1,5 +1,7 @@
 #include "launcher.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <poll.h>
@@ -119,6 +122,36 @@ bool pollUntil(double seconds, const std::function<bool()> &cond, double stepSec
             return false;
         std::this_thread::sleep_for(std::chrono::duration<double>(stepSeconds));
     }
+}
+
+namespace {
+
+// The scratch folders of this test program, removed when it ends.
+class ScratchFolders {
+public:
+    ~ScratchFolders()
+    {
+        for (const std::string &path : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    void add(const std::string &path) { paths.push_back(path); }
+
+private:
+    std::vector<std::string> paths;
+};
+
+} // namespace
+
+std::string scratchFolder(const std::string &prefix)
+{
+    static ScratchFolders folders;
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr)
+        return "";
+    folders.add(pattern);
+    return pattern;
 }
 
 Child::Child(const Launch &launch)

@@ -11,6 +11,10 @@
 #include <sys/types.h>
 #include <vector>
 
+// A fresh empty folder /tmp/PREFIX-XXXXXX for a test, removed with all it
+// holds when the test program ends ("" if none could be made).
+std::string scratchFolder(const std::string &prefix);
+
 struct Launch {
     std::string program;
     std::vector<std::string> args;
