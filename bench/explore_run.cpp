@@ -196,7 +196,7 @@ AtDeepRecord atDeepRecord(const DeepFrameNote &note)
     const DeepStats &s = note.stats;
     const double pixels = static_cast<double>(std::max<uint64_t>(1, s.pixels));
     return AtDeepRecord{note.referenceSeconds, s.iterations ? static_cast<double>(s.skipped) / s.iterations : 0.0,
-                        s.perturbed / pixels, s.rebases / pixels};
+                        s.perturbed / pixels, s.rebases / pixels, s.proved / pixels};
 }
 
 // The CPUs' times advance in clock ticks of 10 ms: a shorter stretch says

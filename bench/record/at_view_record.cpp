@@ -4,7 +4,7 @@ using nlohmann::json;
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AtKernelRecord, kernel, frames_per_second, frames_per_second_of_runs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AtDeepRecord, reference_seconds, skipped_share, perturbed_steps_per_pixel,
-                                   restarts_per_pixel)
+                                   restarts_per_pixel, proved_share)
 
 json atViewToJson(const AtViewRecord &v)
 {

@@ -27,6 +27,7 @@ struct AtDeepRecord {
     double skipped_share = 0;     // of a direct render's iterations, those the skip steps passed over
     double perturbed_steps_per_pixel = 0;
     double restarts_per_pixel = 0; // rebases onto the start of the reference orbit
+    double proved_share = 0;       // of the pixels, those proved inside before the lanes ran
 };
 
 struct AtViewRecord {

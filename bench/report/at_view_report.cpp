@@ -73,9 +73,11 @@ Table atKernelsTable(const AtViewRecord &v)
 
 std::string atDeepText(const AtDeepRecord &d)
 {
-    return format("reference orbit %.3f s; %.1f %% of the iterations skipped, %.2f perturbed steps and %.2f restarts "
-                  "a pixel",
-                  d.reference_seconds, 100 * d.skipped_share, d.perturbed_steps_per_pixel, d.restarts_per_pixel);
+    const std::string text =
+        format("reference orbit %.3f s; %.1f %% of the iterations skipped, %.2f perturbed steps and %.2f restarts "
+               "a pixel",
+               d.reference_seconds, 100 * d.skipped_share, d.perturbed_steps_per_pixel, d.restarts_per_pixel);
+    return d.proved_share > 0 ? text + format("; %.1f %% of the pixels proved inside", 100 * d.proved_share) : text;
 }
 
 std::string atViewMarkdown(const AtViewRecord &v)

@@ -442,10 +442,31 @@ TEST(BenchDeepReport, AnAtViewsReportCarriesItsDeepLineAndItsCheck)
     EXPECT_NE(page.find("id=\"last-frame\""), std::string::npos);
     EXPECT_EQ(tableRows(markdown, "|---|---:|").size(), view["kernels"].size()) << markdown;
 
+    EXPECT_EQ(deep["proved_share"], 0.0) << "no pixel of the view is inside";
+
     // compare reads runs, deep tours and scores, not these.
     const BenchRun compare = runBench(a.folder, {"compare", "a.json", "a.json"});
     EXPECT_EQ(compare.status, 2);
     EXPECT_EQ(compare.err, "mandel-bench compare: 'a.json': the report of an --at view, which compare does not read\n");
+}
+
+// A view of a minibrot's nucleus, whose reference orbit closes on its
+// cycle: the deep line says how many of the pixels were proved inside.
+TEST(BenchDeepReport, AnAtViewOfAMinibrotSaysHowManyPixelsWereProvedInside)
+{
+    const std::string folder = makeScratchFolder();
+    const BenchRun run = runBench(folder,
+                                  {"--at", "-3.991057695385071052740966488201036708108137916761218398296156960697151e-16",
+                                   "1.000000000000001194092808772765616482607865283273634346669816975594289", "1e-30",
+                                   "--iterations", "600", "--size", "64", "48", "--frames", "1", "--repeat", "1",
+                                   "--json", "n.json"},
+                                  2);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json deep = json::parse(readFile(folder + "/n.json"))["at_view"]["deep"];
+    EXPECT_GT(deep["proved_share"].get<double>(), 0.3);
+    char says[64];
+    std::snprintf(says, sizeof says, "; %.1f %% of the pixels proved inside\n", 100 * deep["proved_share"].get<double>());
+    EXPECT_NE(run.out.find(says), std::string::npos) << says << run.out;
 }
 
 } // namespace
