@@ -12,6 +12,7 @@
 
 #include "render/deep_lanes.h"
 #include "render/frame_rows.h"
+#include "render/interior_proof.h"
 #include "view/grid.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ bool buildOrbit(const DeepReference &ref, const DeepView &view, Orbit *orbit)
 uint32_t Orbit::guessLaps(const Ball &dc, double x, double y, uint32_t k) const
 {
     double apart[DEEP_INTERIOR_MOST_LAPS + 1];
-    double dr = x, di = y, nearest = INFINITY;
+    double dr = x, di = y;
     for (uint32_t lap = 1; lap <= DEEP_INTERIOR_MOST_LAPS; lap++) {
         for (uint32_t s = 0; s < period; s++, k = next(k)) {
             const Coefficient &c = z[k];
@@ -202,14 +203,8 @@ uint32_t Orbit::guessLaps(const Ball &dc, double x, double y, uint32_t k) const
                 return 0;
         }
         apart[lap] = std::fabs(dr - x) + std::fabs(di - y);
-        nearest = std::min(nearest, apart[lap]);
     }
-    if (!(nearest < 0x1p-6))
-        return 0;
-    for (uint32_t lap = 1; lap <= DEEP_INTERIOR_MOST_LAPS; lap++)
-        if (apart[lap] <= 2 * nearest)
-            return lap;
-    return 0;
+    return firstNearReturn(apart, DEEP_INTERIOR_MOST_LAPS);
 }
 
 // A point (x, y) of d of the attracting cycle of `steps` steps from index

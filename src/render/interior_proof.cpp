@@ -117,21 +117,13 @@ Complex div(Complex a, Complex b)
     return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
 }
 
-// The period of the cycle the orbit of z is drawn to: the first k whose
-// iterate comes back within twice the nearest return's distance of z, or
-// 0 when the orbit leaves or never comes back near.
-uint32_t guessPeriod(Complex c, Complex z, uint32_t most)
+} // namespace
+
+uint32_t firstNearReturn(const double *apart, uint32_t most)
 {
-    double apart[INTERIOR_MOST_PERIOD + 1];
-    Complex w = z;
     double nearest = INFINITY;
-    for (uint32_t k = 1; k <= most; k++) {
-        w = Complex{(w.re * w.re - w.im * w.im) + c.re, (w.re * w.im + w.re * w.im) + c.im};
-        if (!(std::fabs(w.re) + std::fabs(w.im) < 4))
-            return 0;
-        apart[k] = std::fabs(w.re - z.re) + std::fabs(w.im - z.im);
+    for (uint32_t k = 1; k <= most; k++)
         nearest = apart[k] < nearest ? apart[k] : nearest;
-    }
     // A return much nearer than the size of the orbit, or it is no cycle.
     if (!(nearest < 0x1p-6))
         return 0;
@@ -139,6 +131,24 @@ uint32_t guessPeriod(Complex c, Complex z, uint32_t most)
         if (apart[k] <= 2 * nearest)
             return k;
     return 0;
+}
+
+namespace {
+
+// The period of the cycle the orbit of z is drawn to: the first k whose
+// iterate comes back within twice the nearest return's distance of z, or
+// 0 when the orbit leaves or never comes back near.
+uint32_t guessPeriod(Complex c, Complex z, uint32_t most)
+{
+    double apart[INTERIOR_MOST_PERIOD + 1];
+    Complex w = z;
+    for (uint32_t k = 1; k <= most; k++) {
+        w = Complex{(w.re * w.re - w.im * w.im) + c.re, (w.re * w.im + w.re * w.im) + c.im};
+        if (!(std::fabs(w.re) + std::fabs(w.im) < 4))
+            return 0;
+        apart[k] = std::fabs(w.re - z.re) + std::fabs(w.im - z.im);
+    }
+    return firstNearReturn(apart, most);
 }
 
 // f^p(w) and its derivative in w.

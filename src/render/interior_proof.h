@@ -99,6 +99,14 @@ constexpr int ORBITS_CUT = 1;
 constexpr int ORBITS_UNKNOWN = 2;
 int followOrbits(double cr, double ci, double cRadius, uint32_t budget, double unit, InteriorTube *tube);
 
+// The guess at a cycle's length from an orbit's returns: apart[k], k = 1
+// .. most, is how far the orbit is after k steps (or laps) from where it
+// was. The first k that comes back within twice the nearest return's
+// distance, or 0 when no return is much nearer than the size of an orbit
+// (2^-6). Not rigorous: a guess only, which can make a proof fail but never
+// pass.
+uint32_t firstNearReturn(const double *apart, uint32_t most);
+
 // A disc of c that holds every point with real part in [reLow, reHigh]
 // and imaginary part in [imLow, imHigh].
 void discOfPoints(double reLow, double reHigh, double imLow, double imHigh, double *cr, double *ci, double *radius);
