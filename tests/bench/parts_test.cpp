@@ -3,6 +3,7 @@
 // frame digests, the digest behind --scalar; and the statistics, the
 // report's schema and the verdicts of compare.
 #include "compare/comparison.h"
+#include "context_aspects.h"
 #include "golden_frames.h"
 #include "image_fixture.h"
 #include "options.h"
@@ -573,16 +574,7 @@ TEST(Compare, TheRunsCpusAndQuotaAreKeptAndToldApart)
     EXPECT_FALSE(jb.at("context").contains("machine_cpus")) << "only when the run had fewer";
     EXPECT_FALSE(jb.at("context").contains("cpu_quota"));
     EXPECT_EQ(reportToJson(reportFromJson(ja)), ja);
-    bool seen = false;
-    for (const ContextAspect &aspect : compareReports({"a", "b"}, {a, b}).aspects) {
-        if (aspect.name != "cores")
-            continue;
-        seen = true;
-        EXPECT_TRUE(aspect.differs);
-        EXPECT_EQ(aspect.values[0], "6 of the machine's 15 CPUs, CPU quota 4 CPUs");
-        EXPECT_EQ(aspect.values[1], "15 logical CPUs");
-    }
-    EXPECT_TRUE(seen);
+    expectCpusAndQuotaToldApart(compareReports({"a", "b"}, {a, b}).aspects);
 }
 
 // Kernels side by side meet the same kernel of the other report, and a

@@ -102,10 +102,12 @@ public:
         std::ofstream(conf) << configuration();
         env = {"SLURM_CONF=" + conf};
         // --force: the test folder is private (0700), which munged would
-        // otherwise refuse for a socket that other users cannot reach.
+        // otherwise refuse for a socket that other users cannot reach. Its
+        // random state it draws from the kernel; the file it would keep it
+        // in lies in munge's own folder, which root does not own, so munged
+        // leaves it alone and writes nothing outside the test's folder.
         munged = start("/usr/sbin/munged", {"-F", "--force", "--socket=" + socket(), "--key-file=" + root + "/munge/key",
-                                            "--pid-file=" + root + "/munge/pid", "--log-file=" + root + "/munge/log",
-                                            "--seed-file=" + root + "/munge/seed"});
+                                            "--pid-file=" + root + "/munge/pid", "--log-file=" + root + "/munge/log"});
         if (!pollUntil(10, [&] { return std::filesystem::exists(socket()); }, 0.05))
             return;
         controller = start("/usr/sbin/slurmctld", {"-D", "-f", conf});

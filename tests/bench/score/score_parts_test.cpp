@@ -2,6 +2,7 @@
 // ratios to the reference, the geometric mean, the NOISY rule; its JSON
 // read back; and the suite's frames pinned, since a change to them is a
 // new version of the suite.
+#include "context_aspects.h"
 #include "image_fixture.h"
 #include "score/score_compare.h"
 #include "score/score_record.h"
@@ -166,16 +167,7 @@ TEST(ScoreCompare, TheScoresCpusAndQuotaAreToldApart)
     }
     a.context.logical_cpus = 6;
     a.context.cpu_quota = 4;
-    bool seen = false;
-    for (const ContextAspect &aspect : compareScores({"a", "b"}, {a, b}).aspects) {
-        if (aspect.name != "cores")
-            continue;
-        seen = true;
-        EXPECT_TRUE(aspect.differs);
-        EXPECT_EQ(aspect.values[0], "6 of the machine's 15 CPUs, CPU quota 4 CPUs");
-        EXPECT_EQ(aspect.values[1], "15 logical CPUs");
-    }
-    EXPECT_TRUE(seen);
+    expectCpusAndQuotaToldApart(compareScores({"a", "b"}, {a, b}).aspects);
 }
 
 // FNV-1a over the frames' pixel digests, as the JSON's "digest" is made.
