@@ -53,7 +53,12 @@ uint32_t frameBudget(const ZoomEnds &ends, const ExploreView &frame)
     const double depth = logWidth(ends.start) - logWidth(ends.target);
     const double share = depth > 0 ? std::clamp((logWidth(ends.start) - logWidth(frame)) / depth, 0.0, 1.0) : 1.0;
     const double budget = b0 * std::pow(ends.targetBudget / b0, share);
-    return std::min(ends.targetBudget, steppedBudget(std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(budget)))));
+    // Never below the rule's budget for the width (up to the target's): a
+    // budget rising geometrically lags the rule, which adds a step a
+    // decade, and half way down a deep zoom every pixel would end at it.
+    const uint32_t rule = std::min(ends.targetBudget, automaticBudget(width));
+    const uint32_t rising = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(budget)));
+    return std::min(ends.targetBudget, steppedBudget(std::max(rising, rule)));
 }
 
 std::string shiftedCentreText(mpfr_srcptr x, double d, double f, double spacing)

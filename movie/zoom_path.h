@@ -24,7 +24,8 @@
 //
 // The budget is the automatic rule's for the frame's width, or, when the
 // target has a budget of its own, rises geometrically with the depth from
-// the rule's budget at the start to the target's; either way rounded up
+// the rule's budget at the start to the target's, though never below the
+// rule's for the width (held to the target's); either way rounded up
 // to four significant bits (steppedBudget), so that it rises in steps of
 // at most an eighth and runs of deep frames ask for the same orbit.
 #pragma once

@@ -104,6 +104,22 @@ TEST(MoviePlan, ScheduledBudgetRisesToTheTargets)
         EXPECT_GE(plan.frames[i].budget, plan.frames[i - 1].budget);
 }
 
+// A target with a budget of its own, as a picture saved at the automatic
+// budget has: no frame on the way gets less than the rule gives its width,
+// where a budget rising geometrically alone would leave the middle of a
+// deep zoom with a fraction of it.
+TEST(MoviePlan, ABudgetOfItsOwnNeverFallsBelowTheRuleOnTheWay)
+{
+    MoviePlan plan;
+    std::string problem;
+    PlanRequest r = request("-0.743643887037151", "0.131825904205330", "1e-350", 3, 10);
+    r.targetBudget = automaticBudget(viewWidth(r.target));
+    ASSERT_TRUE(makePlan(r, &plan, &problem)) << problem;
+    for (const PlannedFrame &f : plan.frames)
+        EXPECT_GE(f.budget, automaticBudget(viewWidth(f.view))) << widthText(viewWidth(f.view));
+    EXPECT_EQ(plan.frames.back().budget, r.targetBudget);
+}
+
 // The groups tile the frames in order; each holds one engine, and a deep
 // group only frames whose own orbit is its first frame's, the next
 // group's first frame not.
